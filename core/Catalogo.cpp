@@ -1,0 +1,59 @@
+#include "Catalogo.h"
+
+namespace gestor
+{
+
+namespace
+{
+    juce::String texto (const juce::var& v, const char* clave)
+    {
+        return v[clave].toString();
+    }
+
+    const juce::Array<juce::var>& lista (const juce::var& v)
+    {
+        static const juce::Array<juce::var> vacia;
+        auto* a = v.getArray();
+        return a != nullptr ? *a : vacia;
+    }
+
+    Plugin leerPlugin (const juce::var& p, const juce::var& s)
+    {
+        Plugin plugin;
+        plugin.id = texto (p, "id");
+        plugin.nombre = texto (p, "nombre");
+        plugin.descripcionEs = texto (p["descripcion"], "es");
+        plugin.descripcionEn = texto (p["descripcion"], "en");
+        plugin.color = texto (p, "color");
+        plugin.imagen = texto (p, "imagen");
+        plugin.gratis = static_cast<bool> (p["gratis"]);
+        plugin.version = texto (s, "version");
+        plugin.archivo = texto (s, "archivo");
+        plugin.bundle = texto (s, "bundle");
+        plugin.bytes = static_cast<juce::int64> (s["bytes"]);
+
+        for (const auto& n : lista (p["novedades"]))
+            plugin.novedades.add ({ texto (n, "version"), texto (n, "es"), texto (n, "en") });
+
+        return plugin;
+    }
+}
+
+Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)
+{
+    Catalogo catalogo;
+    catalogo.versionGestor = texto (json["gestor"], "version");
+    catalogo.archivoGestor = texto (json["gestor"]["sistemas"][juce::Identifier (sistema)], "archivo");
+
+    for (const auto& p : lista (json["plugins"]))
+    {
+        const auto& s = p["sistemas"][juce::Identifier (sistema)];
+
+        if (s.isObject())
+            catalogo.plugins.add (leerPlugin (p, s));
+    }
+
+    return catalogo;
+}
+
+} // namespace gestor

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace gestor
+{
+
+// One release note of a plugin: the version it belongs to and its text in both languages.
+struct Novedad
+{
+    juce::String version;
+    juce::String es;
+    juce::String en;
+};
+
+// One plugin of the catalog as offered for this system. Copied freely between threads and into cards.
+struct Plugin
+{
+    juce::String id;
+    juce::String nombre;
+    juce::String descripcionEs;
+    juce::String descripcionEn;
+    juce::String version;
+    juce::String archivo;
+    juce::String bundle;
+    juce::String instalada;  // empty: not installed; "?": installed, version unreadable
+    juce::String imagen;
+    juce::String color;
+    bool gratis = false;
+    juce::int64 bytes = 0;
+    juce::Array<Novedad> novedades;
+};
+
+struct Catalogo
+{
+    juce::Array<Plugin> plugins;
+    juce::String versionGestor;
+    juce::String archivoGestor;
+};
+
+// Reads a parsed catalog document for one system. Never fails: whatever is missing or of the wrong
+// type reads as empty.
+Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema);
+
+} // namespace gestor

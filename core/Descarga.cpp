@@ -1,0 +1,81 @@
+#include "Descarga.h"
+
+namespace gestor
+{
+
+namespace
+{
+    constexpr int tamanoBloque = 65536;
+    constexpr int tamanoBufferSalida = 16384;
+
+    juce::Result fallo (const juce::String& mensaje)
+    {
+        return juce::Result::fail (mensaje);
+    }
+
+    juce::Result copiar (juce::InputStream& entrada, juce::FileOutputStream& salida,
+                         const juce::File& destino, const std::function<bool()>& seguir)
+    {
+        juce::HeapBlock<char> bloque (tamanoBloque);
+
+        while (! entrada.isExhausted())
+        {
+            if (seguir && ! seguir())
+                return fallo ("cancelado");
+
+            const auto leidos = entrada.read (bloque.get(), tamanoBloque);
+
+            if (leidos <= 0)
+                break;
+
+            if (! salida.write (bloque.get(), (size_t) leidos))
+                return fallo ("Disco lleno: " + destino.getFullPathName());
+        }
+
+        // The buffered tail only reaches the file here, so a full disk can show up this late; a short
+        // final write sets no error status, hence the size check.
+        salida.flush();
+
+        if (salida.getStatus().failed() || destino.getSize() != salida.getPosition())
+            return fallo ("Disco lleno: " + destino.getFullPathName());
+
+        return juce::Result::ok();
+    }
+}
+
+juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir)
+{
+    const auto texto = direccion.toString (false);
+    int estado = 0;
+    auto entrada = direccion.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                    .withConnectionTimeoutMs (tiempoConexionMs)
+                                                    .withStatusCode (&estado));
+
+    if (entrada == nullptr || (estado != 0 && estado != 200))
+        return fallo ("HTTP " + juce::String (estado) + ": " + texto);
+
+    destino.deleteFile();
+    juce::FileOutputStream salida (destino, tamanoBufferSalida);
+
+    if (salida.failedToOpen())
+        return fallo ("No se puede escribir " + destino.getFullPathName());
+
+    const auto copia = copiar (*entrada, salida, destino, seguir);
+
+    if (copia.failed())
+        return copia;
+
+    const auto tamano = destino.getSize();
+
+    if (tamano <= 0)
+        return fallo (juce::String::fromUTF8 ("Descarga vacía: ") + texto);
+
+    const auto anunciado = entrada->getTotalLength();
+
+    if (anunciado >= 0 && tamano != anunciado)
+        return fallo ("Descarga incompleta: " + texto);
+
+    return juce::Result::ok();
+}
+
+} // namespace gestor

@@ -1,0 +1,45 @@
+#include "Imagenes.h"
+#include "Descarga.h"
+
+namespace gestor
+{
+
+juce::File carpetaImagenes()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quorvel").getChildFile ("Gestor").getChildFile ("imagenes");
+}
+
+juce::File imagenGuardada (const juce::String& direccion)
+{
+    const auto nombre = juce::File::createLegalFileName (direccion.fromFirstOccurrenceOf ("://", false, false)
+                                                             .replaceCharacter ('/', '_'));
+
+    // Joined by hand: getChildFile would take a name starting with "~" as a path of its own.
+    return juce::File (carpetaImagenes().getFullPathName() + juce::File::getSeparatorString() + nombre);
+}
+
+juce::Result traerImagen (const juce::String& direccion)
+{
+    const auto f = imagenGuardada (direccion);
+
+    // A name that comes out empty, "." or ".." names the cache folder itself or one of its parents.
+    if (f.getParentDirectory() != carpetaImagenes())
+        return juce::Result::fail ("Sin nombre de imagen: " + direccion);
+
+    if (f.existsAsFile())
+        return juce::Result::ok();
+
+    f.getParentDirectory().createDirectory();
+    const auto parte = f.getSiblingFile (f.getFileName() + ".part");
+    const auto resultado = descargar (juce::URL (direccion), parte);
+
+    if (resultado.wasOk())
+        parte.moveFileTo (f);
+    else
+        parte.deleteFile();
+
+    return resultado;
+}
+
+} // namespace gestor

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace gestor
+{
+
+// The per-user folder where plugin pictures are kept.
+juce::File carpetaImagenes();
+
+// The cache file of a picture address. The same address always gives the same file.
+juce::File imagenGuardada (const juce::String& direccion);
+
+// Makes sure the picture of an address is in the cache, downloading it when missing. The cache file
+// only ever appears complete. Succeeds at once when the picture is already there.
+juce::Result traerImagen (const juce::String& direccion);
+
+} // namespace gestor

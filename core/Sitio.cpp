@@ -1,0 +1,13 @@
+#include "Sitio.h"
+
+namespace gestor
+{
+
+const juce::String webDescargas (QUORVEL_WEB_DESCARGAS);
+
+juce::String hostSitio()
+{
+    return juce::URL (webDescargas).getDomain();
+}
+
+} // namespace gestor

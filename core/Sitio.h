@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace gestor
+{
+
+// The maker's download folder, an https address ending in "/descargas/"; the default catalog and the
+// manager archives are fetched from it. Set when the program is built.
+extern const juce::String webDescargas;
+
+// The host of the maker's site, shown in the status line after a check.
+juce::String hostSitio();
+
+} // namespace gestor

@@ -1,0 +1,89 @@
+#include "Versiones.h"
+
+namespace gestor
+{
+
+namespace
+{
+    juce::StringArray piezas (const juce::String& version)
+    {
+        juce::StringArray p;
+        p.addTokens (version, ".", "");
+        p.removeEmptyStrings (true);
+        return p;
+    }
+
+    // A catalog value is outside input: only a plain name may lead to an entry of the VST3 folder
+    // (a leading "~" would make the path absolute).
+    bool esNombreSimple (const juce::String& nombre)
+    {
+        return nombre.isNotEmpty() && nombre != "." && nombre != ".."
+            && ! nombre.containsAnyOf ("/\\") && ! nombre.startsWithChar ('~');
+    }
+
+    juce::String despuesDe (const juce::String& texto, const juce::String& marca)
+    {
+        return texto.contains (marca) ? texto.fromFirstOccurrenceOf (marca, false, false) : juce::String();
+    }
+
+    juce::String antesDe (const juce::String& texto, const juce::String& marca)
+    {
+        return texto.upToFirstOccurrenceOf (marca, false, false);
+    }
+
+    juce::String versionDeModuleInfo (const juce::File& bundle)
+    {
+        auto texto = bundle.getChildFile ("Contents/Resources/moduleinfo.json").loadFileAsString();
+        return antesDe (despuesDe (despuesDe (texto, "\"Version\""), "\""), "\"");
+    }
+
+    juce::String versionDeInfoPlist (const juce::File& bundle)
+    {
+        auto texto = bundle.getChildFile ("Contents/Info.plist").loadFileAsString();
+        return antesDe (despuesDe (despuesDe (texto, "<key>CFBundleShortVersionString</key>"), "<string>"),
+                        "</string>");
+    }
+}
+
+int compararVersiones (const juce::String& a, const juce::String& b)
+{
+    const auto pa = piezas (a);
+    const auto pb = piezas (b);
+
+    for (int i = 0; i < juce::jmax (pa.size(), pb.size()); ++i)
+    {
+        const auto va = pa[i].getIntValue();
+        const auto vb = pb[i].getIntValue();
+
+        if (va != vb)
+            return va > vb ? 1 : -1;
+    }
+
+    return 0;
+}
+
+juce::File carpetaVst3()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
+}
+
+juce::String versionInstalada (const juce::String& bundle)
+{
+    if (! esNombreSimple (bundle))
+        return {};
+
+    const auto carpeta = carpetaVst3().getChildFile (bundle + ".vst3");
+
+    if (! carpeta.exists())
+        return {};
+
+    auto version = versionDeModuleInfo (carpeta);
+
+    if (version.isEmpty())
+        version = versionDeInfoPlist (carpeta);
+
+    return version.isNotEmpty() ? version.trim() : juce::String ("?");
+}
+
+} // namespace gestor
+

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace gestor
+{
+
+// Compares two dotted version texts piece by piece: -1 when a is older than b, 0 when equal, 1 when newer.
+int compararVersiones (const juce::String& a, const juce::String& b);
+
+// The user's VST3 folder, ".vst3" in the home folder. It need not exist.
+juce::File carpetaVst3();
+
+// The version of the bundle installed in the VST3 folder: empty when there is none, "?" when its
+// version cannot be read.
+juce::String versionInstalada (const juce::String& bundle);
+
+} // namespace gestor

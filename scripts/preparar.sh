@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs everything the build, the program and the tests need on Debian 12: the Debian packages and
+# the JUCE 8 module sources, which Debian 12 lacks and the next Debian release ships as an
+# architecture-independent package. Safe to run again: it only installs what is missing.
+set -euo pipefail
+
+paquetes=(
+    g++ cmake ninja-build pkg-config
+    libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
+    zlib1g-dev libpng-dev libjpeg-dev
+    libgtest-dev xvfb xauth xdotool fonts-dejavu-core
+    python3 curl unzip zip
+)
+modulosJuce=/usr/share/juce/modules
+suiteJuce=trixie
+
+sudo_si_hace_falta() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+faltan=()
+for p in "${paquetes[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || faltan+=("$p")
+done
+
+if [ ${#faltan[@]} -gt 0 ] || [ ! -f "$modulosJuce/juce_core/juce_core.h" ]; then
+    sudo_si_hace_falta apt-get update -qq
+fi
+
+if [ ${#faltan[@]} -gt 0 ]; then
+    sudo_si_hace_falta env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${faltan[@]}"
+fi
+
+if [ ! -f "$modulosJuce/juce_core/juce_core.h" ]; then
+    # The archive address is the one this machine already uses for its own Debian release; the next
+    # release's suite is read through a private sources list so the system's apt state stays as it was.
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    archivo=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' \
+              | awk -v r="$codename" '$2 == r { print $1; exit }')
+    [ -n "$archivo" ] || { echo "no Debian archive for $codename in the apt configuration" >&2; exit 1; }
+
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    chmod 755 "$tmp"
+    mkdir -p "$tmp/lists/partial" "$tmp/cache/archives/partial"
+    printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$archivo" "$suiteJuce" > "$tmp/juce.sources"
+    apt_privado=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$tmp" \
+                 -o Dir::State::Lists="$tmp/lists" -o Dir::Cache="$tmp/cache" -o APT::Architecture=amd64)
+    sudo_si_hace_falta apt-get "${apt_privado[@]}" update -qq
+    (cd "$tmp" && apt-get "${apt_privado[@]}" download juce-modules-source-data)
+    sudo_si_hace_falta dpkg -i "$tmp"/juce-modules-source-data_*.deb
+fi
+
+echo "Dependencies ready; JUCE modules in $modulosJuce"

@@ -1,0 +1,36 @@
+#include "Hogar.h"
+#include <cstdlib>
+
+juce::File prepararHogarTemporal()
+{
+    char plantilla[] = "/tmp/quorvel-pruebas-XXXXXX";
+    const juce::File hogar (::mkdtemp (plantilla));
+    ::setenv ("HOME", hogar.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TMPDIR", hogar.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
+    hogar.getChildFile ("tmp").createDirectory();
+
+    for (auto* v : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES" })
+        ::unsetenv (v);
+
+    return hogar;
+}
+
+void vaciarHogar()
+{
+    const juce::File hogar ("~");
+
+    for (const auto& entrada : juce::RangedDirectoryIterator (hogar, false, "*", juce::File::findFilesAndDirectories))
+        if (entrada.getFile().getFileName() != "tmp")
+            entrada.getFile().deleteRecursively();
+}
+
+CarpetaTemporal::CarpetaTemporal()
+    : carpeta (juce::File ("~").getChildFile ("tmp").getNonexistentChildFile ("prueba", ""))
+{
+    carpeta.createDirectory();
+}
+
+CarpetaTemporal::~CarpetaTemporal()
+{
+    carpeta.deleteRecursively();
+}

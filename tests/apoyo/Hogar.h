@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Every test process runs in a home folder of its own under the temporary folder, so no test ever
+// reads or writes the real one. Called first thing in main, before JUCE starts.
+juce::File prepararHogarTemporal();
+
+// Empties the temporary home folder between tests.
+void vaciarHogar();
+
+// A folder of its own under the temporary home, removed with the object.
+struct CarpetaTemporal
+{
+    CarpetaTemporal();
+    ~CarpetaTemporal();
+    juce::File carpeta;
+};

@@ -1,0 +1,228 @@
+#include "ServidorPrueba.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+    bool enviar (int conexion, const void* datos, size_t n)
+    {
+        auto* p = static_cast<const char*> (datos);
+
+        while (n > 0)
+        {
+            const auto enviados = ::send (conexion, p, n, MSG_NOSIGNAL);
+
+            if (enviados <= 0)
+                return false;
+
+            p += enviados;
+            n -= (size_t) enviados;
+        }
+
+        return true;
+    }
+
+    bool enviarTexto (int conexion, const juce::String& texto)
+    {
+        return enviar (conexion, texto.toRawUTF8(), texto.getNumBytesAsUTF8());
+    }
+
+    juce::String cabeceras (int estado, juce::int64 longitud, const juce::String& extra = {})
+    {
+        return "HTTP/1.1 " + juce::String (estado) + " Estado\r\n"
+             + "Content-Length: " + juce::String (longitud) + "\r\n"
+             + "Connection: close\r\n" + extra + "\r\n";
+    }
+
+    juce::String leerPeticion (int conexion)
+    {
+        juce::MemoryBlock datos;
+        char bloque[1024];
+
+        while (! datos.toString().contains ("\r\n\r\n") && datos.getSize() < 16384)
+        {
+            const auto n = ::recv (conexion, bloque, sizeof (bloque), 0);
+
+            if (n <= 0)
+                break;
+
+            datos.append (bloque, (size_t) n);
+        }
+
+        return datos.toString().upToFirstOccurrenceOf ("\r\n", false, false)
+                               .fromFirstOccurrenceOf (" ", false, false)
+                               .upToFirstOccurrenceOf (" ", false, false)
+                               .upToFirstOccurrenceOf ("?", false, false);
+    }
+}
+
+ServidorPrueba::ServidorPrueba (const juce::File& carpetaServida)
+    : carpeta (carpetaServida)
+{
+    escucha = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in direccion {};
+    direccion.sin_family = AF_INET;
+    direccion.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    direccion.sin_port = 0;
+    socklen_t largo = sizeof (direccion);
+
+    if (::bind (escucha, reinterpret_cast<sockaddr*> (&direccion), sizeof (direccion)) != 0
+        || ::listen (escucha, 64) != 0
+        || ::getsockname (escucha, reinterpret_cast<sockaddr*> (&direccion), &largo) != 0)
+        throw std::runtime_error ("the test server cannot listen on 127.0.0.1");
+
+    numeroPuerto = ntohs (direccion.sin_port);
+    aceptador = std::thread ([this] { aceptar(); });
+}
+
+ServidorPrueba::~ServidorPrueba()
+{
+    parar = true;
+    aceptador.join();
+
+    for (auto& h : hilos)
+        h.join();
+
+    ::close (escucha);
+}
+
+juce::String ServidorPrueba::direccion (const juce::String& ruta) const
+{
+    return "http://127.0.0.1:" + juce::String (numeroPuerto) + "/" + ruta;
+}
+
+int ServidorPrueba::peticiones (const juce::String& ruta) const
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    auto i = cuenta.find ("/" + ruta);
+    return i == cuenta.end() ? 0 : i->second;
+}
+
+int ServidorPrueba::totalPeticiones() const
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    int total = 0;
+
+    for (auto& [ruta, n] : cuenta)
+        total += n;
+
+    return total;
+}
+
+bool ServidorPrueba::esperar (int ms) const
+{
+    for (auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms; juce::Time::getMillisecondCounter() < fin;)
+    {
+        if (parar)
+            return false;
+
+        juce::Thread::sleep (juce::jmin (ms, 20));
+    }
+
+    return ! parar;
+}
+
+void ServidorPrueba::aceptar()
+{
+    while (! parar)
+    {
+        pollfd p { escucha, POLLIN, 0 };
+
+        if (::poll (&p, 1, 50) <= 0)
+            continue;
+
+        const auto conexion = ::accept (escucha, nullptr, nullptr);
+
+        if (conexion < 0)
+            continue;
+
+        std::lock_guard<std::mutex> l (cerrojo);
+        hilos.emplace_back ([this, conexion] { atender (conexion); });
+    }
+}
+
+void ServidorPrueba::atender (int conexion)
+{
+    const auto ruta = juce::URL::removeEscapeChars (leerPeticion (conexion));
+
+    {
+        std::lock_guard<std::mutex> l (cerrojo);
+        ++cuenta[ruta];
+    }
+
+    if (responder (conexion, ruta))
+        ::shutdown (conexion, SHUT_WR);
+
+    ::close (conexion);
+}
+
+bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
+{
+    juce::StringArray partes;
+    partes.addTokens (ruta.fromFirstOccurrenceOf ("/_/", false, false), "/", "");
+
+    if (! ruta.startsWith ("/_/"))
+    {
+        const auto archivo = carpeta.getChildFile (ruta.substring (1));
+
+        if (archivo.existsAsFile() && archivo.isAChildOf (carpeta))
+            enviarArchivo (conexion, archivo, 0);
+        else
+            enviarTexto (conexion, cabeceras (404, 9) + "not found");
+    }
+    else if (partes[0] == "estado")
+    {
+        const juce::String cuerpo ("<html><body>error</body></html>");
+        enviarTexto (conexion, cabeceras (partes[1].getIntValue(), cuerpo.length()) + cuerpo);
+    }
+    else if (partes[0] == "vacio")
+    {
+        enviarTexto (conexion, cabeceras (200, 0));
+    }
+    else if (partes[0] == "corto")
+    {
+        enviarTexto (conexion, cabeceras (200, 1000) + juce::String::repeatedString ("x", 500));
+    }
+    else if (partes[0] == "cortado")
+    {
+        enviarTexto (conexion, cabeceras (200, 100000) + juce::String::repeatedString ("x", 40000));
+        linger corte { 1, 0 };
+        ::setsockopt (conexion, SOL_SOCKET, SO_LINGER, &corte, sizeof (corte));
+        return false;
+    }
+    else if (partes[0] == "redirige")
+    {
+        enviarTexto (conexion, cabeceras (302, 0, "Location: /" + ruta.fromFirstOccurrenceOf ("/_/redirige/", false, false) + "\r\n"));
+    }
+    else if (partes[0] == "lento")
+    {
+        enviarArchivo (conexion, carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/lento/" + partes[1] + "/", false, false)),
+                       partes[1].getIntValue());
+    }
+    else if (partes[0] == "detenido")
+    {
+        enviarTexto (conexion, cabeceras (200, 1000));
+        esperar (24 * 3600 * 1000);
+    }
+
+    return true;
+}
+
+void ServidorPrueba::enviarArchivo (int conexion, const juce::File& archivo, int pausaMs)
+{
+    juce::FileInputStream entrada (archivo);
+
+    if (! enviarTexto (conexion, cabeceras (200, archivo.getSize())))
+        return;
+
+    juce::HeapBlock<char> bloque (256 * 1024);
+    const auto tamano = pausaMs > 0 ? 1024 : 256 * 1024;
+
+    for (int n; (n = entrada.read (bloque.get(), tamano)) > 0;)
+        if (! enviar (conexion, bloque.get(), (size_t) n) || (pausaMs > 0 && ! esperar (pausaMs)))
+            return;
+}

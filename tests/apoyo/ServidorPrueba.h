@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A small HTTP server on 127.0.0.1 and a free port, for tests and benchmarks. It serves the files of
+// a folder and, under "/_/", answers that misbehave on purpose:
+//   /_/estado/N           status N with a short HTML body
+//   /_/vacio              200 with an empty body
+//   /_/corto              announces 1000 bytes, sends 500 and closes
+//   /_/cortado            announces 100000 bytes, sends 40000 and resets the connection
+//   /_/redirige/RUTA      302 to /RUTA
+//   /_/lento/MS/RUTA      the file RUTA in 1024-byte blocks, MS milliseconds apart
+//   /_/detenido           headers announcing 1000 bytes, then nothing until the server stops
+// Every request is counted by its path.
+class ServidorPrueba
+{
+public:
+    explicit ServidorPrueba (const juce::File& carpeta);
+    ~ServidorPrueba();
+
+    int puerto() const { return numeroPuerto; }
+    juce::String direccion (const juce::String& ruta) const;
+    int peticiones (const juce::String& ruta) const;
+    int totalPeticiones() const;
+
+private:
+    void aceptar();
+    void atender (int conexion);
+    bool responder (int conexion, const juce::String& ruta);  // false: reset the connection
+    void enviarArchivo (int conexion, const juce::File& archivo, int pausaMs);
+    bool esperar (int ms) const;
+
+    juce::File carpeta;
+    int escucha = -1;
+    int numeroPuerto = 0;
+    std::atomic<bool> parar { false };
+    mutable std::mutex cerrojo;
+    std::map<juce::String, int> cuenta;
+    std::vector<std::thread> hilos;
+    std::thread aceptador;
+
+    JUCE_DECLARE_NON_COPYABLE (ServidorPrueba)
+};

@@ -1,0 +1,175 @@
+#include <Catalogo.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    gestor::Catalogo leer (const char* json)
+    {
+        return gestor::leerCatalogo (juce::JSON::parse (juce::String::fromUTF8 (json)), "Linux");
+    }
+
+    const char* completo = R"({
+        "gestor": { "version": "1.2.0", "sistemas": { "Linux": { "archivo": "Gestor-linux.zip" },
+                                                      "Windows": { "archivo": "Gestor.exe" } } },
+        "plugins": [
+            { "id": "eco", "nombre": "Raz", "descripcion": { "es": "Eco cálido", "en": "Warm echo" },
+              "color": "#D7B579", "imagen": "https://www.quorvel.example/descargas/img/eco.png", "gratis": true,
+              "sistemas": { "Linux": { "version": "2.1.0", "archivo": "Raz-linux.zip", "bundle": "Raz", "bytes": 8388608 } },
+              "novedades": [ { "version": "2.0.0", "es": "Nuevo", "en": "New" },
+                             { "version": "2.1.0", "es": "Más", "en": "More" } ] },
+            { "id": "mac", "nombre": "Solo Mac", "sistemas": { "Mac": { "version": "1.0" } } }
+        ] })";
+}
+
+TEST (Catalogo, LeeTodosLosCamposDelSistemaPedido)
+{
+    const auto c = leer (completo);
+
+    EXPECT_EQ (c.versionGestor, "1.2.0");
+    EXPECT_EQ (c.archivoGestor, "Gestor-linux.zip");
+    ASSERT_EQ (c.plugins.size(), 1);
+
+    const auto& p = c.plugins.getReference (0);
+    EXPECT_EQ (p.id, "eco");
+    EXPECT_EQ (p.nombre, "Raz");
+    EXPECT_EQ (p.descripcionEs, juce::String::fromUTF8 ("Eco cálido"));
+    EXPECT_EQ (p.descripcionEn, "Warm echo");
+    EXPECT_EQ (p.color, "#D7B579");
+    EXPECT_EQ (p.imagen, "https://www.quorvel.example/descargas/img/eco.png");
+    EXPECT_TRUE (p.gratis);
+    EXPECT_EQ (p.version, "2.1.0");
+    EXPECT_EQ (p.archivo, "Raz-linux.zip");
+    EXPECT_EQ (p.bundle, "Raz");
+    EXPECT_EQ (p.bytes, 8388608);
+    EXPECT_TRUE (p.instalada.isEmpty());
+    ASSERT_EQ (p.novedades.size(), 2);
+    EXPECT_EQ (p.novedades[1].version, "2.1.0");
+    EXPECT_EQ (p.novedades[1].es, juce::String::fromUTF8 ("Más"));
+    EXPECT_EQ (p.novedades[1].en, "More");
+}
+
+TEST (Catalogo, PluginsSinEntradaLinuxValidaNoSeLeenYElOrdenSeGuarda)
+{
+    struct Caso { const char* linux; bool leido; };
+    const std::vector<Caso> casos {
+        { R"({ "version": "1" })", true },
+        { "[]", true },
+        { R"("texto")", false },
+        { "7", false },
+        { "null", false },
+        { "true", false },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.linux);
+        const auto json = juce::String (R"({ "plugins": [ { "id": "a", "sistemas": { "Linux": { "version": "1" } } },
+                                                          { "id": "b", "sistemas": { "Linux": )") + caso.linux + R"( } },
+                                                          { "id": "c", "sistemas": { "Linux": {} } } ] })";
+        const auto c = gestor::leerCatalogo (juce::JSON::parse (json), "Linux");
+
+        juce::StringArray ids;
+        for (const auto& p : c.plugins)
+            ids.add (p.id);
+
+        EXPECT_EQ (ids.joinIntoString (","), caso.leido ? "a,b,c" : "a,c");
+    }
+}
+
+TEST (Catalogo, UnaEntradaLinuxQueEsListaDaCamposVacios)
+{
+    const auto c = leer (R"({ "plugins": [ { "id": "x", "sistemas": { "Linux": [ 1, 2 ] } } ] })");
+
+    ASSERT_EQ (c.plugins.size(), 1);
+    EXPECT_EQ (c.plugins[0].version, "");
+    EXPECT_EQ (c.plugins[0].archivo, "");
+    EXPECT_EQ (c.plugins[0].bundle, "");
+    EXPECT_EQ (c.plugins[0].bytes, 0);
+}
+
+TEST (Catalogo, LasClavesDistinguenMayusculas)
+{
+    const auto c = leer (R"({ "Gestor": { "version": "9" },
+                              "gestor": { "sistemas": { "linux": { "archivo": "no.zip" } } },
+                              "plugins": [ { "id": "x", "sistemas": { "linux": { "version": "1" } } },
+                                           { "ID": "y", "Nombre": "Y", "sistemas": { "Linux": { "Version": "2" } } } ] })");
+
+    EXPECT_EQ (c.versionGestor, "");
+    EXPECT_EQ (c.archivoGestor, "");
+    ASSERT_EQ (c.plugins.size(), 1);
+    EXPECT_EQ (c.plugins[0].id, "");
+    EXPECT_EQ (c.plugins[0].nombre, "");
+    EXPECT_EQ (c.plugins[0].version, "");
+}
+
+TEST (Catalogo, ClavesQueFaltanOConOtroTipoDanValoresVacios)
+{
+    const auto c = leer (R"({ "gestor": "1.2", "plugins": [
+        { "id": "sin-nada", "sistemas": { "Linux": { "version": "1.0" } } },
+        { "id": 5, "nombre": 1.5, "descripcion": "texto", "gratis": false, "novedades": { "version": "1" },
+          "sistemas": { "Linux": { "version": 3, "bytes": "123", "bundle": null } } },
+        { "id": "notas", "novedades": [ { "version": "1.1", "es": "Sólo español" }, 7, "texto" ],
+          "sistemas": { "Linux": {} } } ] })");
+
+    EXPECT_EQ (c.versionGestor, "");
+    EXPECT_EQ (c.archivoGestor, "");
+    ASSERT_EQ (c.plugins.size(), 3);
+
+    const auto& vacio = c.plugins.getReference (0);
+    EXPECT_EQ (vacio.nombre, "");
+    EXPECT_EQ (vacio.descripcionEs, "");
+    EXPECT_EQ (vacio.descripcionEn, "");
+    EXPECT_EQ (vacio.imagen, "");
+    EXPECT_EQ (vacio.color, "");
+    EXPECT_EQ (vacio.bundle, "");
+    EXPECT_FALSE (vacio.gratis);
+    EXPECT_EQ (vacio.bytes, 0);
+    EXPECT_TRUE (vacio.novedades.isEmpty());
+
+    const auto& tipos = c.plugins.getReference (1);
+    EXPECT_EQ (tipos.id, "5");
+    EXPECT_EQ (tipos.descripcionEs, "");
+    EXPECT_EQ (tipos.version, "3");
+    EXPECT_EQ (tipos.bundle, "");
+    EXPECT_TRUE (tipos.novedades.isEmpty());
+
+    const auto& notas = c.plugins.getReference (2).novedades;
+    ASSERT_EQ (notas.size(), 3);
+    EXPECT_EQ (notas[0].es, juce::String::fromUTF8 ("Sólo español"));
+    EXPECT_EQ (notas[0].en, "");
+    EXPECT_EQ (notas[1].version, "");
+    EXPECT_EQ (notas[2].version, "");
+}
+
+TEST (Catalogo, DocumentosSinListaDePluginsLeenLoDemas)
+{
+    struct Caso { const char* json; const char* versionGestor; };
+    const std::vector<Caso> casos {
+        { R"({ "gestor": { "version": "1.3" } })", "1.3" },
+        { R"({ "gestor": { "version": "1.3" }, "plugins": { "id": "x" } })", "1.3" },
+        { R"({ "gestor": { "version": "1.3" }, "plugins": "ninguno" })", "1.3" },
+        { R"([ { "gestor": { "version": "1.3" } } ])", "" },
+        { "[]", "" },
+        { "\"texto\"", "" },
+        { "", "" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.json);
+        const auto c = leer (caso.json);
+        EXPECT_TRUE (c.plugins.isEmpty());
+        EXPECT_EQ (c.versionGestor, caso.versionGestor);
+        EXPECT_EQ (c.archivoGestor, "");
+    }
+}
+
+TEST (Catalogo, DosPluginsConElMismoIdDanDosRegistros)
+{
+    const auto c = leer (R"({ "plugins": [ { "id": "x", "nombre": "Uno", "sistemas": { "Linux": {} } },
+                                           { "id": "x", "nombre": "Dos", "sistemas": { "Linux": {} } } ] })");
+
+    ASSERT_EQ (c.plugins.size(), 2);
+    EXPECT_EQ (c.plugins[0].nombre, "Uno");
+    EXPECT_EQ (c.plugins[1].nombre, "Dos");
+}

@@ -1,0 +1,218 @@
+#include <Descarga.h>
+#include <Hogar.h>
+#include <ServidorPrueba.h>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace
+{
+    juce::MemoryBlock bytesAlAzar (size_t tamano, int semilla)
+    {
+        juce::MemoryBlock datos (tamano);
+        juce::Random azar (semilla);
+        azar.fillBitsRandomly (datos.getData(), datos.getSize());
+        return datos;
+    }
+}
+
+class Descarga : public ::testing::Test
+{
+protected:
+    Descarga()
+    {
+        grande = bytesAlAzar (5 * 1024 * 1024 + 123, 1);
+        EXPECT_TRUE (sitio.carpeta.getChildFile ("grande.bin").replaceWithData (grande.getData(), grande.getSize()));
+        EXPECT_TRUE (sitio.carpeta.getChildFile ("poco.txt").replaceWithText ("hola"));
+    }
+
+    juce::File nuevoDestino (const juce::String& viejo = {})
+    {
+        auto f = salida.carpeta.getNonexistentChildFile ("destino", ".bin");
+
+        if (viejo.isNotEmpty())
+        {
+            EXPECT_TRUE (f.replaceWithText (viejo));
+        }
+
+        return f;
+    }
+
+    CarpetaTemporal sitio, salida;
+    ServidorPrueba servidor { sitio.carpeta };
+    juce::MemoryBlock grande;
+};
+
+TEST_F (Descarga, CopiaUnArchivoGrandeByteAByte)
+{
+    for (auto ruta : { "grande.bin", "_/redirige/grande.bin" })
+    {
+        SCOPED_TRACE (ruta);
+        const auto destino = nuevoDestino ("contenido viejo que debe desaparecer");
+        const auto r = gestor::descargar (juce::URL (servidor.direccion (ruta)), destino);
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        juce::MemoryBlock leido;
+        ASSERT_TRUE (destino.loadFileAsData (leido));
+        EXPECT_TRUE (leido == grande);
+    }
+}
+
+TEST_F (Descarga, CopiaUnArchivoLocalPorSuUrl)
+{
+    const auto destino = nuevoDestino();
+    const auto r = gestor::descargar (juce::URL (sitio.carpeta.getChildFile ("grande.bin")), destino);
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (destino.getSize(), (juce::int64) grande.getSize());
+}
+
+TEST_F (Descarga, CadaFalloDaSuMensajeYDejaElDestinoComoCorresponde)
+{
+    enum class Destino { intacto, vacio, parcial };
+    struct Caso { juce::String direccion; juce::String mensaje; Destino destino; };
+
+    const auto noHay = juce::URL (sitio.carpeta.getChildFile ("no-existe.bin")).toString (false);
+    auto cerrado = std::make_unique<ServidorPrueba> (sitio.carpeta);
+    const auto sinServidor = cerrado->direccion ("poco.txt");
+    cerrado.reset();
+
+    const std::vector<Caso> casos {
+        { servidor.direccion ("falta.bin"), "HTTP 404: " + servidor.direccion ("falta.bin"), Destino::intacto },
+        { servidor.direccion ("_/estado/404"), "HTTP 404: " + servidor.direccion ("_/estado/404"), Destino::intacto },
+        { servidor.direccion ("_/estado/500"), "HTTP 500: " + servidor.direccion ("_/estado/500"), Destino::intacto },
+        { servidor.direccion ("_/estado/204"), "HTTP 204: " + servidor.direccion ("_/estado/204"), Destino::intacto },
+        { servidor.direccion ("_/estado/206"), "HTTP 206: " + servidor.direccion ("_/estado/206"), Destino::intacto },
+        { sinServidor, "HTTP 0: " + sinServidor, Destino::intacto },
+        { noHay, "HTTP 0: " + noHay, Destino::intacto },
+        { servidor.direccion ("_/vacio"), juce::String::fromUTF8 ("Descarga vacía: ") + servidor.direccion ("_/vacio"), Destino::vacio },
+        { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto"), Destino::parcial },
+        { servidor.direccion ("_/cortado"), "Descarga incompleta: " + servidor.direccion ("_/cortado"), Destino::parcial },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.direccion);
+        const auto destino = nuevoDestino ("viejo");
+        const auto r = gestor::descargar (juce::URL (caso.direccion), destino);
+
+        EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
+
+        switch (caso.destino)
+        {
+            case Destino::intacto: EXPECT_EQ (destino.loadFileAsString(), "viejo"); break;
+            case Destino::vacio:   EXPECT_TRUE (destino.existsAsFile()); EXPECT_EQ (destino.getSize(), 0); break;
+            case Destino::parcial: EXPECT_GT (destino.getSize(), 0); EXPECT_NE (destino.loadFileAsString().substring (0, 5), "viejo"); break;
+        }
+    }
+}
+
+TEST_F (Descarga, UnaCarpetaQueNoExisteNoSePuedeEscribir)
+{
+    const auto destino = salida.carpeta.getChildFile ("no/existe.bin");
+    const auto r = gestor::descargar (juce::URL (servidor.direccion ("poco.txt")), destino);
+
+    EXPECT_EQ (r.getErrorMessage(), "No se puede escribir " + destino.getFullPathName());
+    EXPECT_FALSE (destino.exists());
+}
+
+TEST_F (Descarga, CancelarAntesDelPrimerBloqueDejaElDestinoVacio)
+{
+    const auto destino = nuevoDestino ("viejo");
+    int preguntas = 0;
+    const auto r = gestor::descargar (juce::URL (servidor.direccion ("grande.bin")), destino, [&] { ++preguntas; return false; });
+
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_EQ (preguntas, 1);
+    EXPECT_TRUE (destino.existsAsFile());
+    EXPECT_EQ (destino.getSize(), 0);
+}
+
+TEST_F (Descarga, CancelarEnMedioDejaLoEscritoHastaEntonces)
+{
+    const auto destino = nuevoDestino();
+    int preguntas = 0;
+    const auto r = gestor::descargar (juce::URL (servidor.direccion ("_/lento/5/grande.bin")), destino,
+                                      [&] { return ++preguntas < 4; });
+
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_EQ (preguntas, 4);
+    EXPECT_GT (destino.getSize(), 0);
+    EXPECT_LT (destino.getSize(), (juce::int64) grande.getSize());
+}
+
+namespace
+{
+    // Runs one download in a child process whose files may not grow past limite bytes, the way a full
+    // disk stops a write, and gives back the child's result message.
+    juce::String descargarConLimite (const juce::File& origen, const juce::File& destino, rlim_t limite)
+    {
+        int tubo[2];
+        if (::pipe (tubo) != 0)
+            return "pipe";
+
+        const auto hijo = ::fork();
+
+        if (hijo == 0)
+        {
+            ::close (tubo[0]);
+            std::signal (SIGXFSZ, SIG_IGN);
+            rlimit l { limite, limite };
+            ::setrlimit (RLIMIT_FSIZE, &l);
+            const auto r = gestor::descargar (juce::URL (origen), destino);
+            const auto mensaje = r.wasOk() ? juce::String ("ok") : r.getErrorMessage();
+            [[maybe_unused]] auto escritos = ::write (tubo[1], mensaje.toRawUTF8(), mensaje.getNumBytesAsUTF8());
+            ::_exit (0);
+        }
+
+        ::close (tubo[1]);
+        juce::MemoryOutputStream leido;
+        char bloque[512];
+
+        for (ssize_t n; (n = ::read (tubo[0], bloque, sizeof (bloque))) > 0;)
+            leido.write (bloque, (size_t) n);
+
+        ::close (tubo[0]);
+        ::waitpid (hijo, nullptr, 0);
+        return leido.toString();
+    }
+}
+
+TEST_F (Descarga, UnDiscoLlenoEsUnFalloTambienEnElUltimoVaciado)
+{
+    // Three whole blocks and a tail shorter than the output buffer: the tail only reaches the file
+    // when the stream is flushed at the end.
+    const auto datos = bytesAlAzar (3 * 65536 + 1000, 2);
+    const auto origen = sitio.carpeta.getChildFile ("limite.bin");
+    ASSERT_TRUE (origen.replaceWithData (datos.getData(), datos.getSize()));
+
+    struct Caso { rlim_t limite; const char* dondeFalla; };
+    const std::vector<Caso> casos { { 100000, "en un bloque" }, { 3 * 65536 + 500, "al vaciar" }, { 3 * 65536, "al vaciar, sin espacio" } };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.dondeFalla);
+        const auto destino = nuevoDestino();
+        EXPECT_EQ (descargarConLimite (origen, destino, caso.limite), "Disco lleno: " + destino.getFullPathName());
+        EXPECT_EQ (destino.getSize(), (juce::int64) caso.limite);
+    }
+
+    const auto destino = nuevoDestino();
+    EXPECT_EQ (descargarConLimite (origen, destino, datos.getSize()), "ok");
+    EXPECT_EQ (destino.getSize(), (juce::int64) datos.getSize());
+}
+
+TEST_F (Descarga, UnServidorQueSeDetieneTrasLasCabecerasAcabaPorTiempo)
+{
+    const auto destino = nuevoDestino();
+    const auto inicio = juce::Time::getMillisecondCounter();
+    const auto r = gestor::descargar (juce::URL (servidor.direccion ("_/detenido")), destino);
+    const auto duracion = juce::Time::getMillisecondCounter() - inicio;
+
+    EXPECT_TRUE (r.failed());
+    EXPECT_GE (duracion, 10000u);
+    EXPECT_LT (duracion, 30000u);
+}
