@@ -24,7 +24,7 @@ juce::Result traerImagen (const juce::String& direccion)
     const auto f = imagenGuardada (direccion);
 
     // A name that comes out empty, "." or ".." names the cache folder itself or one of its parents.
-    if (f.getParentDirectory() != carpetaImagenes())
+    if (f.getParentDirectory() != carpetaImagenes() || f.getFileName() == "." || f.getFileName() == "..")
         return juce::Result::fail ("Sin nombre de imagen: " + direccion);
 
     if (f.existsAsFile())
