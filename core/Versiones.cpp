@@ -85,5 +85,20 @@ juce::String versionInstalada (const juce::String& bundle)
     return version.isNotEmpty() ? version.trim() : juce::String ("?");
 }
 
-} // namespace gestor
+bool desactualizado (const Plugin& plugin)
+{
+    return plugin.instalada.isNotEmpty() && compararVersiones (plugin.instalada, plugin.version) < 0;
+}
 
+juce::Array<Plugin> desactualizados (const Catalogo& catalogo)
+{
+    juce::Array<Plugin> lista;
+
+    for (const auto& p : catalogo.plugins)
+        if (desactualizado (p))
+            lista.add (p);
+
+    return lista;
+}
+
+} // namespace gestor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "Catalogo.h"
 
 namespace gestor
 {
@@ -14,5 +14,11 @@ juce::File carpetaVst3();
 // The version of the bundle installed in the VST3 folder: empty when there is none, "?" when its
 // version cannot be read.
 juce::String versionInstalada (const juce::String& bundle);
+
+// An installed plugin whose version is older than the catalog's ("?" counts as older).
+bool desactualizado (const Plugin& plugin);
+
+// The outdated plugins of a catalog, in catalog order: what "update all" installs.
+juce::Array<Plugin> desactualizados (const Catalogo& catalogo);
 
 } // namespace gestor

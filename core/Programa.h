@@ -5,6 +5,9 @@
 namespace gestor
 {
 
+// The program's own version; a catalog naming a newer manager offers it.
+extern const juce::String versionPrograma;
+
 // The maker's download folder, an https address ending in "/descargas/"; the default catalog and the
 // manager archives are fetched from it. Set when the program is built.
 extern const juce::String webDescargas;

@@ -1,8 +1,9 @@
-#include "Sitio.h"
+#include "Programa.h"
 
 namespace gestor
 {
 
+const juce::String versionPrograma (QUORVEL_VERSION);
 const juce::String webDescargas (QUORVEL_WEB_DESCARGAS);
 
 juce::String hostSitio()

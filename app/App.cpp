@@ -1,0 +1,70 @@
+#include "App.h"
+#include "Opciones.h"
+#include <Paleta.h>
+#include <Programa.h>
+#include <Ventana.h>
+
+const juce::String App::getApplicationName()
+{
+    return "Quorvel";
+}
+
+const juce::String App::getApplicationVersion()
+{
+    return gestor::versionPrograma;
+}
+
+bool App::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void App::initialise (const juce::String& lineaDeComandos)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&aspecto);
+
+    const auto opciones = leerOpciones (lineaDeComandos);
+
+    if (! opciones.hayCatalogo && ! opciones.hayCaptura && autoinstalar())
+    {
+        quit();
+        return;
+    }
+
+    struct Marco : public juce::DocumentWindow
+    {
+        Marco() : juce::DocumentWindow ("Quorvel", col::fondo, juce::DocumentWindow::allButtons, true) {}
+        ~Marco() override = default;
+
+        void closeButtonPressed() override
+        {
+            juce::JUCEApplication::getInstance()->systemRequestedQuit();
+        }
+    };
+
+    marco = std::make_unique<Marco>();
+    marco->setUsingNativeTitleBar (true);
+
+    auto ventana = std::make_unique<Ventana> (opciones.rutaCatalogo);
+
+    if (opciones.hayCaptura)
+        ventana->capturarEn (juce::File::getCurrentWorkingDirectory().getChildFile (opciones.archivoCaptura));
+
+    marco->setContentOwned (ventana.release(), true);
+    marco->setResizable (true, true);
+    marco->setResizeLimits (380, 480, 4000, 3000);
+    marco->centreWithSize (marco->getWidth(), marco->getHeight());
+    marco->setVisible (true);
+}
+
+void App::shutdown()
+{
+    marco = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+bool App::autoinstalar()
+{
+    // Placement in the per-user folder comes with its own work; until then every start stays where it is.
+    return false;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <Catalogo.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Every text the program draws itself uses a font from here, in the default sans-serif typeface.
+juce::Font fuente (float alto, bool negrita);
+
+// Marks a button with its style, read by the look and feel when it paints: primary buttons are
+// filled; a plain button with an accent (not transparent) takes the accent for outline and text.
+void estiloBoton (juce::TextButton& boton, bool primario, juce::Colour acento);
+bool esPrimario (const juce::Button& boton);
+juce::Colour acentoDe (const juce::Button& boton);
+
+// The plugin's colour from its catalog text: six hex digits give an opaque colour, eight keep their
+// own alpha, fewer leave it transparent.
+juce::Colour colorDe (const gestor::Plugin& plugin);

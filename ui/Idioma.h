@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// True when the interface speaks English. Every text is chosen by it when it is set or painted.
+extern bool ingles;
+
+// The English or the Spanish text, by the current language; both are UTF-8.
+juce::String texto (const char* en, const char* es);

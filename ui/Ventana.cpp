@@ -1,0 +1,303 @@
+#include "Ventana.h"
+#include "Estilo.h"
+#include "Idioma.h"
+#include "Paleta.h"
+#include <Comprobacion.h>
+#include <Programa.h>
+#include <Versiones.h>
+
+namespace
+{
+    constexpr int altoCabecera = 56;
+    constexpr int altoPie = 34;
+    constexpr int altoFilaBotones = 60;
+    constexpr int anchoMinimoColumna = 330;
+    constexpr int altoTarjeta = 364;
+
+    juce::String baseDeCatalogo (const juce::String& rutaCatalogo)
+    {
+        if (rutaCatalogo.isEmpty())
+            return gestor::webDescargas;
+
+        return juce::File::getCurrentWorkingDirectory().getChildFile (rutaCatalogo).getParentDirectory().getFullPathName();
+    }
+
+    juce::PropertiesFile::Options opcionesAjustes()
+    {
+        juce::PropertiesFile::Options opciones;
+        opciones.applicationName = "Gestor";
+        opciones.folderName = "Quorvel";
+        opciones.filenameSuffix = "settings";
+        return opciones;
+    }
+}
+
+Ventana::Ventana (const juce::String& rutaCatalogo)
+    : juce::Thread ("gestor"),
+      origenCatalogo (rutaCatalogo.isNotEmpty() ? rutaCatalogo : gestor::webDescargas + "catalogo.json"),
+      baseDescargas (baseDeCatalogo (rutaCatalogo))
+{
+    ajustes.setStorageParameters (opcionesAjustes());
+    const auto idiomaDelSistema = juce::SystemStats::getUserLanguage().startsWith ("es") ? "es" : "en";
+    ingles = ajustes.getUserSettings()->getValue ("idioma", idiomaDelSistema) == "en";
+
+    for (auto* boton : { &botonComprobar, &botonTodo, &botonIdioma, &botonGestor })
+        addAndMakeVisible (boton);
+
+    estiloBoton (botonComprobar, false, {});
+    estiloBoton (botonTodo, true, {});
+    estiloBoton (botonIdioma, false, {});
+    estiloBoton (botonGestor, false, col::oro);
+    botonGestor.setVisible (false);
+
+    botonComprobar.onClick = [this] { cargar(); };
+    botonTodo.onClick = [this]
+    {
+        const auto lista = gestor::desactualizados (catalogo);
+
+        if (! lista.isEmpty())
+            instalar (lista);
+    };
+    botonIdioma.onClick = [this] { cambiarIdioma(); };
+    botonGestor.onClick = [this] { autoactualizar(); };
+
+    visor.setViewedComponent (&lista, false);
+    visor.setScrollBarsShown (true, false, false, false);
+    addAndMakeVisible (visor);
+
+    // A self-update leaves the previous executable beside the new one.
+    const auto ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    ejecutable.getSiblingFile (ejecutable.getFileName() + ".old").deleteRecursively (false);
+
+    setSize (1100, 760);
+    cargar();
+}
+
+Ventana::~Ventana()
+{
+    stopThread (8000);
+}
+
+void Ventana::capturarEn (const juce::File& archivo)
+{
+    archivoCaptura = archivo;
+}
+
+void Ventana::cargar()
+{
+    empezar ([this] { comprobar(); });
+}
+
+void Ventana::instalar (const juce::Array<gestor::Plugin>&)
+{
+    // The installation job is not built yet: the request only shows the busy state.
+    empezar ([] {});
+}
+
+void Ventana::autoactualizar()
+{
+    // The self-update job is not built yet: the request only shows the busy state.
+    empezar ([] {});
+}
+
+void Ventana::empezar (std::function<void()> trabajo)
+{
+    if (isThreadRunning())
+        return;
+
+    tarea = std::move (trabajo);
+    tareaAcabada = false;
+    startThread();
+    refrescar();
+}
+
+void Ventana::run()
+{
+    if (tarea)
+        tarea();
+
+    // A job's last notice or completion can reach the window a moment before this thread has ended,
+    // and would then still show it busy: once the thread is gone, show the idle state again. A job
+    // started in between clears the flag, and its own start has already shown it.
+    tareaAcabada = true;
+    juce::MessageManager::callAsync ([p = punteroSeguro]
+    {
+        if (p != nullptr && p->tareaAcabada)
+        {
+            p->waitForThreadToExit (-1);
+            p->refrescar();
+        }
+    });
+}
+
+void Ventana::aviso (const juce::String& mensaje, bool error)
+{
+    juce::MessageManager::callAsync ([p = punteroSeguro, mensaje, error]
+    {
+        if (p == nullptr)
+            return;
+
+        p->textoAviso = mensaje;
+        p->avisoError = error;
+        p->refrescar();
+    });
+}
+
+void Ventana::comprobar()
+{
+    aviso (texto ("Checking versions…", "Comprobando versiones…"), false);
+
+    gestor::Catalogo nuevo;
+
+    if (gestor::comprobarCatalogo (origenCatalogo, nuevo, [this] { return ! threadShouldExit(); }).failed())
+    {
+        aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([p = punteroSeguro, nuevo]
+    {
+        if (p != nullptr)
+            p->aplicar (nuevo);
+    });
+}
+
+void Ventana::aplicar (const gestor::Catalogo& nuevo)
+{
+    catalogo = nuevo;
+    textoAviso = texto ("Checked at ", "Comprobado a las ") + juce::Time::getCurrentTime().formatted ("%H:%M")
+               + juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio();
+    avisoError = false;
+    refrescar();
+
+    if (archivoCaptura != juce::File())
+        juce::Timer::callAfterDelay (800, [p = punteroSeguro]
+        {
+            if (p != nullptr)
+                p->capturar();
+        });
+}
+
+void Ventana::capturar()
+{
+    const auto imagen = createComponentSnapshot (getLocalBounds(), true, 2.0f);
+
+    // Only a file is replaced: an empty folder of that name (such as the working folder) stays.
+    if (archivoCaptura.existsAsFile())
+        archivoCaptura.deleteFile();
+
+    {
+        juce::FileOutputStream salida (archivoCaptura, 16384);
+
+        if (salida.openedOk())
+            juce::PNGImageFormat().writeImageToStream (imagen, salida);
+    }
+
+    if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())
+        aplicacion->systemRequestedQuit();
+}
+
+void Ventana::cambiarIdioma()
+{
+    ingles = ! ingles;
+    ajustes.getUserSettings()->setValue ("idioma", ingles ? "en" : "es");
+    refrescar();
+}
+
+void Ventana::refrescar()
+{
+    const auto ocupado = isThreadRunning();
+    const auto pendientes = gestor::desactualizados (catalogo).size();
+
+    while (tarjetas.size() < catalogo.plugins.size())
+    {
+        auto* tarjeta = tarjetas.add (new Tarjeta());
+        lista.addAndMakeVisible (tarjeta);
+        tarjeta->alPulsar = [this] (const gestor::Plugin& plugin) { instalar ({ plugin }); };
+    }
+
+    while (tarjetas.size() > catalogo.plugins.size())
+        tarjetas.removeLast();
+
+    for (int i = 0; i < tarjetas.size(); ++i)
+        tarjetas[i]->poner (catalogo.plugins.getReference (i), ocupado);
+
+    botonComprobar.setButtonText (texto ("CHECK", "COMPROBAR"));
+    botonIdioma.setButtonText (ingles ? "ES" : "EN");
+    botonIdioma.setTooltip (juce::String::fromUTF8 (ingles ? "Cambiar a español" : "Switch to English"));
+    botonTodo.setButtonText (texto ("UPDATE ALL", "ACTUALIZAR TODO") + " (" + juce::String (pendientes) + ")");
+    botonTodo.setEnabled (pendientes > 0 && ! ocupado);
+    botonComprobar.setEnabled (! ocupado);
+    botonGestor.setVisible (catalogo.archivoGestor.isNotEmpty()
+                            && gestor::compararVersiones (gestor::versionPrograma, catalogo.versionGestor) < 0);
+    botonGestor.setEnabled (! ocupado);
+    botonGestor.setButtonText (texto ("NEW MANAGER ", "NUEVO GESTOR ") + catalogo.versionGestor);
+
+    resized();
+    repaint();
+}
+
+void Ventana::resized()
+{
+    auto resto = getLocalBounds();
+    auto cabecera = resto.removeFromTop (altoCabecera);
+    botonIdioma.setBounds (cabecera.removeFromRight (56).reduced (10, 12));
+
+    if (botonGestor.isVisible())
+        botonGestor.setBounds (cabecera.removeFromRight (180).reduced (4, 12));
+
+    resto.removeFromBottom (altoPie);
+    auto fila = resto.removeFromTop (altoFilaBotones).reduced (20, 12);
+    botonComprobar.setBounds (fila.removeFromLeft (120));
+    botonTodo.setBounds (fila.removeFromRight (220));
+    visor.setBounds (resto.reduced (20, 0));
+    colocarTarjetas();
+}
+
+void Ventana::colocarTarjetas()
+{
+    // The scroll bar's width is kept free whether it shows or not, so cards never move when it appears.
+    const auto util = juce::jmax (0, visor.getWidth() - visor.getScrollBarThickness());
+    const auto columnas = juce::jmax (1, util / anchoMinimoColumna);
+    const auto ancho = util / columnas;
+
+    for (int i = 0; i < tarjetas.size(); ++i)
+        tarjetas[i]->setBounds ((i % columnas) * ancho, (i / columnas) * altoTarjeta, ancho, altoTarjeta);
+
+    const auto filas = (tarjetas.size() + columnas - 1) / columnas;
+    lista.setSize (util, filas * altoTarjeta + 1);
+}
+
+void Ventana::paint (juce::Graphics& g)
+{
+    const auto ancho = getWidth();
+    const auto alto = getHeight();
+    const auto cabecera = juce::jmin (altoCabecera, alto);
+    const auto titulo = juce::jmin (190, juce::jmax (0, ancho - 40));
+    const auto pie = juce::Rectangle<int> (20, alto - juce::jmin (altoPie, alto), juce::jmax (0, ancho - 40), juce::jmin (altoPie, alto));
+
+    g.fillAll (col::fondo);
+
+    g.setColour (col::tinta);
+    g.setFont (fuente (21.0f, true).withExtraKerningFactor (0.12f));
+    g.drawText ("QUORVEL", 20, 0, titulo, cabecera, juce::Justification::centredLeft, true);
+
+    g.setColour (col::linea);
+    g.drawVerticalLine (20 + titulo, 12.0f, 44.0f);
+
+    g.setColour (col::tenue);
+    g.setFont (fuente (12.0f, true).withExtraKerningFactor (0.18f));
+    g.drawText (texto ("PLUGIN MANAGER", "GESTOR DE PLUGINS"), 20 + titulo + 20, 0, juce::jmax (0, ancho - 40 - titulo - 20), cabecera,
+                juce::Justification::centredLeft, true);
+
+    g.setColour (col::linea);
+    g.drawHorizontalLine (altoCabecera, 0.0f, (float) ancho);
+    g.drawHorizontalLine (pie.getY(), 0.0f, (float) ancho);
+
+    g.setColour (avisoError ? col::error : col::tenue);
+    g.setFont (fuente (12.5f, false));
+    g.drawText (textoAviso, pie, juce::Justification::centredLeft, true);
+
+    g.setColour (col::tenue);
+    g.drawText ("v" + gestor::versionPrograma, pie, juce::Justification::centredRight, true);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Tarjeta.h"
+#include <Catalogo.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
+#include <functional>
+
+// The content of the main window and the controller of the program: the catalog shown as cards, the
+// four buttons, the language setting and the notice line. It is also the one background thread,
+// "gestor", which runs one job at a time; a job never touches a component and reports back only
+// through closures posted to the message thread.
+class Ventana : public juce::Component, private juce::Thread
+{
+public:
+    // rutaCatalogo: a catalog file given on the command line, or empty for the maker's catalog.
+    explicit Ventana (const juce::String& rutaCatalogo);
+    ~Ventana() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Job starts; each is dropped silently while another job runs.
+    void cargar();
+    void instalar (const juce::Array<gestor::Plugin>& lista);
+    void autoactualizar();
+
+    // Posts a notice for the foot of the window; callable from any thread.
+    void aviso (const juce::String& mensaje, bool error);
+
+    // Rebuilds the cards and the buttons from the catalog, the language and the busy state.
+    void refrescar();
+
+    // After the first successful check, the window's content is written to this PNG file and the
+    // program quits.
+    void capturarEn (const juce::File& archivo);
+
+private:
+    friend struct InspectorVentana;
+
+    void run() override;
+    void empezar (std::function<void()> trabajo);
+    void comprobar();
+    void aplicar (const gestor::Catalogo& nuevo);
+    void capturar();
+    void cambiarIdioma();
+    void colocarTarjetas();
+
+    juce::TextButton botonComprobar;
+    juce::TextButton botonTodo;
+    juce::TextButton botonIdioma;
+    juce::TextButton botonGestor;
+    juce::Viewport visor;
+    juce::Component lista;
+    juce::OwnedArray<Tarjeta> tarjetas;
+    gestor::Catalogo catalogo;
+    const juce::String origenCatalogo;
+    const juce::String baseDescargas;
+    juce::String textoAviso;
+    bool avisoError = false;
+    std::function<void()> tarea;
+    juce::ApplicationProperties ajustes;
+    juce::File archivoCaptura;
+    juce::Component::SafePointer<Ventana> punteroSeguro { this };
+    std::atomic<bool> tareaAcabada { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)
+};
