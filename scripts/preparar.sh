@@ -10,7 +10,7 @@ paquetes=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
     zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev xvfb xauth xdotool fonts-dejavu-core
-    python3 curl unzip zip
+    python3 curl unzip zip locales
 )
 modulosJuce=/usr/share/juce/modules
 suiteJuce=trixie
@@ -50,5 +50,10 @@ if [ ! -f "$modulosJuce/juce_core/juce_core.h" ]; then
     (cd "$tmp" && apt-get "${apt_privado[@]}" download juce-modules-source-data)
     sudo_si_hace_falta dpkg -i "$tmp"/juce-modules-source-data_*.deb
 fi
+
+# The tests start the program under a Spanish and a French system language.
+for idioma in es_ES fr_FR; do
+    locale -a | grep -qx "${idioma}.utf8" || sudo_si_hace_falta localedef -i "$idioma" -c -f UTF-8 "${idioma}.UTF-8"
+done
 
 echo "Dependencies ready; JUCE modules in $modulosJuce"

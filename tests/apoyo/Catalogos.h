@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <vector>
+
+// A plugin of a test catalog; instalada, when not empty, is put in the VST3 folder as a bundle.
+struct PluginPrueba
+{
+    juce::String nombre;
+    juce::String version = "1.0";
+    juce::String instalada;
+    juce::String imagen;
+};
+
+// The text of a catalog for "Linux" with these plugins, in this order.
+juce::String textoCatalogo (const std::vector<PluginPrueba>& plugins, const juce::String& versionGestor = "1.0",
+                            const juce::String& archivoGestor = {});
+
+// Puts a bundle with this version in the VST3 folder of the current home folder.
+void instalarBundle (const juce::String& bundle, const juce::String& version);
+
+// Writes the catalog text to a file and installs the bundles of its installed plugins.
+juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,
+                             const juce::String& versionGestor = "1.0", const juce::String& archivoGestor = {});

@@ -1,0 +1,280 @@
+#include "Pixeles.h"
+#include <Esperar.h>
+#include <Estilo.h>
+#include <Hogar.h>
+#include <Idioma.h>
+#include <Imagenes.h>
+#include <Paleta.h>
+#include <Tarjeta.h>
+
+namespace
+{
+    gestor::Plugin plugin (const juce::String& instalada, const juce::String& version = "2.0")
+    {
+        gestor::Plugin p;
+        p.id = "eco";
+        p.nombre = "Raz";
+        p.descripcionEs = "Un eco";
+        p.descripcionEn = "An echo";
+        p.color = "#3366CC";
+        p.version = version;
+        p.instalada = instalada;
+        return p;
+    }
+
+    juce::TextButton& botonDe (Tarjeta& t)
+    {
+        return *dynamic_cast<juce::TextButton*> (t.getChildComponent (0));
+    }
+
+    struct IdiomaFijo
+    {
+        explicit IdiomaFijo (bool en) : antes (ingles) { ingles = en; }
+        ~IdiomaFijo() { ingles = antes; }
+        bool antes;
+    };
+
+    const auto colorPlugin = juce::Colour (0xFF3366CC);
+
+    // Writes a picture of one colour into the cache under the address.
+    void guardarImagen (const juce::String& direccion, juce::Colour color, int ancho = 400, int alto = 300)
+    {
+        juce::Image imagen (juce::Image::RGB, ancho, alto, false);
+        imagen.clear (imagen.getBounds(), color);
+        const auto f = gestor::imagenGuardada (direccion);
+        ASSERT_TRUE (f.getParentDirectory().createDirectory().wasOk());
+        f.deleteFile();
+        juce::FileOutputStream salida (f);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (imagen, salida));
+    }
+}
+
+TEST (Tarjeta, ElBotonSigueAlEstadoYAlIdioma)
+{
+    struct Caso { const char* instalada; const char* en; const char* es; bool primario; bool activo; };
+    const std::vector<Caso> casos {
+        { "", "INSTALL 2.0", "INSTALAR 2.0", true, true },
+        { "1.9", "UPDATE TO 2.0", "ACTUALIZAR A 2.0", true, true },
+        { "?", "UPDATE TO 2.0", "ACTUALIZAR A 2.0", true, true },
+        { "2.0", "INSTALLED", "INSTALADO", false, false },
+        { "2.0.0", "INSTALLED", "INSTALADO", false, false },
+        { "2.1", "INSTALLED", "INSTALADO", false, false },
+    };
+
+    Tarjeta tarjeta;
+
+    for (const auto& caso : casos)
+    {
+        for (const auto en : { true, false })
+        {
+            for (const auto ocupado : { false, true })
+            {
+                SCOPED_TRACE (juce::String (caso.instalada) + (en ? " en" : " es") + (ocupado ? " ocupado" : ""));
+                IdiomaFijo idioma (en);
+                tarjeta.poner (plugin (caso.instalada), ocupado);
+
+                EXPECT_EQ (botonDe (tarjeta).getButtonText(), juce::String (en ? caso.en : caso.es));
+                EXPECT_EQ (botonDe (tarjeta).isEnabled(), caso.activo && ! ocupado);
+                EXPECT_EQ ((bool) botonDe (tarjeta).getProperties()["primario"], caso.primario);
+            }
+        }
+    }
+}
+
+TEST (Tarjeta, ElBotonLlamaConSuPlugin)
+{
+    Tarjeta tarjeta;
+    tarjeta.poner (plugin ("1.0"), false);
+    botonDe (tarjeta).triggerClick();
+    dejarCorrer (50);
+
+    juce::StringArray pulsados;
+    tarjeta.alPulsar = [&] (const gestor::Plugin& p) { pulsados.add (p.id + " " + p.instalada); };
+    botonDe (tarjeta).triggerClick();
+    dejarCorrer (50);
+    tarjeta.poner (plugin ("1.0"), true);
+    botonDe (tarjeta).triggerClick();
+    dejarCorrer (50);
+
+    EXPECT_EQ (pulsados.joinIntoString (","), "eco 1.0");
+}
+
+TEST (Tarjeta, ElBotonVaAbajoDeLaTarjeta)
+{
+    Tarjeta tarjeta;
+    tarjeta.setSize (350, 364);
+    EXPECT_EQ (botonDe (tarjeta).getBounds(), juce::Rectangle<int> (16, 314, 318, 34));
+}
+
+TEST (Novedades, EligeLasNotasQueTraeLaActualizacion)
+{
+    struct Caso { const char* nombre; const char* instalada; std::vector<gestor::Novedad> notas; const char* es; const char* en; };
+    const std::vector<Caso> casos {
+        { "igual a la instalada no", "1.0", { { "1.0", "vieja", "old" }, { "2.0", "nueva", "new" } }, "nueva", "new" },
+        { "igual al catalogo si", "1.0", { { "2.0", "dos", "two" } }, "dos", "two" },
+        { "mas nueva que el catalogo no", "1.0", { { "2.1", "futura", "future" }, { "1.5", "media", "half" } }, "media", "half" },
+        { "orden del catalogo", "1.0", { { "2.0", "b", "B" }, { "1.5", "a", "A" } }, "b \xc2\xb7 a", "B \xc2\xb7 A" },
+        { "repetidas una vez", "1.0", { { "1.5", "arreglos", "fixes" }, { "2.0", "arreglos", "fixes" }, { "2.0", "Arreglos", "Fixes" } },
+          "arreglos \xc2\xb7 Arreglos", "fixes \xc2\xb7 Fixes" },
+        { "sin notas", "1.0", {}, "Corrección de errores y mejoras de uso", "Bug fixes and quality-of-life improvements" },
+        { "ninguna aplica", "1.0", { { "0.9", "x", "x" } }, "Corrección de errores y mejoras de uso", "Bug fixes and quality-of-life improvements" },
+        { "texto vacio cuenta", "1.0", { { "2.0", "", "" } }, "", "" },
+        { "desconocida cuenta como 0", "?", { { "0.5", "medio", "half" } }, "medio", "half" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        auto p = plugin (caso.instalada);
+        for (const auto& n : caso.notas)
+            p.novedades.add (n);
+
+        IdiomaFijo es (false);
+        EXPECT_EQ (textoNovedades (p), juce::String::fromUTF8 (caso.es));
+        ingles = true;
+        EXPECT_EQ (textoNovedades (p), juce::String::fromUTF8 (caso.en));
+    }
+}
+
+class PinturaTarjeta : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+        tarjeta.setSize (350, 364);
+    }
+
+    juce::Image pintada (const gestor::Plugin& p)
+    {
+        tarjeta.poner (p, false);
+        return pintar (tarjeta);
+    }
+
+    Tarjeta tarjeta;
+};
+
+TEST_F (PinturaTarjeta, PanelBandaBarraYContorno)
+{
+    const auto imagen = pintada (plugin ("1.0"));
+
+    EXPECT_TRUE (parecido (imagen.getPixelAt (340, 250), col::panel));       // beside the badge
+    EXPECT_TRUE (parecido (imagen.getPixelAt (100, 32), colorPlugin));        // colour band, two rows
+    EXPECT_TRUE (parecido (imagen.getPixelAt (100, 33), colorPlugin));
+    EXPECT_FALSE (parecido (imagen.getPixelAt (100, 34), colorPlugin));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (17, 206), colorPlugin));        // accent bar, 196 to 216
+    EXPECT_TRUE (parecido (imagen.getPixelAt (17, 194), col::panel));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (21, 206), col::panel));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (0, 250), col::linea));          // outline, over everything
+    EXPECT_TRUE (parecido (imagen.getPixelAt (349, 100), col::linea));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (200, 0), col::linea));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (200, 363), col::linea));
+}
+
+TEST_F (PinturaTarjeta, SinImagenTineElHuecoConElColor)
+{
+    const auto tinte = col::panel.overlaidWith (colorPlugin.withAlpha (0.08f));
+    const auto imagen = pintada (plugin ("1.0"));
+
+    EXPECT_TRUE (parecido (imagen.getPixelAt (30, 60), tinte));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (300, 170), tinte));
+    EXPECT_TRUE (contieneColor (imagen, { 125, 60, 100, 100 }, tinte.overlaidWith (colorPlugin.withAlpha (0.7f))));
+}
+
+TEST_F (PinturaTarjeta, LaImagenCubreElHuecoYSeFundeAbajo)
+{
+    const auto rojo = juce::Colour (0xFFE03020);
+    auto p = plugin ("1.0");
+    p.imagen = "https://www.quorvel.example/descargas/img/raz.png";
+    guardarImagen (p.imagen, rojo);
+    const auto imagen = pintada (p);
+
+    EXPECT_TRUE (parecido (imagen.getPixelAt (30, 60), rojo));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (340, 125), rojo));             // above the fade
+    EXPECT_TRUE (parecido (imagen.getPixelAt (30, 181), col::panel, 8));     // last row of the picture
+    const auto medio = imagen.getPixelAt (30, 157);
+    EXPECT_GT (medio.getRed(), col::panel.getRed() + 40);
+    EXPECT_LT (medio.getRed(), rojo.getRed() - 40);
+    EXPECT_TRUE (parecido (imagen.getPixelAt (100, 33), colorPlugin));        // band over the picture
+}
+
+TEST_F (PinturaTarjeta, UnaImagenQueNoSeDecodificaDejaElHueco)
+{
+    auto p = plugin ("1.0");
+    p.imagen = "https://www.quorvel.example/descargas/img/rota.png";
+    ASSERT_TRUE (gestor::imagenGuardada (p.imagen).create().wasOk());
+    ASSERT_TRUE (gestor::imagenGuardada (p.imagen).replaceWithText ("no es una imagen"));
+
+    EXPECT_TRUE (parecido (pintada (p).getPixelAt (30, 60), col::panel.overlaidWith (colorPlugin.withAlpha (0.08f))));
+
+    // Retried at the next fill, once the file is good.
+    guardarImagen (p.imagen, juce::Colours::green);
+    EXPECT_TRUE (parecido (pintada (p).getPixelAt (30, 60), juce::Colours::green));
+}
+
+TEST_F (PinturaTarjeta, UnaImagenCargadaNoSeVuelveALeer)
+{
+    auto p = plugin ("1.0");
+    p.imagen = "https://www.quorvel.example/descargas/img/fija.png";
+    guardarImagen (p.imagen, juce::Colours::green);
+    pintada (p);
+
+    guardarImagen (p.imagen, juce::Colours::blue);
+    EXPECT_TRUE (parecido (pintada (p).getPixelAt (30, 60), juce::Colours::green));
+
+    p.imagen = "https://www.quorvel.example/descargas/img/otra.png";
+    guardarImagen (p.imagen, juce::Colours::blue);
+    EXPECT_TRUE (parecido (pintada (p).getPixelAt (30, 60), juce::Colours::blue));
+}
+
+TEST_F (PinturaTarjeta, LaInsigniaTomaElColorDelEstado)
+{
+    struct Caso { const char* instalada; juce::Colour color; };
+    const std::vector<Caso> casos { { "", col::tenue }, { "1.0", col::oro }, { "2.0", col::acero }, { "3.0", col::acero } };
+
+    for (const auto en : { true, false })
+    {
+        IdiomaFijo idioma (en);
+
+        for (const auto& caso : casos)
+        {
+            SCOPED_TRACE (juce::String (caso.instalada) + (en ? " en" : " es"));
+            const auto imagen = pintada (plugin (caso.instalada));
+
+            // Left edge of the badge, 248 to 270, and its top edge.
+            EXPECT_TRUE (parecido (imagen.getPixelAt (16, 259), caso.color));
+            EXPECT_TRUE (parecido (imagen.getPixelAt (20, 248), caso.color));
+            EXPECT_TRUE (parecido (imagen.getPixelAt (16, 246), col::panel));
+        }
+    }
+}
+
+TEST_F (PinturaTarjeta, LaInsigniaMideSuTexto)
+{
+    // The right end of the badge's top edge.
+    const auto derechaDeInsignia = [] (const juce::Image& imagen)
+    {
+        const auto color = imagen.getPixelAt (16, 248);
+        int x = 16;
+        while (x < 349 && parecido (imagen.getPixelAt (x + 1, 248), color))
+            ++x;
+        return x;
+    };
+
+    const auto anchoTexto = [] (const char* t)
+    {
+        juce::GlyphArrangement glifos;
+        glifos.addLineOfText (fuente (11.0f, true).withExtraKerningFactor (0.1f), juce::String::fromUTF8 (t), 0.0f, 0.0f);
+        return (int) std::ceil (glifos.getBoundingBox (0, -1, true).getWidth());
+    };
+
+    IdiomaFijo es (false);
+    EXPECT_EQ (derechaDeInsignia (pintada (plugin ("1.0"))), 16 + anchoTexto ("ACTUALIZACIÓN DISPONIBLE") + 16 - 1);
+    ingles = true;
+    EXPECT_EQ (derechaDeInsignia (pintada (plugin (""))), 16 + anchoTexto ("NOT INSTALLED") + 16 - 1);
+
+    // Never wider than the inside of the card.
+    tarjeta.setSize (120, 364);
+    ingles = false;
+    EXPECT_EQ (derechaDeInsignia (pintada (plugin ("1.0"))), 16 + 88 - 1);
+}

@@ -1,0 +1,459 @@
+#include "Inspector.h"
+#include "Pixeles.h"
+#include <Catalogos.h>
+#include <Esperar.h>
+#include <Hogar.h>
+#include <Idioma.h>
+#include <Paleta.h>
+#include <ServidorPrueba.h>
+
+bool InspectorVentana::esperarReposo() const
+{
+    // Notices arrive in the order they were posted: once the "checking" one is replaced, the job's
+    // own closures have run; the buttons then show whether the end of the thread was seen.
+    return esperarHasta ([this]
+    {
+        return ! ocupada() && comprobar().isEnabled() && ! aviso().startsWith ("Checking") && ! aviso().startsWith ("Comprobando");
+    });
+}
+
+namespace
+{
+    juce::File archivoAjustes()
+    {
+        return juce::File ("~/Quorvel/Gestor.settings");
+    }
+
+    void fijarIdioma (const juce::String& idioma)
+    {
+        archivoAjustes().getParentDirectory().createDirectory();
+        archivoAjustes().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                        "  <VALUE name=\"idioma\" val=\"" + idioma + "\"/>\n</PROPERTIES>\n");
+    }
+
+    juce::String idiomaGuardado()
+    {
+        juce::PropertiesFile ajustes (archivoAjustes(), {});
+        return ajustes.getValue ("idioma", "(ninguno)");
+    }
+
+    std::vector<PluginPrueba> plugins (int n)
+    {
+        std::vector<PluginPrueba> lista;
+
+        for (int i = 0; i < n; ++i)
+            lista.push_back ({ "P" + juce::String (i), "2.0", i % 3 == 0 ? "" : i % 3 == 1 ? "1.0" : "2.0", {} });
+
+        return lista;
+    }
+}
+
+class VentanaPrueba : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+        fijarIdioma ("en");
+    }
+
+    void TearDown() override
+    {
+        ventana.reset();
+        dejarCorrer (20);
+    }
+
+    InspectorVentana abrir (const juce::String& origen)
+    {
+        ventana = std::make_unique<Ventana> (origen);
+        InspectorVentana v (*ventana);
+        EXPECT_TRUE (v.esperarReposo());
+        return v;
+    }
+
+    InspectorVentana abrirCon (const std::vector<PluginPrueba>& lista, const juce::String& versionGestor = "1.0",
+                               const juce::String& archivoGestor = {})
+    {
+        return abrir (escribirCatalogo (catalogo, lista, versionGestor, archivoGestor).getFullPathName());
+    }
+
+    void comprobarDeNuevo (InspectorVentana& v)
+    {
+        v.comprobar().onClick();
+        ASSERT_FALSE (v.comprobar().isEnabled()) << "the check has started";
+        ASSERT_TRUE (v.esperarReposo());
+    }
+
+    CarpetaTemporal sitio;
+    juce::File catalogo = sitio.carpeta.getChildFile ("cat/catalogo.json");
+    std::unique_ptr<Ventana> ventana;
+};
+
+TEST_F (VentanaPrueba, SeAbreConSuTamanoYElCatalogoDado)
+{
+    auto v = abrirCon (plugins (3));
+
+    EXPECT_EQ (ventana->getWidth(), 1100);
+    EXPECT_EQ (ventana->getHeight(), 760);
+    EXPECT_EQ (v.origen(), catalogo.getFullPathName());
+    EXPECT_EQ (v.base(), catalogo.getParentDirectory().getFullPathName());
+    EXPECT_EQ (v.tarjetas().size(), 3);
+    EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
+    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  www.quorvel.example")));
+    EXPECT_FALSE (v.avisoError());
+}
+
+TEST_F (VentanaPrueba, SinCatalogoDadoLeeElDeLaWebDelFabricante)
+{
+    ventana = std::make_unique<Ventana> ("");
+    InspectorVentana v (*ventana);
+
+    EXPECT_EQ (v.origen(), "https://www.quorvel.example/descargas/catalogo.json");
+    EXPECT_EQ (v.base(), "https://www.quorvel.example/descargas/");
+}
+
+TEST_F (VentanaPrueba, UnaRutaRelativaSeTomaDeLaCarpetaDeTrabajo)
+{
+    escribirCatalogo (catalogo, plugins (2));
+    const auto antes = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (sitio.carpeta.setAsCurrentWorkingDirectory());
+    auto v = abrir ("cat/catalogo.json");
+    antes.setAsCurrentWorkingDirectory();
+
+    EXPECT_EQ (v.origen(), "cat/catalogo.json");
+    EXPECT_EQ (v.base(), catalogo.getParentDirectory().getFullPathName());
+    EXPECT_EQ (v.tarjetas().size(), 2);
+}
+
+TEST_F (VentanaPrueba, TextosDeLosBotonesEnLosDosIdiomas)
+{
+    struct Caso { const char* idioma; const char* comprobar; const char* todo; const char* boton; const char* ayuda; const char* gestor; };
+    const std::vector<Caso> casos {
+        { "en", "CHECK", "UPDATE ALL (1)", "ES", "Cambiar a español", "NEW MANAGER 1.2" },
+        { "es", "COMPROBAR", "ACTUALIZAR TODO (1)", "EN", "Switch to English", "NUEVO GESTOR 1.2" },
+        { "de", "COMPROBAR", "ACTUALIZAR TODO (1)", "EN", "Switch to English", "NUEVO GESTOR 1.2" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.idioma);
+        fijarIdioma (caso.idioma);
+        auto v = abrirCon (plugins (3), "1.2", "Gestor-linux.zip");
+
+        EXPECT_EQ (v.comprobar().getButtonText(), caso.comprobar);
+        EXPECT_EQ (v.todo().getButtonText(), caso.todo);
+        EXPECT_EQ (v.idioma().getButtonText(), caso.boton);
+        EXPECT_EQ (v.idioma().getTooltip(), juce::String::fromUTF8 (caso.ayuda));
+        EXPECT_EQ (v.gestor().getButtonText(), caso.gestor);
+        EXPECT_TRUE (v.comprobar().isEnabled());
+        EXPECT_TRUE (v.todo().isEnabled());
+        EXPECT_TRUE (v.gestor().isVisible());
+        EXPECT_TRUE (v.gestor().isEnabled());
+        EXPECT_TRUE (v.idioma().isEnabled());
+        ventana.reset();
+    }
+}
+
+TEST_F (VentanaPrueba, ElBotonDeIdiomaCambiaTodoYLoGuarda)
+{
+    fijarIdioma ("de");
+    auto v = abrirCon (plugins (2));
+    ASSERT_EQ (v.idioma().getButtonText(), "EN");
+
+    v.idioma().triggerClick();
+    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "ES"; }));
+
+    EXPECT_TRUE (ingles);
+    EXPECT_EQ (v.comprobar().getButtonText(), "CHECK");
+    EXPECT_EQ (dynamic_cast<juce::TextButton*> (v.tarjetas()[0]->getChildComponent (0))->getButtonText(), "INSTALL 2.0");
+    EXPECT_TRUE (v.aviso().startsWith ("Comprobado a las ")) << "a notice already shown keeps its language";
+
+    v.idioma().triggerClick();
+    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "EN"; }));
+    v.idioma().triggerClick();
+    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "ES"; }));
+    ventana.reset();
+
+    EXPECT_EQ (idiomaGuardado(), "en");
+}
+
+TEST_F (VentanaPrueba, SinAjustesElIdiomaSaleDelSistema)
+{
+    struct Caso { const char* lang; bool ingles; };
+    const std::vector<Caso> casos { { "es_ES.UTF-8", false }, { "fr_FR.UTF-8", true }, { "C", true } };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.lang);
+        archivoAjustes().deleteFile();
+        ::setenv ("LANG", caso.lang, 1);
+        auto v = abrirCon (plugins (1));
+        ::unsetenv ("LANG");
+
+        EXPECT_EQ (ingles, caso.ingles);
+        EXPECT_EQ (v.comprobar().getButtonText(), caso.ingles ? "CHECK" : "COMPROBAR");
+        ventana.reset();
+        EXPECT_EQ (idiomaGuardado(), "(ninguno)") << "the language is stored only when the user picks one";
+    }
+}
+
+TEST_F (VentanaPrueba, ElBotonDelGestorSoloConUnGestorMasNuevo)
+{
+    struct Caso { const char* version; const char* archivo; bool visible; };
+    const std::vector<Caso> casos {
+        { "1.2", "Gestor.zip", true },
+        { "1.1.1", "Gestor.zip", true },
+        { "1.1.0", "Gestor.zip", false },
+        { "1.1", "Gestor.zip", false },
+        { "1.0.9", "Gestor.zip", false },
+        { "1.2", "", false },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.version + juce::String (" ") + caso.archivo);
+        auto v = abrirCon (plugins (1), caso.version, caso.archivo);
+        EXPECT_EQ (v.gestor().isVisible(), caso.visible);
+        EXPECT_EQ (v.gestor().getButtonText(), juce::String ("NEW MANAGER ") + caso.version);
+        ventana.reset();
+    }
+}
+
+TEST_F (VentanaPrueba, LasTarjetasCrecenMenguanYSeReutilizan)
+{
+    auto v = abrirCon (plugins (3));
+    ASSERT_EQ (v.tarjetas().size(), 3);
+    const auto primera = v.tarjetas()[0];
+    EXPECT_EQ (v.todo().getButtonText(), "UPDATE ALL (1)");
+    EXPECT_TRUE (v.todo().isEnabled());
+
+    escribirCatalogo (catalogo, { { "Solo", "1.0", "1.0", {} } });
+    comprobarDeNuevo (v);
+    ASSERT_EQ (v.tarjetas().size(), 1);
+    EXPECT_EQ (v.tarjetas()[0], primera);
+    EXPECT_EQ (v.lista().getNumChildComponents(), 1);
+    EXPECT_EQ (v.todo().getButtonText(), "UPDATE ALL (0)");
+    EXPECT_FALSE (v.todo().isEnabled());
+    EXPECT_EQ (dynamic_cast<juce::TextButton*> (primera->getChildComponent (0))->getButtonText(), "INSTALLED");
+
+    escribirCatalogo (catalogo, { { "A", "2.0", "1.0", {} }, { "B", "2.0", "?", {} }, { "C", "2.0", "3.0", {} },
+                                  { "D", "2.0", "", {} }, { "E", "1.10", "1.9", {} } });
+    comprobarDeNuevo (v);
+    ASSERT_EQ (v.tarjetas().size(), 5);
+    EXPECT_EQ (v.tarjetas()[0], primera);
+    EXPECT_EQ (v.lista().getNumChildComponents(), 5);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (v.lista().getIndexOfChildComponent (v.tarjetas()[i]), i);
+
+    // "?" reads as older than any version; a newer installed version is not outdated.
+    EXPECT_EQ (v.todo().getButtonText(), "UPDATE ALL (3)");
+    EXPECT_EQ (v.catalogo().plugins[1].instalada, "?");
+}
+
+TEST_F (VentanaPrueba, ActualizarTodoSoloConPluginsDesactualizados)
+{
+    auto v = abrirCon ({ { "A", "1.0", "1.0", {} }, { "B", "1.0", "", {} } });
+    v.todo().onClick();
+    EXPECT_FALSE (v.ocupada()) << "nothing is outdated, so nothing starts";
+
+    escribirCatalogo (catalogo, { { "A", "2.0", "1.0", {} } });
+    comprobarDeNuevo (v);
+    v.todo().onClick();
+    EXPECT_TRUE (v.ocupada() || ! v.comprobar().isEnabled()) << "an installation starts";
+    EXPECT_FALSE (v.todo().isEnabled());
+    EXPECT_TRUE (v.esperarReposo());
+}
+
+TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    escribirCatalogo (catalogo, plugins (3), "1.2", "Gestor.zip");
+    ventana = std::make_unique<Ventana> (servidor.direccion ("_/lento/300/cat/catalogo.json"));
+    InspectorVentana v (*ventana);
+
+    ASSERT_TRUE (v.ocupada());
+    EXPECT_FALSE (v.comprobar().isEnabled());
+    EXPECT_TRUE (v.idioma().isEnabled());
+    ASSERT_TRUE (v.esperarReposo());
+
+    v.comprobar().triggerClick();
+    ASSERT_TRUE (esperarHasta ([&] { return v.ocupada(); }));
+    EXPECT_FALSE (v.comprobar().isEnabled());
+    EXPECT_FALSE (v.todo().isEnabled());
+    EXPECT_FALSE (v.gestor().isEnabled());
+    EXPECT_TRUE (v.idioma().isEnabled());
+
+    for (auto* t : v.tarjetas())
+        EXPECT_FALSE (t->getChildComponent (0)->isEnabled());
+
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_TRUE (v.todo().isEnabled());
+    EXPECT_TRUE (v.gestor().isEnabled());
+    EXPECT_TRUE (v.tarjetas()[0]->getChildComponent (0)->isEnabled());
+}
+
+TEST_F (VentanaPrueba, DosPulsacionesSeguidasHacenUnaComprobacion)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    escribirCatalogo (catalogo, plugins (2));
+    auto v = abrir (servidor.direccion ("_/lento/50/cat/catalogo.json"));
+    ASSERT_EQ (servidor.peticiones ("_/lento/50/cat/catalogo.json"), 1);
+
+    v.comprobar().triggerClick();
+    v.comprobar().triggerClick();
+    v.comprobar().onClick();
+    ASSERT_TRUE (v.esperarReposo());
+    dejarCorrer (200);
+
+    EXPECT_EQ (servidor.peticiones ("_/lento/50/cat/catalogo.json"), 2);
+}
+
+TEST_F (VentanaPrueba, AlAcabarCadaTrabajoQuedaEnReposo)
+{
+    // The check's completion is posted while its thread still runs, and the loop takes it as soon as
+    // it arrives: whenever the window sees it before the thread has ended, the buttons must still
+    // end up idle.
+    auto v = abrirCon (plugins (2));
+
+    for (int i = 0; i < 50; ++i)
+    {
+        ventana->aviso ("marca", false);
+        ASSERT_TRUE (esperarHasta ([&] { return v.aviso() == "marca"; }));
+        v.comprobar().onClick();
+        ASSERT_TRUE (esperarHasta ([&] { return v.aviso().startsWith ("Checked at "); }));
+        ASSERT_TRUE (esperarHasta ([&] { return ! v.ocupada(); }));
+        dejarCorrer (20);
+        ASSERT_TRUE (v.comprobar().isEnabled()) << "check " << i;
+        ASSERT_TRUE (v.todo().isEnabled()) << "check " << i;
+    }
+}
+
+TEST_F (VentanaPrueba, UnCatalogoIlegibleAvisaYConservaLasTarjetas)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    auto v = abrirCon (plugins (3));
+    const auto error = juce::String::fromUTF8 ("Could not read the catalog. Are you online?");
+
+    for (const auto& texto : { juce::String ("<html><body>Error 500</body></html>"), juce::String(), juce::String ("\"solo un texto\""),
+                               juce::String::repeatedString ("[", 100000) })
+    {
+        catalogo.replaceWithText (texto);
+        comprobarDeNuevo (v);
+        EXPECT_EQ (v.aviso(), error);
+        EXPECT_TRUE (v.avisoError());
+        EXPECT_EQ (v.tarjetas().size(), 3);
+    }
+
+    catalogo.deleteFile();
+    comprobarDeNuevo (v);
+    EXPECT_EQ (v.aviso(), error);
+
+    catalogo.replaceWithText ("[ { \"plugins\": [] } ]");
+    comprobarDeNuevo (v);
+    EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
+    EXPECT_FALSE (v.avisoError());
+    EXPECT_EQ (v.tarjetas().size(), 0);
+}
+
+TEST_F (VentanaPrueba, UnAvisoTrasCerrarNoLlegaANada)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    escribirCatalogo (catalogo, plugins (3));
+    ventana = std::make_unique<Ventana> (servidor.direccion ("_/lento/100/cat/catalogo.json"));
+    ventana->aviso ("tarde", true);
+    ventana.reset();
+    dejarCorrer (300);
+    SUCCEED();
+}
+
+TEST_F (VentanaPrueba, BorraElRestoDeUnaAutoactualizacion)
+{
+    const auto ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto resto = ejecutable.getSiblingFile (ejecutable.getFileName() + ".old");
+
+    ASSERT_TRUE (resto.replaceWithText ("ejecutable viejo"));
+    abrirCon (plugins (1));
+    EXPECT_FALSE (resto.exists());
+    ventana.reset();
+
+    ASSERT_TRUE (resto.getChildFile ("dentro/archivo").create().wasOk());
+    abrirCon (plugins (1));
+    EXPECT_FALSE (resto.exists());
+}
+
+namespace
+{
+    struct CasoDisposicion { int ancho; int alto; int columnas; int anchoColumna; };
+}
+
+TEST_F (VentanaPrueba, ColocaCadaCosaSegunElTamano)
+{
+    auto v = abrirCon (plugins (7), "1.2", "Gestor.zip");
+    ASSERT_TRUE (v.gestor().isVisible());
+
+    const std::vector<CasoDisposicion> casos {
+        { 380, 480, 1, 332 }, { 380, 2000, 1, 332 }, { 707, 760, 1, 659 }, { 708, 760, 2, 330 }, { 708, 480, 2, 330 },
+        { 1038, 760, 3, 330 }, { 1037, 760, 2, 494 }, { 1100, 760, 3, 350 }, { 1100, 1600, 3, 350 }, { 4000, 3000, 11, 359 },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (juce::String (c.ancho) + "x" + juce::String (c.alto));
+        ventana->setSize (c.ancho, c.alto);
+        const auto W = c.ancho;
+        const auto H = c.alto;
+
+        EXPECT_EQ (v.idioma().getBounds(), juce::Rectangle<int> (W - 46, 12, 36, 32));
+        EXPECT_EQ (v.gestor().getBounds(), juce::Rectangle<int> (W - 232, 12, 172, 32));
+        EXPECT_EQ (v.comprobar().getBounds(), juce::Rectangle<int> (20, 68, 120, 36));
+        EXPECT_EQ (v.todo().getBounds(), juce::Rectangle<int> (W - 240, 68, 220, 36));
+        EXPECT_EQ (v.visor().getBounds(), juce::Rectangle<int> (20, 116, W - 40, H - 150));
+
+        const auto filas = (7 + c.columnas - 1) / c.columnas;
+        EXPECT_EQ (v.lista().getWidth(), W - 48);
+        EXPECT_EQ (v.lista().getHeight(), filas * 364 + 1);
+
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ (v.tarjetas()[i]->getBounds(),
+                       juce::Rectangle<int> ((i % c.columnas) * c.anchoColumna, (i / c.columnas) * 364, c.anchoColumna, 364)) << i;
+    }
+}
+
+TEST_F (VentanaPrueba, NingunaMedidaBajaDeCero)
+{
+    auto v = abrirCon ({}, "1.2", "Gestor.zip");
+    ventana->setSize (30, 100);
+
+    EXPECT_EQ (v.idioma().getBounds(), juce::Rectangle<int> (10, 12, 10, 32));
+    EXPECT_EQ (v.comprobar().getBounds(), juce::Rectangle<int> (20, 68, 0, 0));
+    EXPECT_EQ (v.visor().getBounds(), juce::Rectangle<int> (20, 66, 0, 0));
+    EXPECT_EQ (v.lista().getHeight(), 1) << "no cards: one pixel";
+    EXPECT_NO_FATAL_FAILURE (pintar (*ventana));
+}
+
+TEST_F (VentanaPrueba, PintaCabeceraPieYAviso)
+{
+    auto v = abrirCon (plugins (2));
+    auto imagen = pintar (*ventana);
+
+    EXPECT_TRUE (parecido (imagen.getPixelAt (5, 300), col::fondo));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (600, 600), col::fondo)) << "below the last row of cards";
+    EXPECT_TRUE (parecido (imagen.getPixelAt (5, 56), col::linea));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (1095, 56), col::linea));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (5, 726), col::linea));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (210, 30), col::linea));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (210, 8), col::fondo));
+    EXPECT_TRUE (contieneColor (imagen, { 20, 727, 300, 33 }, col::tenue));
+    EXPECT_FALSE (contieneColor (imagen, { 20, 727, 1060, 33 }, col::error, 30));
+    EXPECT_TRUE (contieneColor (imagen, { 20, 0, 190, 56 }, col::tinta));
+
+    catalogo.replaceWithText ("no es json");
+    comprobarDeNuevo (v);
+    ASSERT_TRUE (v.avisoError());
+    imagen = pintar (*ventana);
+
+    EXPECT_TRUE (contieneColor (imagen, { 20, 727, 400, 33 }, col::error));
+    EXPECT_TRUE (contieneColor (imagen, { 1000, 727, 80, 33 }, col::tenue)) << "the version stays secondary text";
+    EXPECT_FALSE (contieneColor (imagen, { 1000, 727, 80, 33 }, col::error, 30));
+}
