@@ -1,0 +1,214 @@
+#include "Escritorio.h"
+#include <Catalogos.h>
+#include <Hogar.h>
+#include <Imagenes.h>
+#include <ServidorPrueba.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    // The real program, started as its own process in the tests' home folder and display.
+    struct Programa
+    {
+        explicit Programa (const juce::StringArray& argumentos)
+        {
+            juce::StringArray linea { QUORVEL_EJECUTABLE };
+            linea.addArray (argumentos);
+            EXPECT_TRUE (proceso.start (linea));
+        }
+
+        ~Programa()
+        {
+            if (proceso.isRunning())
+                proceso.kill();
+        }
+
+        // Waits for the end and tells the exit code, or -1 when it still runs.
+        int esperarFin (int ms = 30000)
+        {
+            if (! proceso.waitForProcessToFinish (ms))
+                return -1;
+
+            salida = proceso.readAllProcessOutput();
+            return (int) proceso.getExitCode();
+        }
+
+        bool informeDeSanitizador() const
+        {
+            return salida.contains ("Sanitizer") || salida.contains ("runtime error");
+        }
+
+        juce::ChildProcess proceso;
+        juce::String salida;
+    };
+
+    juce::Colour colorDeImagen (int i)
+    {
+        return juce::Colour::fromHSV ((float) i / 8.0f, 0.7f, 0.8f, 1.0f);
+    }
+
+    void escribirPng (const juce::File& f, juce::Colour color)
+    {
+        juce::Image imagen (juce::Image::RGB, 640, 360, false);
+        imagen.clear (imagen.getBounds(), color);
+        f.getParentDirectory().createDirectory();
+        f.deleteFile();
+        juce::FileOutputStream salida (f);
+        juce::PNGImageFormat().writeImageToStream (imagen, salida);
+    }
+
+    juce::Image leerPng (const juce::File& f)
+    {
+        return juce::ImageFileFormat::loadFrom (f);
+    }
+
+    bool parecido (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) < 4 && std::abs (a.getGreen() - b.getGreen()) < 4 && std::abs (a.getBlue() - b.getBlue()) < 4;
+    }
+}
+
+class ProgramaPrueba : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+
+        std::vector<PluginPrueba> lista;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            escribirPng (sitio.carpeta.getChildFile ("img/p" + juce::String (i) + ".png"), colorDeImagen (i));
+            lista.push_back ({ "P" + juce::String (i), "2.0", i == 0 ? "" : i == 1 ? "1.0" : "2.0",
+                               servidor.direccion ("img/p" + juce::String (i) + ".png") });
+        }
+
+        escribirCatalogo (catalogo, lista, "1.2", "Gestor-linux.zip");
+    }
+
+    // The picture of card i in a screenshot taken at scale 2 of a window 1100 wide: three columns of
+    // 350 from x 20, pictures from y 116 + 32, the lowest 50 rows fading out.
+    static juce::Colour colorDeFoto (const juce::Image& captura, int i)
+    {
+        return captura.getPixelAt ((20 + i * 350 + 175) * 2, (116 + 32 + 40) * 2);
+    }
+
+    CarpetaTemporal sitio;
+    CarpetaTemporal salidas;
+    ServidorPrueba servidor { sitio.carpeta };
+    juce::File catalogo = sitio.carpeta.getChildFile ("cat/catalogo.json");
+    juce::File captura = salidas.carpeta.getChildFile ("captura.png");
+};
+
+TEST_F (ProgramaPrueba, CapturaDesdeUnArchivoYDesdeElServidor)
+{
+    for (const auto& origen : { catalogo.getFullPathName(), servidor.direccion ("cat/catalogo.json") })
+    {
+        SCOPED_TRACE (origen);
+        gestor::carpetaImagenes().deleteRecursively();
+        ASSERT_TRUE (captura.replaceWithText ("una captura vieja"));
+
+        Programa quorvel ({ "--catalogo", origen, "--captura", captura.getFullPathName() });
+        ASSERT_EQ (quorvel.esperarFin(), 0) << quorvel.salida;
+        EXPECT_FALSE (quorvel.informeDeSanitizador()) << quorvel.salida;
+
+        const auto imagen = leerPng (captura);
+        ASSERT_TRUE (imagen.isValid());
+        EXPECT_EQ (imagen.getWidth(), 2200);
+        EXPECT_EQ (imagen.getHeight(), 1520);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE (parecido (colorDeFoto (imagen, i), colorDeImagen (i))) << "card " << i << ": " << colorDeFoto (imagen, i).toString();
+    }
+
+    EXPECT_EQ (servidor.peticiones ("img/p0.png"), 2);
+    EXPECT_EQ (servidor.peticiones ("cat/catalogo.json"), 1);
+}
+
+TEST_F (ProgramaPrueba, UnaSegundaComprobacionNoDescargaImagenes)
+{
+    for (int vez = 0; vez < 2; ++vez)
+    {
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", captura.getFullPathName() });
+        ASSERT_EQ (quorvel.esperarFin(), 0) << quorvel.salida;
+        EXPECT_TRUE (parecido (colorDeFoto (leerPng (captura), 1), colorDeImagen (1)));
+    }
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (servidor.peticiones ("img/p" + juce::String (i) + ".png"), 1);
+}
+
+TEST_F (ProgramaPrueba, UnaCapturaRelativaVaALaCarpetaDeTrabajoYLasComillasSeQuitan)
+{
+    const auto conEspacios = sitio.carpeta.getChildFile ("carpeta con espacios/catalogo.json");
+    ASSERT_TRUE (conEspacios.getParentDirectory().createDirectory().wasOk() && catalogo.copyFileTo (conEspacios));
+
+    const auto antes = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (salidas.carpeta.setAsCurrentWorkingDirectory());
+    Programa quorvel ({ "--captura", "relativa.png", "--catalogo", conEspacios.getFullPathName() });
+    antes.setAsCurrentWorkingDirectory();
+
+    ASSERT_EQ (quorvel.esperarFin(), 0) << quorvel.salida;
+    const auto imagen = leerPng (salidas.carpeta.getChildFile ("relativa.png"));
+    ASSERT_TRUE (imagen.isValid());
+    EXPECT_TRUE (parecido (colorDeFoto (imagen, 2), colorDeImagen (2)));
+}
+
+TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirTerminaIgual)
+{
+    const auto imposible = salidas.carpeta.getChildFile ("no/existe/captura.png");
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", imposible.getFullPathName() });
+
+    EXPECT_EQ (quorvel.esperarFin(), 0) << quorvel.salida;
+    EXPECT_FALSE (imposible.exists());
+}
+
+TEST_F (ProgramaPrueba, UnCatalogoIlegibleNoCapturaYSigueAbierto)
+{
+    for (const auto& origen : { servidor.direccion ("_/estado/500"), servidor.direccion ("_/vacio"),
+                                sitio.carpeta.getChildFile ("no-existe.json").getFullPathName() })
+    {
+        SCOPED_TRACE (origen);
+        Programa quorvel ({ "--catalogo", origen, "--captura", captura.getFullPathName() });
+
+        EXPECT_EQ (quorvel.esperarFin (3000), -1) << "the program keeps running";
+        EXPECT_FALSE (captura.exists());
+    }
+}
+
+TEST_F (ProgramaPrueba, AbreSuVentanaCentradaYElBotonDeIdiomaGuardaElIdioma)
+{
+    const auto ajustes = juce::File ("~/Quorvel/Gestor.settings");
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+
+    const auto ventana = escritorio::buscarVentana ("Quorvel");
+    ASSERT_NE (ventana, 0u);
+    EXPECT_EQ (escritorio::geometria (ventana), juce::Rectangle<int> (410, 160, 1100, 760));
+
+    juce::Thread::sleep (500);
+    escritorio::pulsar (ventana, { 1054 + 18, 12 + 16 });
+    juce::Thread::sleep (300);
+    escritorio::pedirCierre (ventana);
+
+    EXPECT_EQ (quorvel.esperarFin (15000), 0) << quorvel.salida;
+    EXPECT_FALSE (quorvel.informeDeSanitizador()) << quorvel.salida;
+    EXPECT_TRUE (ajustes.loadFileAsString().contains ("name=\"idioma\" val=\"es\"")) << ajustes.loadFileAsString();
+}
+
+TEST_F (ProgramaPrueba, CerrarDuranteUnTrabajoTerminaEnOchoSegundos)
+{
+    Programa quorvel ({ "--catalogo", servidor.direccion ("_/detenido") });
+    const auto ventana = escritorio::buscarVentana ("Quorvel");
+    ASSERT_NE (ventana, 0u);
+    juce::Thread::sleep (500);
+
+    const auto inicio = juce::Time::getMillisecondCounter();
+    escritorio::pedirCierre (ventana);
+    const auto codigo = quorvel.esperarFin (15000);
+    const auto duracion = juce::Time::getMillisecondCounter() - inicio;
+
+    EXPECT_EQ (codigo, 0) << quorvel.salida;
+    EXPECT_LT (duracion, 10000u);
+    EXPECT_FALSE (quorvel.informeDeSanitizador()) << quorvel.salida;
+}
