@@ -1,9 +1,11 @@
 #include "Inspector.h"
 #include "Pixeles.h"
+#include <Aspecto.h>
 #include <Catalogos.h>
 #include <Esperar.h>
 #include <Hogar.h>
 #include <Idioma.h>
+#include <Imagenes.h>
 #include <Paleta.h>
 #include <ServidorPrueba.h>
 
@@ -55,12 +57,14 @@ protected:
     {
         vaciarHogar();
         fijarIdioma ("en");
+        juce::LookAndFeel::setDefaultLookAndFeel (&aspecto);
     }
 
     void TearDown() override
     {
         ventana.reset();
         dejarCorrer (20);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
     InspectorVentana abrir (const juce::String& origen)
@@ -84,6 +88,7 @@ protected:
         ASSERT_TRUE (v.esperarReposo());
     }
 
+    Aspecto aspecto;
     CarpetaTemporal sitio;
     juce::File catalogo = sitio.carpeta.getChildFile ("cat/catalogo.json");
     std::unique_ptr<Ventana> ventana;
@@ -456,4 +461,54 @@ TEST_F (VentanaPrueba, PintaCabeceraPieYAviso)
     EXPECT_TRUE (contieneColor (imagen, { 20, 727, 400, 33 }, col::error));
     EXPECT_TRUE (contieneColor (imagen, { 1000, 727, 80, 33 }, col::tenue)) << "the version stays secondary text";
     EXPECT_FALSE (contieneColor (imagen, { 1000, 727, 80, 33 }, col::error, 30));
+}
+
+TEST_F (VentanaPrueba, DibujaSieteTarjetasEnLosTresEstadosAlTamanoInicialYAlMinimo)
+{
+    // Writes both pictures into the build folder, for anyone to look at.
+    const juce::File carpetaCapturas (QUORVEL_CAPTURAS_PRUEBA);
+    ASSERT_TRUE (carpetaCapturas.createDirectory().wasOk());
+
+    std::vector<PluginPrueba> siete;
+    const juce::Colour colores[] { juce::Colour (0xFFB0483A), juce::Colour (0xFF3A7AB0), juce::Colour (0xFF5AA05A), juce::Colour (0xFF8A5AB0) };
+
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto direccion = i % 2 == 0 ? "https://www.quorvel.example/descargas/img/p" + juce::String (i) + ".png" : juce::String();
+
+        if (direccion.isNotEmpty())
+        {
+            juce::Image foto (juce::Image::RGB, 1600, 900, false);
+            juce::Graphics g (foto);
+            g.setGradientFill (juce::ColourGradient (colores[i / 2], 0, 0, colores[i / 2].darker (0.8f), 1600, 900, false));
+            g.fillAll();
+            const auto f = gestor::imagenGuardada (direccion);
+            ASSERT_TRUE (f.getParentDirectory().createDirectory().wasOk());
+            juce::FileOutputStream salida (f);
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (foto, salida));
+        }
+
+        siete.push_back ({ "Plugin " + juce::String (i + 1), "2.1.0", i % 3 == 0 ? "" : i % 3 == 1 ? "2.0.0" : "2.1.0", direccion });
+    }
+
+    auto v = abrirCon (siete, "1.2.0", "Gestor-linux.zip");
+    ASSERT_EQ (v.tarjetas().size(), 7);
+
+    struct Tamano { int ancho; int alto; int columnas; };
+    for (const auto& t : { Tamano { 1100, 760, 3 }, Tamano { 380, 480, 1 } })
+    {
+        ventana->setSize (t.ancho, t.alto);
+        const auto imagen = ventana->createComponentSnapshot (ventana->getLocalBounds(), true, 2.0f);
+        const auto archivo = carpetaCapturas.getChildFile ("ventana-" + juce::String (t.ancho) + "x" + juce::String (t.alto) + ".png");
+        archivo.deleteFile();
+        {
+            juce::FileOutputStream salida (archivo);
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (imagen, salida));
+        }
+
+        EXPECT_EQ (imagen.getWidth(), t.ancho * 2);
+        EXPECT_EQ (v.lista().getHeight(), (7 + t.columnas - 1) / t.columnas * 364 + 1);
+        // The first card's picture, top left of the grid, above its fade.
+        EXPECT_TRUE (parecido (imagen.getPixelAt ((20 + 2) * 2, (116 + 40) * 2), colores[0], 40));
+    }
 }

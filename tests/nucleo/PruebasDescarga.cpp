@@ -3,10 +3,6 @@
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <csignal>
-#include <unistd.h>
 
 namespace
 {
@@ -146,63 +142,49 @@ TEST_F (Descarga, CancelarEnMedioDejaLoEscritoHastaEntonces)
 
 namespace
 {
-    // Runs one download in a child process whose files may not grow past limite bytes, the way a full
-    // disk stops a write, and gives back the child's result message.
-    juce::String descargarConLimite (const juce::File& origen, const juce::File& destino, rlim_t limite)
+    // Runs one download in a child process whose files may not grow past limite bytes.
+    juce::String descargarConLimite (const juce::String& direccion, const juce::File& destino, juce::int64 limite)
     {
-        int tubo[2];
-        if (::pipe (tubo) != 0)
-            return "pipe";
-
-        const auto hijo = ::fork();
-
-        if (hijo == 0)
-        {
-            ::close (tubo[0]);
-            std::signal (SIGXFSZ, SIG_IGN);
-            rlimit l { limite, limite };
-            ::setrlimit (RLIMIT_FSIZE, &l);
-            const auto r = gestor::descargar (juce::URL (origen), destino);
-            const auto mensaje = r.wasOk() ? juce::String ("ok") : r.getErrorMessage();
-            [[maybe_unused]] auto escritos = ::write (tubo[1], mensaje.toRawUTF8(), mensaje.getNumBytesAsUTF8());
-            ::_exit (0);
-        }
-
-        ::close (tubo[1]);
-        juce::MemoryOutputStream leido;
-        char bloque[512];
-
-        for (ssize_t n; (n = ::read (tubo[0], bloque, sizeof (bloque))) > 0;)
-            leido.write (bloque, (size_t) n);
-
-        ::close (tubo[0]);
-        ::waitpid (hijo, nullptr, 0);
-        return leido.toString();
+        juce::ChildProcess hijo;
+        hijo.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                        "--descargar-con-limite", direccion, destino.getFullPathName(), juce::String (limite) },
+                    juce::ChildProcess::wantStdOut);
+        return hijo.readAllProcessOutput();
     }
 }
 
 TEST_F (Descarga, UnDiscoLlenoEsUnFalloTambienEnElUltimoVaciado)
 {
-    // Three whole blocks and a tail shorter than the output buffer: the tail only reaches the file
-    // when the stream is flushed at the end.
+    // Three whole blocks and a tail shorter than the output buffer: read from a file, the tail only
+    // reaches the disk when the stream is flushed at the end.
     const auto datos = bytesAlAzar (3 * 65536 + 1000, 2);
-    const auto origen = sitio.carpeta.getChildFile ("limite.bin");
-    ASSERT_TRUE (origen.replaceWithData (datos.getData(), datos.getSize()));
+    ASSERT_TRUE (sitio.carpeta.getChildFile ("limite.bin").replaceWithData (datos.getData(), datos.getSize()));
+    const auto local = juce::URL (sitio.carpeta.getChildFile ("limite.bin")).toString (false);
+    const auto web = servidor.direccion ("limite.bin");
 
-    struct Caso { rlim_t limite; const char* dondeFalla; };
-    const std::vector<Caso> casos { { 100000, "en un bloque" }, { 3 * 65536 + 500, "al vaciar" }, { 3 * 65536, "al vaciar, sin espacio" } };
+    struct Caso { juce::String direccion; juce::int64 limite; const char* dondeFalla; };
+    const std::vector<Caso> casos {
+        { local, 100000, "en un bloque" },
+        { local, 3 * 65536 + 500, "al vaciar" },
+        { local, 3 * 65536, "al vaciar, sin sitio" },
+        { web, 100000, "servidor, a medias" },
+        { web, 3 * 65536 + 500, "servidor, al final" },
+    };
 
     for (const auto& caso : casos)
     {
         SCOPED_TRACE (caso.dondeFalla);
         const auto destino = nuevoDestino();
-        EXPECT_EQ (descargarConLimite (origen, destino, caso.limite), "Disco lleno: " + destino.getFullPathName());
-        EXPECT_EQ (destino.getSize(), (juce::int64) caso.limite);
+        EXPECT_EQ (descargarConLimite (caso.direccion, destino, caso.limite), "Disco lleno: " + destino.getFullPathName());
+        EXPECT_EQ (destino.getSize(), caso.limite);
     }
 
-    const auto destino = nuevoDestino();
-    EXPECT_EQ (descargarConLimite (origen, destino, datos.getSize()), "ok");
-    EXPECT_EQ (destino.getSize(), (juce::int64) datos.getSize());
+    for (const auto& direccion : { local, web })
+    {
+        const auto destino = nuevoDestino();
+        EXPECT_EQ (descargarConLimite (direccion, destino, (juce::int64) datos.getSize()), "ok");
+        EXPECT_EQ (destino.getSize(), (juce::int64) datos.getSize());
+    }
 }
 
 TEST_F (Descarga, UnServidorQueSeDetieneTrasLasCabecerasAcabaPorTiempo)

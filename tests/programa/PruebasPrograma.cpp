@@ -1,5 +1,6 @@
 #include "Escritorio.h"
 #include <Catalogos.h>
+#include <Esperar.h>
 #include <Hogar.h>
 #include <Imagenes.h>
 #include <ServidorPrueba.h>
@@ -184,7 +185,9 @@ TEST_F (ProgramaPrueba, AbreSuVentanaCentradaYElBotonDeIdiomaGuardaElIdioma)
 
     const auto ventana = escritorio::buscarVentana ("Quorvel");
     ASSERT_NE (ventana, 0u);
-    EXPECT_EQ (escritorio::geometria (ventana), juce::Rectangle<int> (410, 160, 1100, 760));
+    const juce::Rectangle<int> centrada (410, 160, 1100, 760);
+    esperarHasta ([&] { return escritorio::geometria (ventana) == centrada; }, 5000);
+    EXPECT_EQ (escritorio::geometria (ventana), centrada);
 
     juce::Thread::sleep (500);
     escritorio::pulsar (ventana, { 1054 + 18, 12 + 16 });

@@ -1,0 +1,83 @@
+// A catalog of 500 plugins whose cached pictures are 1600 x 900 PNGs: the time of a refresh after the
+// first, of painting the visible window, and the resident memory once every card is filled.
+
+#include "Memoria.h"
+#include <Catalogos.h>
+#include <Esperar.h>
+#include <Hogar.h>
+#include <Imagenes.h>
+#include <Ventana.h>
+
+namespace
+{
+    constexpr int numeroPlugins = 500;
+
+    template <typename Funcion>
+    double milisegundos (Funcion&& f)
+    {
+        const auto inicio = juce::Time::getHighResolutionTicks();
+        f();
+        return 1000.0 * (double) (juce::Time::getHighResolutionTicks() - inicio) / (double) juce::Time::getHighResolutionTicksPerSecond();
+    }
+
+    // One picture, stored under every plugin's cache name, so each card decodes a file of its own.
+    std::vector<PluginPrueba> pluginsConImagenes()
+    {
+        juce::Image imagen (juce::Image::RGB, 1600, 900, false);
+        juce::Graphics g (imagen);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::darkorange, 0, 0, juce::Colours::darkblue, 1600, 900, false));
+        g.fillAll();
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (imagen, png);
+
+        std::vector<PluginPrueba> lista;
+        gestor::carpetaImagenes().createDirectory();
+
+        for (int i = 0; i < numeroPlugins; ++i)
+        {
+            const auto direccion = "https://www.quorvel.example/descargas/img/p" + juce::String (i) + ".png";
+            gestor::imagenGuardada (direccion).replaceWithData (png.getData(), png.getDataSize());
+            lista.push_back ({ "P" + juce::String (i), "2.0", i % 3 == 0 ? "" : i % 3 == 1 ? "1.0" : "2.0", direccion });
+        }
+
+        return lista;
+    }
+}
+
+int main()
+{
+    const auto hogar = prepararHogarTemporal();
+    int resultado = 0;
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        CarpetaTemporal sitio;
+        const auto catalogo = escribirCatalogo (sitio.carpeta.getChildFile ("catalogo.json"), pluginsConImagenes());
+
+        std::vector<double> primera;
+        auto ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
+        const auto inicio = juce::Time::getMillisecondCounter();
+        esperarHasta ([&] { return ventana->getChildComponent (0)->isEnabled(); }, 600000);
+        const auto primeraCarga = juce::Time::getMillisecondCounter() - inicio;
+
+        std::vector<double> refrescos, pinturas;
+
+        for (int i = 0; i < 20; ++i)
+        {
+            refrescos.push_back (milisegundos ([&] { ventana->refrescar(); }));
+            pinturas.push_back (milisegundos ([&] { ventana->createComponentSnapshot (ventana->getLocalBounds(), true, 1.0f); }));
+        }
+
+        const auto memoria = residenteMiB();
+        std::printf ("%d plugins, cached pictures of 1600 x 900, window 1100 x 760\n", numeroPlugins);
+        std::printf ("  first check and refresh, decoding every picture: %u ms\n", (unsigned) primeraCarga);
+        std::printf ("  refresh after the first:  median %.2f ms (target under 20)\n", mediana (refrescos));
+        std::printf ("  painting the window:      median %.2f ms (target under 30)\n", mediana (pinturas));
+        std::printf ("  resident memory:          %.0f MiB (target under 400)\n", memoria);
+        resultado = mediana (refrescos) < 20.0 && mediana (pinturas) < 30.0 && memoria < 400.0 ? 0 : 1;
+        ventana.reset();
+    }
+
+    hogar.deleteRecursively();
+    return resultado;
+}

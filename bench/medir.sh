@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the optimised program and runs every measurement under Xvfb; prints what each measured.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/preparar.sh > /dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build --target banco_descarga banco_tarjetas banco_arranque
+
+estado=0
+for banco in banco_descarga banco_tarjetas banco_arranque; do
+    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "build/bench/$banco" || estado=1
+done
+exit $estado
