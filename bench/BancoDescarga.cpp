@@ -5,6 +5,7 @@
 #include <Descarga.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
+#include <unistd.h>
 
 namespace
 {
@@ -28,9 +29,16 @@ namespace
         return (double) (juce::Time::getHighResolutionTicks() - inicio) / (double) juce::Time::getHighResolutionTicksPerSecond();
     }
 
+    // Writes back what earlier runs left in the page cache, so no run pays for another's writes.
+    void vaciarCacheDeEscritura()
+    {
+        ::sync();
+    }
+
     double conCurl (const juce::String& direccion, const juce::File& destino)
     {
         destino.deleteFile();
+        vaciarCacheDeEscritura();
         const auto inicio = juce::Time::getHighResolutionTicks();
         juce::ChildProcess curl;
         curl.start (juce::StringArray { "curl", "-s", "-o", destino.getFullPathName(), direccion }, 0);
@@ -41,6 +49,8 @@ namespace
 
     double conDescargar (const juce::String& direccion, const juce::File& destino)
     {
+        destino.deleteFile();
+        vaciarCacheDeEscritura();
         const auto inicio = juce::Time::getHighResolutionTicks();
         const auto r = gestor::descargar (juce::URL (direccion), destino);
         const auto s = segundosDesde (inicio);
@@ -62,7 +72,7 @@ int main()
         std::vector<double> curl, propia;
         double crecimiento = 0.0;
 
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 9; ++i)
         {
             curl.push_back (conCurl (direccion, salida.carpeta.getChildFile ("curl.bin")));
             const auto picoAntes = picoResidenteMiB();
@@ -71,7 +81,7 @@ int main()
         }
 
         const auto velocidad = mediana (curl) / mediana (propia);
-        std::printf ("200 MB from 127.0.0.1, median of 5\n");
+        std::printf ("200 MB from 127.0.0.1, median of 9\n");
         std::printf ("  curl -o:          %.3f s\n", mediana (curl));
         std::printf ("  gestor::descargar %.3f s  (%.0f%% of curl's speed)\n", mediana (propia), 100.0 * velocidad);
         std::printf ("  peak resident memory grew by %.1f MiB during a download\n", crecimiento);

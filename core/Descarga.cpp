@@ -13,8 +13,8 @@ namespace
         return juce::Result::fail (mensaje);
     }
 
-    juce::Result copiar (juce::InputStream& entrada, juce::FileOutputStream& salida,
-                         const juce::File& destino, const std::function<bool()>& seguir)
+    juce::Result copiar (juce::InputStream& entrada, juce::OutputStream& salida, const juce::File& destino,
+                         const std::function<bool()>& seguir)
     {
         juce::HeapBlock<char> bloque (tamanoBloque);
 
@@ -32,13 +32,6 @@ namespace
                 return fallo ("Disco lleno: " + destino.getFullPathName());
         }
 
-        // The buffered tail only reaches the file here, so a full disk can show up this late; a short
-        // final write sets no error status, hence the size check.
-        salida.flush();
-
-        if (salida.getStatus().failed() || destino.getSize() != salida.getPosition())
-            return fallo ("Disco lleno: " + destino.getFullPathName());
-
         return juce::Result::ok();
     }
 }
@@ -55,17 +48,29 @@ juce::Result descargar (const juce::URL& direccion, const juce::File& destino, s
         return fallo ("HTTP " + juce::String (estado) + ": " + texto);
 
     destino.deleteFile();
-    juce::FileOutputStream salida (destino, tamanoBufferSalida);
+    juce::int64 escritos = 0;
 
-    if (salida.failedToOpen())
-        return fallo ("No se puede escribir " + destino.getFullPathName());
+    {
+        juce::FileOutputStream salida (destino, tamanoBufferSalida);
 
-    const auto copia = copiar (*entrada, salida, destino, seguir);
+        if (salida.failedToOpen())
+            return fallo ("No se puede escribir " + destino.getFullPathName());
 
-    if (copia.failed())
-        return copia;
+        const auto copia = copiar (*entrada, salida, destino, seguir);
 
+        if (copia.failed())
+            return copia;
+
+        escritos = salida.getPosition();
+    }
+
+    // Closing the stream wrote its buffered tail without forcing the file to disk, which would cost a
+    // quarter of the transfer time. A full disk can stop that last write too, silently: the file is
+    // then shorter than what was written.
     const auto tamano = destino.getSize();
+
+    if (tamano != escritos)
+        return fallo ("Disco lleno: " + destino.getFullPathName());
 
     if (tamano <= 0)
         return fallo (juce::String::fromUTF8 ("Descarga vacía: ") + texto);

@@ -186,12 +186,11 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     else if (partes[0] == "corto")
     {
         enviarTexto (conexion, cabeceras (200, 1000) + juce::String::repeatedString ("x", 500));
+        esperar (300);
     }
     else if (partes[0] == "cortado")
     {
         enviarTexto (conexion, cabeceras (200, 100000) + juce::String::repeatedString ("x", 40000));
-
-        // The client is reading the body by the time the connection is reset.
         esperar (300);
         linger corte { 1, 0 };
         ::setsockopt (conexion, SOL_SOCKET, SO_LINGER, &corte, sizeof (corte));

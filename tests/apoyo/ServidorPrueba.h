@@ -13,6 +13,7 @@
 //   /_/vacio              200 with an empty body
 //   /_/corto              announces 1000 bytes, sends 500 and closes
 //   /_/cortado            announces 100000 bytes, sends 40000 and resets the connection
+//                         (both wait a moment before the end, so the client is reading the body)
 //   /_/redirige/RUTA      302 to /RUTA
 //   /_/lento/MS/RUTA      the file RUTA in 1024-byte blocks, MS milliseconds apart
 //   /_/detenido           headers announcing 1000 bytes, then nothing until the server stops
