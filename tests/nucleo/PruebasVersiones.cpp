@@ -131,3 +131,28 @@ TEST_F (VersionInstalada, UnNombreQueNoEsSimpleNoLeeFueraDeLaCarpeta)
 
     EXPECT_EQ (gestor::versionInstalada ("Fuera"), "6.6.6");
 }
+
+TEST (Desactualizados, SoloLosInstaladosMasViejosEnOrdenDeCatalogo)
+{
+    struct Caso { const char* id; const char* instalada; const char* version; };
+    const std::vector<Caso> casos {
+        { "a", "1.0", "2.0" }, { "b", "", "2.0" }, { "c", "2.0", "2.0" }, { "d", "?", "0.1" },
+        { "e", "3.0", "2.0" }, { "f", "1.9", "1.10" }, { "g", "?", "0" }, { "h", "1.0.0", "1" },
+    };
+
+    gestor::Catalogo catalogo;
+    for (const auto& c : casos)
+    {
+        gestor::Plugin p;
+        p.id = c.id;
+        p.instalada = c.instalada;
+        p.version = c.version;
+        catalogo.plugins.add (p);
+    }
+
+    juce::StringArray ids;
+    for (const auto& p : gestor::desactualizados (catalogo))
+        ids.add (p.id);
+
+    EXPECT_EQ (ids.joinIntoString (","), "a,d,f");
+}

@@ -167,7 +167,11 @@ TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirTerminaIgual)
 
 TEST_F (ProgramaPrueba, UnCatalogoIlegibleNoCapturaYSigueAbierto)
 {
-    for (const auto& origen : { servidor.direccion ("_/estado/500"), servidor.direccion ("_/vacio"),
+    auto cerrado = std::make_unique<ServidorPrueba> (sitio.carpeta);
+    const auto sinServidor = cerrado->direccion ("cat/catalogo.json");
+    cerrado.reset();
+
+    for (const auto& origen : { servidor.direccion ("_/estado/500"), servidor.direccion ("_/vacio"), sinServidor,
                                 sitio.carpeta.getChildFile ("no-existe.json").getFullPathName() })
     {
         SCOPED_TRACE (origen);
