@@ -2,38 +2,16 @@
 // cached: the time the program spends beyond the fixed 800 ms wait of the screenshot mode.
 
 #include "Memoria.h"
-#include <Catalogos.h>
+#include "ImagenesGuardadas.h"
 #include <Hogar.h>
-#include <Imagenes.h>
 #include <juce_graphics/juce_graphics.h>
 
 namespace
 {
     constexpr int esperaCaptura = 800;
 
-    std::vector<PluginPrueba> pluginsConImagenes()
-    {
-        juce::Image imagen (juce::Image::RGB, 1600, 900, false);
-        juce::Graphics g (imagen);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::darkorange, 0, 0, juce::Colours::darkblue, 1600, 900, false));
-        g.fillAll();
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat().writeImageToStream (imagen, png);
-
-        std::vector<PluginPrueba> lista;
-        gestor::carpetaImagenes().createDirectory();
-
-        for (int i = 0; i < 20; ++i)
-        {
-            const auto direccion = "https://www.quorvel.example/descargas/img/p" + juce::String (i) + ".png";
-            gestor::imagenGuardada (direccion).replaceWithData (png.getData(), png.getDataSize());
-            lista.push_back ({ "P" + juce::String (i), "2.0", i % 3 == 0 ? "" : i % 3 == 1 ? "1.0" : "2.0", direccion });
-        }
-
-        return lista;
-    }
-
-    // Milliseconds from the start of the process to the screenshot file appearing complete.
+    // Milliseconds from the start of the process to its end, the screenshot written just before it
+    // quits; -1 when no readable screenshot came out.
     double unaCaptura (const juce::File& catalogo, const juce::File& captura)
     {
         captura.deleteFile();
@@ -41,21 +19,10 @@ namespace
         juce::ChildProcess quorvel;
         quorvel.start (juce::StringArray { QUORVEL_EJECUTABLE, "--catalogo", catalogo.getFullPathName(),
                                            "--captura", captura.getFullPathName() }, 0);
+        quorvel.waitForProcessToFinish (-1);
+        const auto ms = 1000.0 * (double) (juce::Time::getHighResolutionTicks() - inicio) / (double) juce::Time::getHighResolutionTicksPerSecond();
 
-        double ms = -1.0;
-
-        while (quorvel.isRunning() || ms < 0.0)
-        {
-            if (ms < 0.0 && captura.existsAsFile() && juce::PNGImageFormat().canUnderstand (*captura.createInputStream()))
-                ms = 1000.0 * (double) (juce::Time::getHighResolutionTicks() - inicio) / (double) juce::Time::getHighResolutionTicksPerSecond();
-
-            if (! quorvel.isRunning() && ! captura.existsAsFile())
-                return -1.0;
-
-            juce::Thread::sleep (1);
-        }
-
-        return ms;
+        return juce::ImageFileFormat::loadFrom (captura).isValid() ? ms : -1.0;
     }
 }
 
@@ -66,7 +33,7 @@ int main()
 
     {
         CarpetaTemporal sitio;
-        const auto catalogo = escribirCatalogo (sitio.carpeta.getChildFile ("catalogo.json"), pluginsConImagenes());
+        const auto catalogo = escribirCatalogo (sitio.carpeta.getChildFile ("catalogo.json"), pluginsConImagenesGuardadas (20));
         const auto captura = sitio.carpeta.getChildFile ("captura.png");
 
         unaCaptura (catalogo, captura);
@@ -76,7 +43,8 @@ int main()
             extras.push_back (unaCaptura (catalogo, captura) - esperaCaptura);
 
         std::printf ("20 plugins, local catalog, cached pictures of 1600 x 900\n");
-        std::printf ("  start to screenshot beyond the %d ms wait: median %.0f ms of 9 (target under 300)\n", esperaCaptura, mediana (extras));
+        std::printf ("  start to exit, screenshot written, beyond the %d ms wait: median %.0f ms of 9 (target under 300)\n",
+                     esperaCaptura, mediana (extras));
         resultado = mediana (extras) < 300.0 ? 0 : 1;
     }
 

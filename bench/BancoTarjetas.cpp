@@ -2,10 +2,9 @@
 // first, of painting the visible window, and the resident memory once every card is filled.
 
 #include "Memoria.h"
-#include <Catalogos.h>
+#include "ImagenesGuardadas.h"
 #include <Esperar.h>
 #include <Hogar.h>
-#include <Imagenes.h>
 #include <Ventana.h>
 
 namespace
@@ -19,29 +18,6 @@ namespace
         f();
         return 1000.0 * (double) (juce::Time::getHighResolutionTicks() - inicio) / (double) juce::Time::getHighResolutionTicksPerSecond();
     }
-
-    // One picture, stored under every plugin's cache name, so each card decodes a file of its own.
-    std::vector<PluginPrueba> pluginsConImagenes()
-    {
-        juce::Image imagen (juce::Image::RGB, 1600, 900, false);
-        juce::Graphics g (imagen);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::darkorange, 0, 0, juce::Colours::darkblue, 1600, 900, false));
-        g.fillAll();
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat().writeImageToStream (imagen, png);
-
-        std::vector<PluginPrueba> lista;
-        gestor::carpetaImagenes().createDirectory();
-
-        for (int i = 0; i < numeroPlugins; ++i)
-        {
-            const auto direccion = "https://www.quorvel.example/descargas/img/p" + juce::String (i) + ".png";
-            gestor::imagenGuardada (direccion).replaceWithData (png.getData(), png.getDataSize());
-            lista.push_back ({ "P" + juce::String (i), "2.0", i % 3 == 0 ? "" : i % 3 == 1 ? "1.0" : "2.0", direccion });
-        }
-
-        return lista;
-    }
 }
 
 int main()
@@ -52,7 +28,7 @@ int main()
     {
         juce::ScopedJuceInitialiser_GUI juce;
         CarpetaTemporal sitio;
-        const auto catalogo = escribirCatalogo (sitio.carpeta.getChildFile ("catalogo.json"), pluginsConImagenes());
+        const auto catalogo = escribirCatalogo (sitio.carpeta.getChildFile ("catalogo.json"), pluginsConImagenesGuardadas (numeroPlugins));
 
         std::vector<double> primera;
         auto ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
