@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Aspecto.h>
+#include <Estilo.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The application: reads the command line, opens the one window and closes it in order.

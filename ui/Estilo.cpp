@@ -1,4 +1,5 @@
 #include "Estilo.h"
+#include "Paleta.h"
 
 namespace
 {
@@ -31,4 +32,52 @@ juce::Colour acentoDe (const juce::Button& boton)
 juce::Colour colorDe (const gestor::Plugin& plugin)
 {
     return juce::Colour::fromString ("ff" + plugin.color.removeCharacters ("#"));
+}
+
+Aspecto::Aspecto()
+{
+    setColour (juce::ResizableWindow::backgroundColourId, col::fondo);
+    setColour (juce::ScrollBar::thumbColourId, col::linea.brighter (0.3f));
+}
+
+void Aspecto::drawButtonBackground (juce::Graphics& g, juce::Button& boton, const juce::Colour&,
+                                    bool resaltado, bool pulsado)
+{
+    const auto r = boton.getLocalBounds().toFloat().reduced (0.5f);
+
+    if (! boton.isEnabled())
+    {
+        g.setColour (col::linea);
+        g.drawRect (r, 1.0f);
+        return;
+    }
+
+    if (esPrimario (boton))
+    {
+        g.setColour (pulsado ? col::tinta.darker (0.2f) : resaltado ? juce::Colours::white : col::tinta);
+        g.fillRect (r);
+        return;
+    }
+
+    const auto acento = acentoDe (boton);
+    g.setColour (resaltado ? col::linea.brighter (0.1f) : col::panel);
+    g.fillRect (r);
+    g.setColour (acento.isTransparent() ? col::linea.brighter (0.25f) : acento);
+    g.drawRect (r, 1.0f);
+}
+
+void Aspecto::drawButtonText (juce::Graphics& g, juce::TextButton& boton, bool, bool)
+{
+    const auto acento = acentoDe (boton);
+
+    if (! boton.isEnabled())
+        g.setColour (col::tenue.withAlpha (0.6f));
+    else if (esPrimario (boton))
+        g.setColour (col::fondo);
+    else
+        g.setColour (acento.isTransparent() ? col::tinta : acento);
+
+    g.setFont (fuente (12.5f, true).withExtraKerningFactor (0.08f));
+    g.drawFittedText (boton.getButtonText(), boton.getLocalBounds().withTrimmedLeft (6).withTrimmedRight (6),
+                      juce::Justification::centred, 1);
 }

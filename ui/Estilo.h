@@ -15,3 +15,17 @@ juce::Colour acentoDe (const juce::Button& boton);
 // The plugin's colour from its catalog text: six hex digits give an opaque colour, eight keep their
 // own alpha, fewer leave it transparent.
 juce::Colour colorDe (const gestor::Plugin& plugin);
+
+// The program's look: dark window colours and flat, square text buttons drawn from their style marks.
+class Aspecto : public juce::LookAndFeel_V4
+{
+public:
+    Aspecto();
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& fondoPedido,
+                               bool resaltado, bool pulsado) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool resaltado, bool pulsado) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Aspecto)
+};

@@ -37,7 +37,7 @@ public:
     void capturarEn (const juce::File& archivo);
 
 private:
-    friend struct InspectorVentana;
+    friend struct AccesoVentana;
 
     void run() override;
     void empezar (std::function<void()> trabajo);

@@ -1,6 +1,6 @@
-#include "Inspector.h"
+#include "AccesoVentana.h"
 #include "Pixeles.h"
-#include <Aspecto.h>
+#include <Estilo.h>
 #include <Catalogos.h>
 #include <Esperar.h>
 #include <Hogar.h>
@@ -9,7 +9,7 @@
 #include <Paleta.h>
 #include <ServidorPrueba.h>
 
-bool InspectorVentana::esperarReposo() const
+bool AccesoVentana::esperarReposo() const
 {
     // Notices arrive in the order they were posted: once the "checking" one is replaced, the job's
     // own closures have run; the buttons then show whether the end of the thread was seen.
@@ -67,21 +67,21 @@ protected:
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
-    InspectorVentana abrir (const juce::String& origen)
+    AccesoVentana abrir (const juce::String& origen)
     {
         ventana = std::make_unique<Ventana> (origen);
-        InspectorVentana v (*ventana);
+        AccesoVentana v (*ventana);
         EXPECT_TRUE (v.esperarReposo());
         return v;
     }
 
-    InspectorVentana abrirCon (const std::vector<PluginPrueba>& lista, const juce::String& versionGestor = "1.0",
+    AccesoVentana abrirCon (const std::vector<PluginPrueba>& lista, const juce::String& versionGestor = "1.0",
                                const juce::String& archivoGestor = {})
     {
         return abrir (escribirCatalogo (catalogo, lista, versionGestor, archivoGestor).getFullPathName());
     }
 
-    void comprobarDeNuevo (InspectorVentana& v)
+    void comprobarDeNuevo (AccesoVentana& v)
     {
         v.comprobar().onClick();
         ASSERT_FALSE (v.comprobar().isEnabled()) << "the check has started";
@@ -111,7 +111,7 @@ TEST_F (VentanaPrueba, SeAbreConSuTamanoYElCatalogoDado)
 TEST_F (VentanaPrueba, SinCatalogoDadoLeeElDeLaWebDelFabricante)
 {
     ventana = std::make_unique<Ventana> ("");
-    InspectorVentana v (*ventana);
+    AccesoVentana v (*ventana);
 
     EXPECT_EQ (v.origen(), "https://www.quorvel.example/descargas/catalogo.json");
     EXPECT_EQ (v.base(), "https://www.quorvel.example/descargas/");
@@ -275,7 +275,7 @@ TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)
     ServidorPrueba servidor (sitio.carpeta);
     escribirCatalogo (catalogo, plugins (3), "1.2", "Gestor.zip");
     ventana = std::make_unique<Ventana> (servidor.direccion ("_/lento/300/cat/catalogo.json"));
-    InspectorVentana v (*ventana);
+    AccesoVentana v (*ventana);
 
     ASSERT_TRUE (v.ocupada());
     EXPECT_FALSE (v.comprobar().isEnabled());

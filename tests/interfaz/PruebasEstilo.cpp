@@ -1,5 +1,4 @@
 #include "Pixeles.h"
-#include <Aspecto.h>
 #include <Estilo.h>
 #include <Paleta.h>
 

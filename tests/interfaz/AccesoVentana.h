@@ -3,9 +3,9 @@
 #include <Ventana.h>
 
 // The tests' view into the window's members.
-struct InspectorVentana
+struct AccesoVentana
 {
-    explicit InspectorVentana (Ventana& v) : ventana (v) {}
+    explicit AccesoVentana (Ventana& v) : ventana (v) {}
 
     juce::TextButton& comprobar() const { return ventana.botonComprobar; }
     juce::TextButton& todo() const { return ventana.botonTodo; }
