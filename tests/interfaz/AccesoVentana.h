@@ -20,6 +20,7 @@ struct AccesoVentana
     const juce::String& aviso() const { return ventana.textoAviso; }
     bool avisoError() const { return ventana.avisoError; }
     bool ocupada() const { return ventana.isThreadRunning(); }
+    void empezar (std::function<void()> trabajo) const { ventana.empezar (std::move (trabajo)); }
 
     // Waits until the running job has ended and the window shows it.
     bool esperarReposo() const;

@@ -334,6 +334,22 @@ TEST_F (VentanaPrueba, AlAcabarCadaTrabajoQuedaEnReposo)
     }
 }
 
+TEST_F (VentanaPrueba, UnTrabajoQueAvisaAntesDeAcabarTambienTerminaEnReposo)
+{
+    auto v = abrirCon (plugins (2));
+
+    // The job's last notice reaches the window while its thread still runs.
+    v.empezar ([&v] { v.ventana.aviso ("listo", false); juce::Thread::sleep (300); });
+    ASSERT_TRUE (esperarHasta ([&] { return v.aviso() == "listo"; }));
+    EXPECT_TRUE (v.ocupada());
+    EXPECT_FALSE (v.comprobar().isEnabled());
+
+    ASSERT_TRUE (esperarHasta ([&] { return ! v.ocupada(); }));
+    dejarCorrer (50);
+    EXPECT_TRUE (v.comprobar().isEnabled());
+    EXPECT_TRUE (v.todo().isEnabled());
+}
+
 TEST_F (VentanaPrueba, UnCatalogoIlegibleAvisaYConservaLasTarjetas)
 {
     ServidorPrueba servidor (sitio.carpeta);
