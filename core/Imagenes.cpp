@@ -15,7 +15,8 @@ juce::File imagenGuardada (const juce::String& direccion)
     const auto nombre = juce::File::createLegalFileName (direccion.fromFirstOccurrenceOf ("://", false, false)
                                                              .replaceCharacter ('/', '_'));
 
-    // Joined by hand: getChildFile would take a name starting with "~" as a path of its own.
+    // Joined by hand here and for the partial file: getChildFile would take a name starting with "~"
+    // as a path of its own.
     return juce::File (carpetaImagenes().getFullPathName() + juce::File::getSeparatorString() + nombre);
 }
 
@@ -31,7 +32,7 @@ juce::Result traerImagen (const juce::String& direccion)
         return juce::Result::ok();
 
     f.getParentDirectory().createDirectory();
-    const auto parte = f.getSiblingFile (f.getFileName() + ".part");
+    const auto parte = juce::File (f.getFullPathName() + ".part");
     const auto resultado = descargar (juce::URL (direccion), parte);
 
     if (resultado.wasOk())

@@ -1,63 +1,67 @@
 #include "Catalogos.h"
 #include <Versiones.h>
 
-juce::String textoCatalogo (const std::vector<PluginPrueba>& plugins, const juce::String& versionGestor,
-                            const juce::String& archivoGestor)
+namespace
 {
-    juce::Array<juce::var> lista;
-
-    for (const auto& p : plugins)
+    juce::String textoCatalogo (const std::vector<PluginPrueba>& plugins, const juce::String& versionGestor,
+                                const juce::String& archivoGestor)
     {
-        auto linux = std::make_unique<juce::DynamicObject>();
-        linux->setProperty ("version", p.version);
-        linux->setProperty ("archivo", p.nombre + "-linux.zip");
-        linux->setProperty ("bundle", p.nombre);
-        linux->setProperty ("bytes", 1000000);
+        juce::Array<juce::var> lista;
 
-        auto sistemas = std::make_unique<juce::DynamicObject>();
-        sistemas->setProperty ("Linux", linux.release());
+        for (const auto& p : plugins)
+        {
+            auto linux = std::make_unique<juce::DynamicObject>();
+            linux->setProperty ("version", p.version);
+            linux->setProperty ("archivo", p.nombre + "-linux.zip");
+            linux->setProperty ("bundle", p.nombre);
+            linux->setProperty ("bytes", 1000000);
 
-        auto descripcion = std::make_unique<juce::DynamicObject>();
-        descripcion->setProperty ("es", juce::String::fromUTF8 ("Descripción de ") + p.nombre);
-        descripcion->setProperty ("en", "Description of " + p.nombre);
+            auto sistemas = std::make_unique<juce::DynamicObject>();
+            sistemas->setProperty ("Linux", linux.release());
 
-        auto nota = std::make_unique<juce::DynamicObject>();
-        nota->setProperty ("version", p.version);
-        nota->setProperty ("es", "Novedades de " + p.version);
-        nota->setProperty ("en", "What is new in " + p.version);
+            auto descripcion = std::make_unique<juce::DynamicObject>();
+            descripcion->setProperty ("es", juce::String::fromUTF8 ("Descripción de ") + p.nombre);
+            descripcion->setProperty ("en", "Description of " + p.nombre);
 
-        auto plugin = std::make_unique<juce::DynamicObject>();
-        plugin->setProperty ("id", p.nombre.toLowerCase());
-        plugin->setProperty ("nombre", p.nombre);
-        plugin->setProperty ("descripcion", descripcion.release());
-        plugin->setProperty ("color", lista.size() % 2 == 0 ? "#D7B579" : "#93A7B8");
-        plugin->setProperty ("imagen", p.imagen);
-        plugin->setProperty ("gratis", lista.size() % 3 == 0);
-        plugin->setProperty ("sistemas", sistemas.release());
-        plugin->setProperty ("novedades", juce::Array<juce::var> { juce::var (nota.release()) });
-        lista.add (plugin.release());
+            auto nota = std::make_unique<juce::DynamicObject>();
+            nota->setProperty ("version", p.version);
+            nota->setProperty ("es", "Novedades de " + p.version);
+            nota->setProperty ("en", "What is new in " + p.version);
+
+            auto plugin = std::make_unique<juce::DynamicObject>();
+            plugin->setProperty ("id", p.nombre.toLowerCase());
+            plugin->setProperty ("nombre", p.nombre);
+            plugin->setProperty ("descripcion", descripcion.release());
+            plugin->setProperty ("color", lista.size() % 2 == 0 ? "#D7B579" : "#93A7B8");
+            plugin->setProperty ("imagen", p.imagen);
+            plugin->setProperty ("gratis", lista.size() % 3 == 0);
+            plugin->setProperty ("sistemas", sistemas.release());
+            plugin->setProperty ("novedades", juce::Array<juce::var> { juce::var (nota.release()) });
+            lista.add (plugin.release());
+        }
+
+        auto linuxGestor = std::make_unique<juce::DynamicObject>();
+        linuxGestor->setProperty ("archivo", archivoGestor);
+        auto sistemasGestor = std::make_unique<juce::DynamicObject>();
+        sistemasGestor->setProperty ("Linux", linuxGestor.release());
+        auto gestor = std::make_unique<juce::DynamicObject>();
+        gestor->setProperty ("version", versionGestor);
+        gestor->setProperty ("sistemas", sistemasGestor.release());
+
+        auto catalogo = std::make_unique<juce::DynamicObject>();
+        catalogo->setProperty ("gestor", gestor.release());
+        catalogo->setProperty ("plugins", lista);
+        return juce::JSON::toString (juce::var (catalogo.release()));
     }
 
-    auto linuxGestor = std::make_unique<juce::DynamicObject>();
-    linuxGestor->setProperty ("archivo", archivoGestor);
-    auto sistemasGestor = std::make_unique<juce::DynamicObject>();
-    sistemasGestor->setProperty ("Linux", linuxGestor.release());
-    auto gestor = std::make_unique<juce::DynamicObject>();
-    gestor->setProperty ("version", versionGestor);
-    gestor->setProperty ("sistemas", sistemasGestor.release());
-
-    auto catalogo = std::make_unique<juce::DynamicObject>();
-    catalogo->setProperty ("gestor", gestor.release());
-    catalogo->setProperty ("plugins", lista);
-    return juce::JSON::toString (juce::var (catalogo.release()));
+    void instalarBundle (const juce::String& bundle, const juce::String& version)
+    {
+        const auto info = gestor::carpetaVst3().getChildFile (bundle + ".vst3/Contents/Resources/moduleinfo.json");
+        info.create();
+        info.replaceWithText ("{ \"Name\": \"" + bundle + "\", \"Version\": \"" + version + "\" }");
+    }
 }
 
-void instalarBundle (const juce::String& bundle, const juce::String& version)
-{
-    const auto info = gestor::carpetaVst3().getChildFile (bundle + ".vst3/Contents/Resources/moduleinfo.json");
-    info.create();
-    info.replaceWithText ("{ \"Name\": \"" + bundle + "\", \"Version\": \"" + version + "\" }");
-}
 
 juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,
                              const juce::String& versionGestor, const juce::String& archivoGestor)

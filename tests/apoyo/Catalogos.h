@@ -12,13 +12,7 @@ struct PluginPrueba
     juce::String imagen;
 };
 
-// The text of a catalog for "Linux" with these plugins, in this order.
-juce::String textoCatalogo (const std::vector<PluginPrueba>& plugins, const juce::String& versionGestor = "1.0",
-                            const juce::String& archivoGestor = {});
-
-// Puts a bundle with this version in the VST3 folder of the current home folder.
-void instalarBundle (const juce::String& bundle, const juce::String& version);
-
-// Writes the catalog text to a file and installs the bundles of its installed plugins.
+// Writes a catalog for "Linux" with these plugins, in this order, and puts a bundle of each installed
+// plugin in the VST3 folder of the current home folder.
 juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,
                              const juce::String& versionGestor = "1.0", const juce::String& archivoGestor = {});

@@ -63,6 +63,21 @@ TEST_F (TraerImagen, UnaParteQuedadaDeAntesSeReescribe)
     EXPECT_FALSE (parte.exists());
 }
 
+TEST_F (TraerImagen, LaParteDeUnNombreConTildeQuedaEnLaCarpeta)
+{
+    // "~" at the start of a name would make a path of its own: the partial file of such a picture is
+    // the one inside the cache folder, so a failed fetch removes that one.
+    const auto direccion = "https://~raro/x.png";
+    const auto f = gestor::imagenGuardada (direccion);
+    const auto parte = juce::File (f.getFullPathName() + ".part");
+    ASSERT_EQ (f.getParentDirectory(), gestor::carpetaImagenes());
+    ASSERT_TRUE (parte.create().wasOk());
+
+    EXPECT_TRUE (gestor::traerImagen (direccion).failed());
+    EXPECT_FALSE (parte.exists());
+    EXPECT_FALSE (f.exists());
+}
+
 TEST_F (TraerImagen, UnFalloNoDejaNiImagenNiParte)
 {
     for (auto ruta : { "img/falta.png", "_/estado/500", "_/vacio", "_/cortado" })
