@@ -62,7 +62,6 @@ namespace
     }
 }
 
-
 juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,
                              const juce::String& versionGestor, const juce::String& archivoGestor)
 {
