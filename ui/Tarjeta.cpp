@@ -24,9 +24,12 @@ namespace
 
     juce::Image reducida (const juce::Image& foto)
     {
+        if (! foto.isValid())
+            return foto;
+
         const auto escala = juce::jmin (1.0, (double) anchoMaximoFoto / foto.getWidth(), (double) altoMaximoFoto / foto.getHeight());
 
-        if (! foto.isValid() || escala >= 1.0)
+        if (escala >= 1.0)
             return foto;
 
         return foto.rescaled (juce::jmax (1, juce::roundToInt (foto.getWidth() * escala)),
