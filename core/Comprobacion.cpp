@@ -1,6 +1,6 @@
 #include "Comprobacion.h"
-#include "Descarga.h"
 #include "Imagenes.h"
+#include "Json.h"
 #include "Versiones.h"
 
 namespace gestor
@@ -8,85 +8,62 @@ namespace gestor
 
 namespace
 {
-    // Counts the nesting of arrays and objects, skipping brackets inside strings.
-    bool anidadoEnExceso (const juce::String& texto)
+    juce::String leerAcotado (juce::InputStream& entrada)
     {
-        int profundidad = 0;
-        bool enCadena = false;
-        bool escapado = false;
+        juce::MemoryOutputStream texto;
 
-        for (auto p = texto.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
+        if (texto.writeFromInputStream (entrada, tamanoMaximoCatalogo + 1) > tamanoMaximoCatalogo)
+            return {};
 
-            if (escapado)
-            {
-                escapado = false;
-            }
-            else if (enCadena)
-            {
-                escapado = c == '\\';
-                enCadena = c != '"';
-            }
-            else if (c == '"')
-            {
-                enCadena = true;
-            }
-            else if (c == '[' || c == '{')
-            {
-                if (++profundidad > profundidadMaximaJson)
-                    return true;
-            }
-            else if (c == ']' || c == '}')
-            {
-                --profundidad;
-            }
-        }
+        return texto.toString();
+    }
 
-        return false;
+    // A catalog from the web may only name pictures on the web: a file address in it would copy
+    // any file the user can read into the picture cache.
+    bool imagenPermitida (const juce::String& origen, const juce::String& imagen)
+    {
+        return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
     }
 }
 
-juce::String leerTextoCatalogo (const juce::String& origen)
+juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte)
 {
     if (! origen.startsWith ("http"))
-        return juce::File::getCurrentWorkingDirectory().getChildFile (origen).loadFileAsString();
+    {
+        const auto archivo = juce::File::getCurrentWorkingDirectory().getChildFile (origen);
+        auto entrada = archivo.existsAsFile() ? archivo.createInputStream() : nullptr;
+        return entrada != nullptr ? leerAcotado (*entrada) : juce::String();
+    }
 
-    const auto opciones = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                              .withConnectionTimeoutMs (tiempoConexionMs);
-
-    if (auto entrada = juce::URL (origen).createInputStream (opciones))
-        return entrada->readEntireStreamAsString();
-
-    return {};
+    auto apertura = abrir (juce::URL (origen), corte);
+    return apertura.flujo != nullptr ? leerAcotado (*apertura.flujo) : juce::String();
 }
 
-juce::var analizarJson (const juce::String& texto)
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte)
 {
-    return anidadoEnExceso (texto) ? juce::var() : juce::JSON::parse (texto);
-}
+    const auto json = analizarJson (leerTextoCatalogo (origen, &corte));
 
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, const std::function<bool()>& seguir)
-{
-    const auto json = analizarJson (leerTextoCatalogo (origen));
+    if (corte.cortado())
+        return juce::Result::fail ("cancelado");
 
     if (! json.isObject())
         return juce::Result::fail (juce::String::fromUTF8 ("Catálogo ilegible: ") + origen);
 
-    catalogo = leerCatalogo (json, "Linux");
+    auto nuevo = leerCatalogo (json, "Linux");
 
-    for (auto& p : catalogo.plugins)
+    for (auto& p : nuevo.plugins)
         p.instalada = versionInstalada (p.bundle);
 
-    for (const auto& p : catalogo.plugins)
+    for (const auto& p : nuevo.plugins)
     {
-        if (! seguir())
+        if (corte.cortado())
             return juce::Result::fail ("cancelado");
 
-        if (p.imagen.isNotEmpty())
-            traerImagen (p.imagen);
+        if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen))
+            traerImagen (p.imagen, &corte);
     }
 
+    catalogo = nuevo;
     return juce::Result::ok();
 }
 

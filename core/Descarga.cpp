@@ -14,7 +14,7 @@ namespace
     }
 
     juce::Result copiar (juce::InputStream& entrada, juce::OutputStream& salida, const juce::File& destino,
-                         const std::function<bool()>& seguir)
+                         const std::function<bool()>& seguir, juce::int64 limite, const juce::String& texto)
     {
         juce::HeapBlock<char> bloque (tamanoBloque);
 
@@ -28,6 +28,9 @@ namespace
             if (leidos <= 0)
                 break;
 
+            if (limite != sinLimite && salida.getPosition() + leidos > limite)
+                return fallo ("Descarga demasiado grande: " + texto);
+
             if (! salida.write (bloque.get(), (size_t) leidos))
                 return fallo ("Disco lleno: " + destino.getFullPathName());
         }
@@ -36,13 +39,14 @@ namespace
     }
 }
 
-juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir)
+juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir, Corte* corte,
+                        juce::int64 limite)
 {
     const auto texto = direccion.toString (false);
-    int estado = 0;
-    auto entrada = direccion.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                    .withConnectionTimeoutMs (tiempoConexionMs)
-                                                    .withStatusCode (&estado));
+    auto [entrada, estado] = abrir (direccion, corte);
+
+    if (corte != nullptr && corte->cortado())
+        return fallo ("cancelado");
 
     if (entrada == nullptr || (estado != 0 && estado != 200))
         return fallo ("HTTP " + juce::String (estado) + ": " + texto);
@@ -56,10 +60,14 @@ juce::Result descargar (const juce::URL& direccion, const juce::File& destino, s
         if (salida.failedToOpen())
             return fallo ("No se puede escribir " + destino.getFullPathName());
 
-        const auto copia = copiar (*entrada, salida, destino, seguir);
+        const auto copia = copiar (*entrada, salida, destino, seguir, limite, texto);
 
         if (copia.failed())
             return copia;
+
+        // A cut stream reads as ended.
+        if (corte != nullptr && corte->cortado())
+            return fallo ("cancelado");
 
         escritos = salida.getPosition();
     }

@@ -20,7 +20,7 @@ juce::File imagenGuardada (const juce::String& direccion)
     return juce::File (carpetaImagenes().getFullPathName() + juce::File::getSeparatorString() + nombre);
 }
 
-juce::Result traerImagen (const juce::String& direccion)
+juce::Result traerImagen (const juce::String& direccion, Corte* corte)
 {
     const auto f = imagenGuardada (direccion);
 
@@ -33,7 +33,7 @@ juce::Result traerImagen (const juce::String& direccion)
 
     f.getParentDirectory().createDirectory();
     const auto parte = juce::File (f.getFullPathName() + ".part");
-    const auto resultado = descargar (juce::URL (direccion), parte);
+    const auto resultado = descargar (juce::URL (direccion), parte, {}, corte, tamanoMaximoImagen);
 
     if (resultado.wasOk())
         parte.moveFileTo (f);

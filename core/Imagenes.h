@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "Red.h"
 
 namespace gestor
 {
@@ -11,8 +11,11 @@ juce::File carpetaImagenes();
 // The cache file of a picture address. The same address always gives the same file.
 juce::File imagenGuardada (const juce::String& direccion);
 
+// The largest picture file fetched; a larger body is refused and leaves no cache file.
+constexpr juce::int64 tamanoMaximoImagen = 32 * 1024 * 1024;
+
 // Makes sure the picture of an address is in the cache, downloading it when missing. The cache file
 // only ever appears complete. Succeeds at once when the picture is already there.
-juce::Result traerImagen (const juce::String& direccion);
+juce::Result traerImagen (const juce::String& direccion, Corte* corte = nullptr);
 
 } // namespace gestor

@@ -12,7 +12,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 for arbol in "build Release OFF" "build-san Debug ON"; do
     set -- $arbol
-    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="$2" -DQUORVEL_SANITIZERS="$3" > /dev/null
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="$2" -DQUORVEL_SANITIZERS="$3" \
+          -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
     cmake --build "$1"
     ctest --test-dir "$1" --output-on-failure --no-tests=error -j 2
 done

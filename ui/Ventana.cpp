@@ -53,10 +53,10 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     botonComprobar.onClick = [this] { cargar(); };
     botonTodo.onClick = [this]
     {
-        const auto lista = gestor::desactualizados (catalogo);
+        const auto pendientes = gestor::desactualizados (catalogo);
 
-        if (! lista.isEmpty())
-            instalar (lista);
+        if (! pendientes.isEmpty())
+            instalar (pendientes);
     };
     botonIdioma.onClick = [this] { cambiarIdioma(); };
     botonGestor.onClick = [this] { autoactualizar(); };
@@ -69,6 +69,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     const auto ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     ejecutable.getSiblingFile (ejecutable.getFileName() + ".old").deleteRecursively (false);
 
+    addListener (&corte);
     setSize (1100, 760);
     cargar();
 }
@@ -76,6 +77,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
 Ventana::~Ventana()
 {
     stopThread (8000);
+    removeListener (&corte);
 }
 
 void Ventana::capturarEn (const juce::File& archivo)
@@ -107,6 +109,7 @@ void Ventana::empezar (std::function<void()> trabajo)
 
     tarea = std::move (trabajo);
     tareaAcabada = false;
+    corte.reanudar();
     startThread();
     refrescar();
 }
@@ -149,8 +152,11 @@ void Ventana::comprobar()
 
     gestor::Catalogo nuevo;
 
-    if (gestor::comprobarCatalogo (origenCatalogo, nuevo, [this] { return ! threadShouldExit(); }).failed())
+    if (gestor::comprobarCatalogo (origenCatalogo, nuevo, corte).failed())
     {
+        if (corte.cortado())
+            return;
+
         aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
         return;
     }

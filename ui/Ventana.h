@@ -2,6 +2,7 @@
 
 #include "Tarjeta.h"
 #include <Catalogo.h>
+#include <Red.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
@@ -64,6 +65,7 @@ private:
     juce::File archivoCaptura;
     juce::Component::SafePointer<Ventana> punteroSeguro { this };
     std::atomic<bool> tareaAcabada { false };
+    gestor::Corte corte;  // ends the job's network waits when the thread is asked to stop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)
 };

@@ -60,22 +60,46 @@ namespace
     }
 }
 
+namespace
+{
+    // A socket bound to a free port of 127.0.0.1; the port is given back.
+    int enlazarLocal (int& puerto)
+    {
+        const auto s = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in direccion {};
+        direccion.sin_family = AF_INET;
+        direccion.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t largo = sizeof (direccion);
+
+        if (::bind (s, reinterpret_cast<sockaddr*> (&direccion), sizeof (direccion)) != 0
+            || ::getsockname (s, reinterpret_cast<sockaddr*> (&direccion), &largo) != 0)
+            throw std::runtime_error ("no free port on 127.0.0.1");
+
+        puerto = ntohs (direccion.sin_port);
+        return s;
+    }
+}
+
+PuertoCerrado::PuertoCerrado() : enchufe (enlazarLocal (numeroPuerto)) {}
+
+PuertoCerrado::~PuertoCerrado()
+{
+    ::close (enchufe);
+}
+
+juce::String PuertoCerrado::direccion (const juce::String& ruta) const
+{
+    return "http://127.0.0.1:" + juce::String (numeroPuerto) + "/" + ruta;
+}
+
 ServidorPrueba::ServidorPrueba (const juce::File& carpetaServida)
     : carpeta (carpetaServida)
 {
-    escucha = ::socket (AF_INET, SOCK_STREAM, 0);
-    sockaddr_in direccion {};
-    direccion.sin_family = AF_INET;
-    direccion.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    direccion.sin_port = 0;
-    socklen_t largo = sizeof (direccion);
+    escucha = enlazarLocal (numeroPuerto);
 
-    if (::bind (escucha, reinterpret_cast<sockaddr*> (&direccion), sizeof (direccion)) != 0
-        || ::listen (escucha, 64) != 0
-        || ::getsockname (escucha, reinterpret_cast<sockaddr*> (&direccion), &largo) != 0)
+    if (::listen (escucha, 64) != 0)
         throw std::runtime_error ("the test server cannot listen on 127.0.0.1");
 
-    numeroPuerto = ntohs (direccion.sin_port);
     aceptador = std::thread ([this] { aceptar(); });
 }
 
@@ -111,6 +135,25 @@ int ServidorPrueba::totalPeticiones() const
         total += n;
 
     return total;
+}
+
+juce::int64 ServidorPrueba::bytesEnviados (const juce::String& ruta) const
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    auto i = bytes.find ("/" + ruta);
+    return i == bytes.end() ? 0 : i->second;
+}
+
+void ServidorPrueba::redirigirA (const juce::String& base)
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    baseLejana = base;
+}
+
+void ServidorPrueba::contarBytes (const juce::String& ruta, juce::int64 n)
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    bytes[ruta] += n;
 }
 
 bool ServidorPrueba::esperar (int ms) const
@@ -170,7 +213,7 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
         const auto archivo = carpeta.getChildFile (ruta.substring (1));
 
         if (archivo.existsAsFile() && archivo.isAChildOf (carpeta))
-            enviarArchivo (conexion, archivo, 0);
+            enviarArchivo (conexion, ruta, archivo, 0);
         else
             enviarTexto (conexion, cabeceras (404, 9) + "not found");
     }
@@ -202,7 +245,7 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     }
     else if (partes[0] == "lento")
     {
-        enviarArchivo (conexion, carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/lento/" + partes[1] + "/", false, false)),
+        enviarArchivo (conexion, ruta, carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/lento/" + partes[1] + "/", false, false)),
                        partes[1].getIntValue());
     }
     else if (partes[0] == "detenido")
@@ -210,11 +253,41 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
         enviarTexto (conexion, cabeceras (200, 1000));
         esperar (24 * 3600 * 1000);
     }
+    else if (partes[0] == "mudo")
+    {
+        esperar (24 * 3600 * 1000);
+    }
+    else if (partes[0] == "infinito")
+    {
+        enviarSinFin (conexion, ruta);
+    }
+    else if (partes[0] == "lejos")
+    {
+        juce::String base;
+
+        {
+            std::lock_guard<std::mutex> l (cerrojo);
+            base = baseLejana;
+        }
+
+        enviarTexto (conexion, cabeceras (302, 0, "Location: " + base + ruta.fromFirstOccurrenceOf ("/_/lejos/", false, false) + "\r\n"));
+    }
 
     return true;
 }
 
-void ServidorPrueba::enviarArchivo (int conexion, const juce::File& archivo, int pausaMs)
+void ServidorPrueba::enviarSinFin (int conexion, const juce::String& ruta)
+{
+    if (! enviarTexto (conexion, "HTTP/1.1 200 Estado\r\nConnection: close\r\n\r\n"))
+        return;
+
+    juce::HeapBlock<char> bloque (256 * 1024, true);
+
+    while (! parar && enviar (conexion, bloque.get(), 256 * 1024))
+        contarBytes (ruta, 256 * 1024);
+}
+
+void ServidorPrueba::enviarArchivo (int conexion, const juce::String& ruta, const juce::File& archivo, int pausaMs)
 {
     juce::FileInputStream entrada (archivo);
 
@@ -225,6 +298,10 @@ void ServidorPrueba::enviarArchivo (int conexion, const juce::File& archivo, int
     const auto tamano = pausaMs > 0 ? 1024 : 256 * 1024;
 
     for (int n; (n = entrada.read (bloque.get(), tamano)) > 0;)
+    {
         if (! enviar (conexion, bloque.get(), (size_t) n) || (pausaMs > 0 && ! esperar (pausaMs)))
             return;
+
+        contarBytes (ruta, n);
+    }
 }

@@ -7,6 +7,22 @@
 #include <thread>
 #include <vector>
 
+// A port of 127.0.0.1 that refuses every connection for as long as the object lives: bound, so no
+// other server can take it, but not listening.
+class PuertoCerrado
+{
+public:
+    PuertoCerrado();
+    ~PuertoCerrado();
+    juce::String direccion (const juce::String& ruta) const;
+
+private:
+    int numeroPuerto = 0;
+    int enchufe = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (PuertoCerrado)
+};
+
 // A small HTTP server on 127.0.0.1 and a free port, for tests and benchmarks. It serves the files of
 // a folder and, under "/_/", answers that misbehave on purpose:
 //   /_/estado/N           status N with a short HTML body
@@ -17,7 +33,10 @@
 //   /_/redirige/RUTA      302 to /RUTA
 //   /_/lento/MS/RUTA      the file RUTA in 1024-byte blocks, MS milliseconds apart
 //   /_/detenido           headers announcing 1000 bytes, then nothing until the server stops
-// Every request is counted by its path.
+//   /_/mudo               reads the request and never answers, until the server stops
+//   /_/infinito           200 without a length and a body that never ends
+//   /_/lejos/RUTA         302 to the same RUTA on another server (see redirigirA)
+// Every request is counted by its path, with the bytes of body sent for it.
 class ServidorPrueba
 {
 public:
@@ -28,12 +47,18 @@ public:
     juce::String direccion (const juce::String& ruta) const;
     int peticiones (const juce::String& ruta) const;
     int totalPeticiones() const;
+    juce::int64 bytesEnviados (const juce::String& ruta) const;
+
+    // The address that /_/lejos/ sends its requests to, such as another server's "https://host:port/".
+    void redirigirA (const juce::String& base);
 
 private:
     void aceptar();
     void atender (int conexion);
     bool responder (int conexion, const juce::String& ruta);  // false: reset the connection
-    void enviarArchivo (int conexion, const juce::File& archivo, int pausaMs);
+    void enviarArchivo (int conexion, const juce::String& ruta, const juce::File& archivo, int pausaMs);
+    void enviarSinFin (int conexion, const juce::String& ruta);
+    void contarBytes (const juce::String& ruta, juce::int64 n);
     bool esperar (int ms) const;
 
     juce::File carpeta;
@@ -42,6 +67,8 @@ private:
     std::atomic<bool> parar { false };
     mutable std::mutex cerrojo;
     std::map<juce::String, int> cuenta;
+    std::map<juce::String, juce::int64> bytes;
+    juce::String baseLejana;
     std::vector<std::thread> hilos;
     std::thread aceptador;
 

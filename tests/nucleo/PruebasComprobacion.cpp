@@ -1,37 +1,11 @@
 #include <Comprobacion.h>
+#include <Json.h>
 #include <Imagenes.h>
 #include <Versiones.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
-
-namespace
-{
-    juce::String anidado (int niveles, const juce::String& dentro = "1")
-    {
-        return juce::String::repeatedString ("[", niveles) + dentro + juce::String::repeatedString ("]", niveles);
-    }
-
-    const auto siempre = [] { return true; };
-}
-
-TEST (AnalizarJson, RechazaAntesDeAnalizarLoQueAnidaDemasiado)
-{
-    EXPECT_TRUE (gestor::analizarJson (anidado (gestor::profundidadMaximaJson)).isArray());
-    EXPECT_TRUE (gestor::analizarJson (anidado (gestor::profundidadMaximaJson + 1)).isVoid());
-    EXPECT_TRUE (gestor::analizarJson (anidado (100000)).isVoid());
-    EXPECT_TRUE (gestor::analizarJson (juce::String::repeatedString ("{\"a\":", 300000)).isVoid());
-}
-
-TEST (AnalizarJson, LosCorchetesDentroDeTextosNoCuentan)
-{
-    const auto texto = "{ \"a\": \"" + juce::String::repeatedString ("[{", 1000) + "\\\"[[\\\\\" , \"b\": "
-                     + anidado (gestor::profundidadMaximaJson - 1) + " }";
-    const auto json = gestor::analizarJson (texto);
-
-    ASSERT_TRUE (json.isObject());
-    EXPECT_EQ (json["a"].toString().length(), 2000 + 4);
-}
+#include <future>
 
 class Comprobacion : public ::testing::Test
 {
@@ -62,6 +36,7 @@ protected:
 
     CarpetaTemporal sitio;
     ServidorPrueba servidor { sitio.carpeta };
+    gestor::Corte corte;
 };
 
 TEST_F (Comprobacion, LeeElCatalogoDeLaWebODeUnArchivo)
@@ -71,7 +46,7 @@ TEST_F (Comprobacion, LeeElCatalogoDeLaWebODeUnArchivo)
         SCOPED_TRACE (origen);
         gestor::carpetaImagenes().deleteRecursively();
         gestor::Catalogo c;
-        ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, siempre).wasOk());
+        ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, corte).wasOk());
 
         EXPECT_EQ (c.versionGestor, "1.2");
         ASSERT_EQ (c.plugins.size(), 4);
@@ -90,8 +65,8 @@ TEST_F (Comprobacion, LeeElCatalogoDeLaWebODeUnArchivo)
 TEST_F (Comprobacion, UnaSegundaComprobacionNoDescargaImagenesGuardadas)
 {
     gestor::Catalogo c;
-    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, siempre).wasOk());
-    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, siempre).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
 
     EXPECT_EQ (servidor.peticiones ("catalogo.json"), 2);
     EXPECT_EQ (servidor.peticiones ("img/a.png"), 1);
@@ -101,9 +76,8 @@ TEST_F (Comprobacion, UnaSegundaComprobacionNoDescargaImagenesGuardadas)
 
 TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
 {
-    auto cerrado = std::make_unique<ServidorPrueba> (sitio.carpeta);
-    const auto sinServidor = cerrado->direccion ("catalogo.json");
-    cerrado.reset();
+    PuertoCerrado cerrado;
+    const auto sinServidor = cerrado.direccion ("catalogo.json");
 
     for (const auto& origen : { servidor.direccion ("pagina.html"), servidor.direccion ("_/estado/500"), servidor.direccion ("_/vacio"),
                                 sinServidor, sitio.carpeta.getChildFile ("no-existe.json").getFullPathName(),
@@ -112,7 +86,7 @@ TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
         SCOPED_TRACE (origen);
         gestor::Catalogo c;
         c.versionGestor = "sin tocar";
-        EXPECT_TRUE (gestor::comprobarCatalogo (origen, c, siempre).failed());
+        EXPECT_TRUE (gestor::comprobarCatalogo (origen, c, corte).failed());
         EXPECT_EQ (c.versionGestor, "sin tocar");
     }
 }
@@ -121,16 +95,77 @@ TEST_F (Comprobacion, UnaListaDaUnCatalogoVacio)
 {
     gestor::Catalogo c;
     c.versionGestor = "viejo";
-    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("lista.json"), c, siempre).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("lista.json"), c, corte).wasOk());
     EXPECT_TRUE (c.plugins.isEmpty());
     EXPECT_EQ (c.versionGestor, "");
 }
 
 TEST_F (Comprobacion, SeRindeEntreImagenesCuandoSeLePide)
 {
+    // The second picture answers slowly; the check is cut while it waits for it.
+    escribir ("catalogo.json", R"({ "plugins": [
+        { "id": "a", "imagen": ")" + servidor.direccion ("img/a.png") + R"(", "sistemas": { "Linux": { "bundle": "A" } } },
+        { "id": "b", "imagen": ")" + servidor.direccion ("_/detenido") + R"(", "sistemas": { "Linux": { "bundle": "B" } } },
+        { "id": "c", "imagen": ")" + servidor.direccion ("img/b.png") + R"(", "sistemas": { "Linux": { "bundle": "C" } } } ] })");
+
     gestor::Catalogo c;
-    int preguntas = 0;
-    EXPECT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, [&] { return ++preguntas < 2; }).failed());
+    c.versionGestor = "sin tocar";
+    auto cortador = std::async (std::launch::async, [this]
+    {
+        while (servidor.peticiones ("_/detenido") == 0)
+            juce::Thread::sleep (5);
+
+        juce::Thread::sleep (100);
+        corte.cortar();
+    });
+
+    const auto inicio = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).getErrorMessage(), "cancelado");
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
     EXPECT_EQ (servidor.peticiones ("img/a.png"), 1);
     EXPECT_EQ (servidor.peticiones ("img/b.png"), 0);
+    EXPECT_EQ (c.versionGestor, "sin tocar");
+}
+
+TEST_F (Comprobacion, UnCorteTerminaLaEsperaDelCatalogo)
+{
+    for (auto* ruta : { "_/detenido", "_/mudo" })
+    {
+        SCOPED_TRACE (ruta);
+        corte.reanudar();
+        auto cortador = std::async (std::launch::async, [this, ruta]
+        {
+            while (servidor.peticiones (ruta) == 0)
+                juce::Thread::sleep (5);
+
+            juce::Thread::sleep (200);
+            corte.cortar();
+        });
+
+        gestor::Catalogo c;
+        const auto inicio = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (gestor::comprobarCatalogo (servidor.direccion (ruta), c, corte).failed());
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 1500u);
+    }
+}
+
+TEST_F (Comprobacion, UnCatalogoSinFinSeRechazaSinLlenarLaMemoria)
+{
+    gestor::Catalogo c;
+    EXPECT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("_/infinito"), c, corte).failed());
+    EXPECT_GT (servidor.bytesEnviados ("_/infinito"), (juce::int64) gestor::tamanoMaximoCatalogo);
+}
+
+TEST_F (Comprobacion, UnCatalogoDeLaWebNoCopiaArchivosLocalesALaCache)
+{
+    escribir ("secreto.txt", "clave privada");
+    const auto local = juce::URL (sitio.carpeta.getChildFile ("secreto.txt")).toString (false);
+    escribir ("catalogo.json", R"({ "plugins": [ { "id": "a", "imagen": ")" + local + R"(", "sistemas": { "Linux": { "bundle": "A" } } } ] })");
+
+    gestor::Catalogo c;
+    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
+    EXPECT_FALSE (gestor::imagenGuardada (local).exists());
+
+    ASSERT_TRUE (gestor::comprobarCatalogo (sitio.carpeta.getChildFile ("catalogo.json").getFullPathName(), c, corte).wasOk());
+    EXPECT_EQ (gestor::imagenGuardada (local).loadFileAsString(), "clave privada") << "a local catalog may name local pictures";
 }

@@ -72,9 +72,8 @@ TEST_F (Descarga, CadaFalloDaSuMensajeYDejaElDestinoComoCorresponde)
     struct Caso { juce::String direccion; juce::String mensaje; Destino destino; };
 
     const auto noHay = juce::URL (sitio.carpeta.getChildFile ("no-existe.bin")).toString (false);
-    auto cerrado = std::make_unique<ServidorPrueba> (sitio.carpeta);
-    const auto sinServidor = cerrado->direccion ("poco.txt");
-    cerrado.reset();
+    PuertoCerrado cerrado;
+    const auto sinServidor = cerrado.direccion ("poco.txt");
 
     const std::vector<Caso> casos {
         { servidor.direccion ("falta.bin"), "HTTP 404: " + servidor.direccion ("falta.bin"), Destino::intacto },

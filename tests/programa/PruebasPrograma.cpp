@@ -1,46 +1,28 @@
-#include "Escritorio.h"
 #include <Catalogos.h>
+#include <Escritorio.h>
 #include <Esperar.h>
 #include <Hogar.h>
 #include <Imagenes.h>
+#include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 
 namespace
 {
     // The real program, started as its own process in the tests' home folder and display.
-    struct Programa
+    juce::StringArray lineaDelPrograma (const juce::StringArray& argumentos)
     {
-        explicit Programa (const juce::StringArray& argumentos)
+        juce::StringArray linea { QUORVEL_EJECUTABLE };
+        linea.addArray (argumentos);
+        return linea;
+    }
+
+    struct Programa : Proceso
+    {
+        explicit Programa (const juce::StringArray& argumentos) : Proceso (lineaDelPrograma (argumentos))
         {
-            juce::StringArray linea { QUORVEL_EJECUTABLE };
-            linea.addArray (argumentos);
-            EXPECT_TRUE (proceso.start (linea));
+            EXPECT_TRUE (empezado());
         }
-
-        ~Programa()
-        {
-            if (proceso.isRunning())
-                proceso.kill();
-        }
-
-        // Waits for the end and tells the exit code, or -1 when it still runs.
-        int esperarFin (int ms = 30000)
-        {
-            if (! proceso.waitForProcessToFinish (ms))
-                return -1;
-
-            salida = proceso.readAllProcessOutput();
-            return (int) proceso.getExitCode();
-        }
-
-        bool informeDeSanitizador() const
-        {
-            return salida.contains ("Sanitizer") || salida.contains ("runtime error");
-        }
-
-        juce::ChildProcess proceso;
-        juce::String salida;
     };
 
     juce::Colour colorDeImagen (int i)
@@ -111,8 +93,8 @@ TEST_F (ProgramaPrueba, CapturaDesdeUnArchivoYDesdeElServidor)
         ASSERT_TRUE (captura.replaceWithText ("una captura vieja"));
 
         Programa quorvel ({ "--catalogo", origen, "--captura", captura.getFullPathName() });
-        ASSERT_EQ (quorvel.esperarFin(), 0) << quorvel.salida;
-        EXPECT_FALSE (quorvel.informeDeSanitizador()) << quorvel.salida;
+        ASSERT_TRUE (quorvel.esperarFin (30000));
+        ASSERT_EQ (quorvel.problema(), "");
 
         const auto imagen = leerPng (captura);
         ASSERT_TRUE (imagen.isValid());
@@ -132,7 +114,8 @@ TEST_F (ProgramaPrueba, UnaSegundaComprobacionNoDescargaImagenes)
     for (int vez = 0; vez < 2; ++vez)
     {
         Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", captura.getFullPathName() });
-        ASSERT_EQ (quorvel.esperarFin(), 0) << quorvel.salida;
+        ASSERT_TRUE (quorvel.esperarFin (30000));
+        ASSERT_EQ (quorvel.problema(), "");
         EXPECT_TRUE (parecido (colorDeFoto (leerPng (captura), 1), colorDeImagen (1)));
     }
 
@@ -150,7 +133,8 @@ TEST_F (ProgramaPrueba, UnaCapturaRelativaVaALaCarpetaDeTrabajoYLasComillasSeQui
     Programa quorvel ({ "--captura", "relativa.png", "--catalogo", conEspacios.getFullPathName() });
     antes.setAsCurrentWorkingDirectory();
 
-    ASSERT_EQ (quorvel.esperarFin(), 0) << quorvel.salida;
+    ASSERT_TRUE (quorvel.esperarFin (30000));
+    ASSERT_EQ (quorvel.problema(), "");
     const auto imagen = leerPng (salidas.carpeta.getChildFile ("relativa.png"));
     ASSERT_TRUE (imagen.isValid());
     EXPECT_TRUE (parecido (colorDeFoto (imagen, 2), colorDeImagen (2)));
@@ -161,15 +145,15 @@ TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirTerminaIgual)
     const auto imposible = salidas.carpeta.getChildFile ("no/existe/captura.png");
     Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", imposible.getFullPathName() });
 
-    EXPECT_EQ (quorvel.esperarFin(), 0) << quorvel.salida;
+    ASSERT_TRUE (quorvel.esperarFin (30000));
+    EXPECT_EQ (quorvel.problema(), "");
     EXPECT_FALSE (imposible.exists());
 }
 
 TEST_F (ProgramaPrueba, UnCatalogoIlegibleNoCapturaYSigueAbierto)
 {
-    auto cerrado = std::make_unique<ServidorPrueba> (sitio.carpeta);
-    const auto sinServidor = cerrado->direccion ("cat/catalogo.json");
-    cerrado.reset();
+    PuertoCerrado cerrado;
+    const auto sinServidor = cerrado.direccion ("cat/catalogo.json");
 
     for (const auto& origen : { servidor.direccion ("_/estado/500"), servidor.direccion ("_/vacio"), sinServidor,
                                 sitio.carpeta.getChildFile ("no-existe.json").getFullPathName() })
@@ -177,7 +161,7 @@ TEST_F (ProgramaPrueba, UnCatalogoIlegibleNoCapturaYSigueAbierto)
         SCOPED_TRACE (origen);
         Programa quorvel ({ "--catalogo", origen, "--captura", captura.getFullPathName() });
 
-        EXPECT_EQ (quorvel.esperarFin (3000), -1) << "the program keeps running";
+        EXPECT_FALSE (quorvel.esperarFin (3000)) << "the program keeps running";
         EXPECT_FALSE (captura.exists());
     }
 }
@@ -198,8 +182,8 @@ TEST_F (ProgramaPrueba, AbreSuVentanaCentradaYElBotonDeIdiomaGuardaElIdioma)
     juce::Thread::sleep (300);
     escritorio::pedirCierre (ventana);
 
-    EXPECT_EQ (quorvel.esperarFin (15000), 0) << quorvel.salida;
-    EXPECT_FALSE (quorvel.informeDeSanitizador()) << quorvel.salida;
+    ASSERT_TRUE (quorvel.esperarFin (15000));
+    EXPECT_EQ (quorvel.problema(), "");
     EXPECT_TRUE (ajustes.loadFileAsString().contains ("name=\"idioma\" val=\"es\"")) << ajustes.loadFileAsString();
 }
 
@@ -212,10 +196,9 @@ TEST_F (ProgramaPrueba, CerrarDuranteUnTrabajoTerminaEnOchoSegundos)
 
     const auto inicio = juce::Time::getMillisecondCounter();
     escritorio::pedirCierre (ventana);
-    const auto codigo = quorvel.esperarFin (15000);
+    ASSERT_TRUE (quorvel.esperarFin (15000));
     const auto duracion = juce::Time::getMillisecondCounter() - inicio;
 
-    EXPECT_EQ (codigo, 0) << quorvel.salida;
-    EXPECT_LT (duracion, 10000u);
-    EXPECT_FALSE (quorvel.informeDeSanitizador()) << quorvel.salida;
+    EXPECT_EQ (quorvel.problema(), "");
+    EXPECT_LT (duracion, 2000u);
 }

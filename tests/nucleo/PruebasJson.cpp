@@ -1,0 +1,162 @@
+#include <Json.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String anidado (int niveles, const juce::String& dentro = "1")
+    {
+        return juce::String::repeatedString ("[", niveles) + dentro + juce::String::repeatedString ("]", niveles);
+    }
+
+    int profundidad (const juce::var& v)
+    {
+        int mayor = 0;
+
+        if (auto* lista = v.getArray())
+        {
+            for (const auto& e : *lista)
+                mayor = juce::jmax (mayor, profundidad (e));
+
+            return 1 + mayor;
+        }
+
+        if (auto* objeto = v.getDynamicObject())
+        {
+            for (const auto& propiedad : objeto->getProperties())
+                mayor = juce::jmax (mayor, profundidad (propiedad.value));
+
+            return 1 + mayor;
+        }
+
+        return 0;
+    }
+
+    // Valid JSON documents as JUCE reads them, of a known depth, whose strings (in both kinds of
+    // quotes) hold brackets, the other kind of quote and escapes.
+    struct Generador
+    {
+        juce::String cadena()
+        {
+            const juce::String comilla (azar.nextBool() ? "\"" : "'");
+            const juce::String otra (comilla == "\"" ? "'" : "\"");
+            const juce::StringArray piezas { "[", "]", "{", "}", otra, "\\\\", "\\" + comilla, "a", "[[[" };
+            juce::String s (comilla);
+
+            for (int i = azar.nextInt (6); --i >= 0;)
+                s << piezas[azar.nextInt (piezas.size())];
+
+            return s + comilla;
+        }
+
+        juce::String hoja()
+        {
+            switch (azar.nextInt (4))
+            {
+                case 0:  return cadena();
+                case 1:  return juce::String (azar.nextInt (1000));
+                case 2:  return "true";
+                default: return "null";
+            }
+        }
+
+        // A value whose arrays and objects nest exactly niveles deep.
+        juce::String valor (int niveles)
+        {
+            if (niveles == 0)
+                return hoja();
+
+            juce::StringArray hijos;
+            const auto n = 1 + azar.nextInt (3);
+            const auto elHondo = azar.nextInt (n);
+
+            for (int i = 0; i < n; ++i)
+                hijos.add (valor (i == elHondo ? niveles - 1 : azar.nextInt (niveles)));
+
+            if (azar.nextBool())
+                return "[" + hijos.joinIntoString (", ") + "]";
+
+            for (int i = 0; i < hijos.size(); ++i)
+                hijos.set (i, "\"k" + juce::String (i) + "\": " + hijos[i]);
+
+            return "{" + hijos.joinIntoString (", ") + "}";
+        }
+
+        juce::String mutado (juce::String texto)
+        {
+            const juce::String marcas ("[]{}\"'\\,");
+
+            for (int i = 1 + azar.nextInt (3); --i >= 0;)
+            {
+                const auto donde = azar.nextInt (texto.length() + 1);
+
+                if (azar.nextBool())
+                    texto = texto.substring (0, donde) + marcas.substring (azar.nextInt (marcas.length())).substring (0, 1)
+                          + texto.substring (donde);
+                else
+                    texto = texto.substring (0, donde) + texto.substring (donde + 1);
+            }
+
+            return texto;
+        }
+
+        juce::Random azar { 20261216 };
+    };
+}
+
+TEST (AnalizarJson, TablaDeTextosConCadenasYAnidamiento)
+{
+    struct Caso { juce::String texto; bool leido; };
+    const auto hondo = juce::String::repeatedString ("[", 300000);
+    const std::vector<Caso> casos {
+        { anidado (gestor::profundidadMaximaJson), true },
+        { anidado (gestor::profundidadMaximaJson + 1), false },
+        { anidado (100000), false },
+        { juce::String::repeatedString ("{\"a\":", 300000), false },
+        { "['\"', " + hondo, false },                                  // a double quote inside single quotes
+        { "[\"'\", " + hondo, false },                                 // and the other way round
+        { "['\\'', " + hondo, false },                                 // an escaped quote does not end the string
+        { "['" + juce::String::repeatedString ("[", 300) + "']", true },
+        { "[\"" + juce::String::repeatedString ("{[", 300) + "\\\"\\\\\", " + anidado (gestor::profundidadMaximaJson - 1) + "]", true },
+        { "[\"\\\\\", " + anidado (gestor::profundidadMaximaJson - 1) + "]", true },   // an escaped backslash closes nothing
+        { juce::String::repeatedString ("]", 1000) + anidado (gestor::profundidadMaximaJson + 1), false },
+        { "['" + hondo, false },                                       // an unclosed string is refused by the parser
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.texto.substring (0, 40));
+        const auto json = gestor::analizarJson (caso.texto);
+        EXPECT_EQ (json.isObject(), caso.leido);
+    }
+}
+
+TEST (AnalizarJson, NadaQueElLimitePermiteAnidaMasQueElLimite)
+{
+    constexpr int limite = 3;
+    Generador generador;
+    int leidos = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto niveles = generador.azar.nextInt (limite + 4);
+        const auto valido = generador.valor (juce::jmax (1, niveles));
+        SCOPED_TRACE (valido);
+
+        // What the parser reads at most `limite` deep passes, whatever its strings hold.
+        juce::var json;
+        ASSERT_TRUE (juce::JSON::parse (valido, json).wasOk());
+        ASSERT_EQ (gestor::anidaMasDe (valido, limite), profundidad (json) > limite);
+
+        // Damaged texts: whatever the parser still reads and the check lets through stays within it.
+        const auto texto = generador.mutado (valido);
+        SCOPED_TRACE (texto);
+
+        if (! gestor::anidaMasDe (texto, limite) && juce::JSON::parse (texto, json).wasOk())
+        {
+            ++leidos;
+            EXPECT_LE (profundidad (json), limite);
+        }
+    }
+
+    EXPECT_GT (leidos, 1000) << "enough damaged texts still parse for the comparison to mean something";
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The X server that the window tests share. "encender ARCHIVO" starts Xvfb on a free display and
+# writes the display's number to ARCHIVO once it accepts clients; "apagar ARCHIVO" stops it.
+set -euo pipefail
+archivo=$2
+
+case $1 in
+encender)
+    rm -f "$archivo" "$archivo.pid" "$archivo.tmp"
+    setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$archivo.tmp" < /dev/null > /dev/null 2>&1 &
+    echo $! > "$archivo.pid"
+
+    for _ in $(seq 200); do
+        [ -s "$archivo.tmp" ] && break
+        sleep 0.05
+    done
+
+    [ -s "$archivo.tmp" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    mv "$archivo.tmp" "$archivo"
+    ;;
+apagar)
+    [ -f "$archivo.pid" ] && kill "$(cat "$archivo.pid")" 2> /dev/null || true
+    rm -f "$archivo" "$archivo.pid"
+    ;;
+esac
