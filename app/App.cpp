@@ -40,6 +40,23 @@ void App::initialise (const juce::String& lineaDeComandos)
         {
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
+
+        // A window manager holds the window to its limits; without one, a size asked for from
+        // outside reaches the window unchecked. JUCE does not pass a size back to the X server while
+        // it handles the server's own notice of a new size, so the correction waits for the next turn.
+        void resized() override
+        {
+            juce::DocumentWindow::resized();
+            auto* limites = getConstrainer();
+
+            if (limites != nullptr && (getWidth() < limites->getMinimumWidth() || getWidth() > limites->getMaximumWidth()
+                                       || getHeight() < limites->getMinimumHeight() || getHeight() > limites->getMaximumHeight()))
+                juce::MessageManager::callAsync ([ventana = juce::Component::SafePointer<Marco> (this)]
+                {
+                    if (ventana != nullptr)
+                        ventana->setBoundsConstrained (ventana->getBounds());
+                });
+        }
     };
 
     marco = std::make_unique<Marco>();

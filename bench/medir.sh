@@ -4,11 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/preparar.sh > /dev/null
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build --target banco_descarga banco_tarjetas banco_arranque
+bash scripts/configurar-pruebas.sh build-pruebas Release
+cmake --build build-pruebas --target banco_descarga banco_tarjetas banco_arranque
 
 estado=0
 for banco in banco_descarga banco_tarjetas banco_arranque; do
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "build/bench/$banco" || estado=1
+    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "build-pruebas/bench/$banco" || estado=1
 done
 exit $estado

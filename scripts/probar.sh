@@ -10,10 +10,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-for arbol in "build Release OFF" "build-san Debug ON"; do
+for arbol in "build-pruebas Release OFF" "build-san Debug ON"; do
     set -- $arbol
-    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="$2" -DQUORVEL_SANITIZERS="$3" \
-          -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+    bash scripts/configurar-pruebas.sh "$1" "$2" -DQUORVEL_SANITIZERS="$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build "$1"
     ctest --test-dir "$1" --output-on-failure --no-tests=error -j 2
 done

@@ -1,5 +1,6 @@
 #include "Tarjeta.h"
 #include "Estilo.h"
+#include "Foto.h"
 #include "Idioma.h"
 #include "Paleta.h"
 #include <Imagenes.h>
@@ -17,34 +18,9 @@ namespace
         return gestor::desactualizado (p) ? Estado::actualizable : Estado::alDia;
     }
 
-    // A card is never wider than 659 pixels and its picture is 150 high: a picture kept within twice
-    // that size still draws sharply in a snapshot at scale 2, and a large catalog stays small in memory.
-    constexpr int anchoMaximoFoto = 2 * 659;
-    constexpr int altoMaximoFoto = 2 * 150;
-
-    juce::Image reducida (const juce::Image& foto)
-    {
-        if (! foto.isValid())
-            return foto;
-
-        const auto escala = juce::jmin (1.0, (double) anchoMaximoFoto / foto.getWidth(), (double) altoMaximoFoto / foto.getHeight());
-
-        if (escala >= 1.0)
-            return foto;
-
-        return foto.rescaled (juce::jmax (1, juce::roundToInt (foto.getWidth() * escala)),
-                              juce::jmax (1, juce::roundToInt (foto.getHeight() * escala)),
-                              juce::Graphics::highResamplingQuality);
-    }
-
     juce::Image cargarFoto (const juce::String& imagen)
     {
-        const auto archivo = gestor::imagenGuardada (imagen);
-
-        if (imagen.isEmpty() || ! archivo.existsAsFile())
-            return {};
-
-        return reducida (juce::ImageFileFormat::loadFrom (archivo));
+        return imagen.isEmpty() ? juce::Image() : foto::paraTarjeta (gestor::imagenGuardada (imagen));
     }
 
     constexpr int margen = 16;

@@ -1,6 +1,7 @@
 #include "Escritorio.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace escritorio
@@ -15,7 +16,27 @@ namespace
         Display* d;
     };
 
-    Window buscarEn (Display* d, Window raiz, const juce::String& titulo)
+    long pidDe (Display* d, Window ventana)
+    {
+        Atom tipo = 0;
+        int formato = 0;
+        unsigned long n = 0, resto = 0;
+        unsigned char* datos = nullptr;
+        long pid = -1;
+
+        if (XGetWindowProperty (d, ventana, XInternAtom (d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                                &tipo, &formato, &n, &resto, &datos) == Success && datos != nullptr)
+        {
+            if (n == 1)
+                pid = *reinterpret_cast<long*> (datos);
+
+            XFree (datos);
+        }
+
+        return pid;
+    }
+
+    Window buscarEn (Display* d, Window raiz, const juce::String& titulo, int pid)
     {
         Window padre, raizDevuelta, *hijos = nullptr;
         unsigned int n = 0;
@@ -34,14 +55,15 @@ namespace
             if (XGetWMName (d, hijos[i], &nombre) != 0 && nombre.value != nullptr)
             {
                 if (titulo == juce::String::fromUTF8 ((const char*) nombre.value, (int) nombre.nitems)
-                    && XGetWindowAttributes (d, hijos[i], &atributos) != 0 && atributos.map_state == IsViewable)
+                    && XGetWindowAttributes (d, hijos[i], &atributos) != 0 && atributos.map_state == IsViewable
+                    && pidDe (d, hijos[i]) == pid)
                     encontrada = hijos[i];
 
                 XFree (nombre.value);
             }
 
             if (encontrada == 0)
-                encontrada = buscarEn (d, hijos[i], titulo);
+                encontrada = buscarEn (d, hijos[i], titulo, pid);
         }
 
         if (hijos != nullptr)
@@ -53,23 +75,30 @@ namespace
 
 void prepararEscritorio()
 {
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     static Pantalla gestorDeVentanas;
     XInternAtom (gestorDeVentanas.d, "WM_PROTOCOLS", False);
     XInternAtom (gestorDeVentanas.d, "WM_DELETE_WINDOW", False);
     XSync (gestorDeVentanas.d, False);
 }
 
-unsigned long buscarVentana (const juce::String& titulo, int ms)
+unsigned long buscarVentana (const juce::String& titulo, int pid, int ms)
 {
+    // While it starts, a program may show a window for a moment and then make it anew (JUCE does so
+    // when a window's style changes): a window counts once it is still the one found a little later.
     Pantalla p;
     const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    Window anterior = 0;
 
     while (p.d != nullptr && juce::Time::getMillisecondCounter() < fin)
     {
-        if (auto v = buscarEn (p.d, DefaultRootWindow (p.d), titulo))
+        const auto v = buscarEn (p.d, DefaultRootWindow (p.d), titulo, pid);
+
+        if (v != 0 && v == anterior)
             return v;
 
-        juce::Thread::sleep (50);
+        anterior = v;
+        juce::Thread::sleep (v != 0 ? 300 : 50);
     }
 
     return 0;
@@ -95,6 +124,44 @@ void pulsar (unsigned long ventana, juce::Point<int> punto)
     xdotool.start (juce::StringArray { "xdotool", "mousemove", "--sync", "--window", juce::String ((juce::int64) ventana),
                                        juce::String (punto.x), juce::String (punto.y), "sleep", "0.2", "click", "1" });
     xdotool.waitForProcessToFinish (10000);
+}
+
+void redimensionar (unsigned long ventana, int ancho, int alto)
+{
+    Pantalla p;
+    XResizeWindow (p.d, ventana, (unsigned int) ancho, (unsigned int) alto);
+    XSync (p.d, False);
+}
+
+juce::Image captura (unsigned long ventana)
+{
+    Pantalla p;
+    XWindowAttributes a;
+
+    if (p.d == nullptr || XGetWindowAttributes (p.d, ventana, &a) == 0)
+        return {};
+
+    auto* x = XGetImage (p.d, ventana, 0, 0, (unsigned int) a.width, (unsigned int) a.height, AllPlanes, ZPixmap);
+
+    if (x == nullptr)
+        return {};
+
+    juce::Image imagen (juce::Image::RGB, a.width, a.height, false);
+
+    for (int y = 0; y < a.height; ++y)
+        for (int i = 0; i < a.width; ++i)
+            imagen.setPixelAt (i, y, juce::Colour ((juce::uint32) (0xFF000000 | XGetPixel (x, i, y))));
+
+    XDestroyImage (x);
+    return imagen;
+}
+
+void avivar (unsigned long ventana)
+{
+    Pantalla p;
+    const unsigned char dato = 1;
+    XChangeProperty (p.d, ventana, XInternAtom (p.d, "QUORVEL_PRUEBA", False), XA_CARDINAL, 8, PropModeReplace, &dato, 1);
+    XSync (p.d, False);
 }
 
 void pedirCierre (unsigned long ventana)

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -45,9 +46,10 @@ Proceso::~Proceso()
     }
 }
 
-void Proceso::recoger (int estado)
+void Proceso::recoger (int estado, long kib)
 {
     terminado = true;
+    memoriaMaximaKiB = kib;
     codigoSalida = WIFEXITED (estado) ? WEXITSTATUS (estado) : -1;
     senalFin = WIFSIGNALED (estado) ? WTERMSIG (estado) : 0;
 }
@@ -58,9 +60,10 @@ bool Proceso::sigue()
         return false;
 
     int estado = 0;
+    rusage uso {};
 
-    if (::waitpid (pid, &estado, WNOHANG) == pid)
-        recoger (estado);
+    if (::wait4 (pid, &estado, WNOHANG, &uso) == pid)
+        recoger (estado, uso.ru_maxrss);
 
     return ! terminado;
 }

@@ -23,6 +23,9 @@ public:
     int codigo() const { return codigoSalida; }
     int senal() const { return senalFin; }
 
+    // The peak resident memory of the ended process, in MiB.
+    double memoriaMaximaMiB() const { return memoriaMaximaKiB / 1024.0; }
+
     juce::String salida() const { return archivoSalida.getFile().loadFileAsString(); }
 
     // Empty when the process exited with code 0 and its output tells of no sanitizer report and no
@@ -30,13 +33,14 @@ public:
     juce::String problema() const;
 
 private:
-    void recoger (int estado);
+    void recoger (int estado, long kib);
 
     juce::TemporaryFile archivoSalida;
     pid_t pid = -1;
     bool terminado = false;
     int codigoSalida = -1;
     int senalFin = 0;
+    long memoriaMaximaKiB = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Proceso)
 };

@@ -62,18 +62,21 @@ namespace
 
 namespace
 {
-    // A socket bound to a free port of 127.0.0.1; the port is given back.
+    // A socket bound to a port of 127.0.0.1, a free one when puerto is 0; the port is given back.
     int enlazarLocal (int& puerto)
     {
         const auto s = ::socket (AF_INET, SOCK_STREAM, 0);
+        const int si = 1;
+        ::setsockopt (s, SOL_SOCKET, SO_REUSEADDR, &si, sizeof (si));
         sockaddr_in direccion {};
         direccion.sin_family = AF_INET;
         direccion.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        direccion.sin_port = htons ((uint16_t) puerto);
         socklen_t largo = sizeof (direccion);
 
         if (::bind (s, reinterpret_cast<sockaddr*> (&direccion), sizeof (direccion)) != 0
             || ::getsockname (s, reinterpret_cast<sockaddr*> (&direccion), &largo) != 0)
-            throw std::runtime_error ("no free port on 127.0.0.1");
+            throw std::runtime_error ("cannot bind 127.0.0.1:" + std::to_string (puerto));
 
         puerto = ntohs (direccion.sin_port);
         return s;
@@ -92,8 +95,8 @@ juce::String PuertoCerrado::direccion (const juce::String& ruta) const
     return "http://127.0.0.1:" + juce::String (numeroPuerto) + "/" + ruta;
 }
 
-ServidorPrueba::ServidorPrueba (const juce::File& carpetaServida)
-    : carpeta (carpetaServida)
+ServidorPrueba::ServidorPrueba (const juce::File& carpetaServida, int puerto)
+    : carpeta (carpetaServida), numeroPuerto (puerto)
 {
     escucha = enlazarLocal (numeroPuerto);
 

@@ -40,7 +40,8 @@ private:
 class ServidorPrueba
 {
 public:
-    explicit ServidorPrueba (const juce::File& carpeta);
+    // puerto 0: any free port.
+    explicit ServidorPrueba (const juce::File& carpeta, int puerto = 0);
     ~ServidorPrueba();
 
     int puerto() const { return numeroPuerto; }

@@ -278,3 +278,32 @@ TEST_F (PinturaTarjeta, LaInsigniaMideSuTexto)
     ingles = false;
     EXPECT_EQ (derechaDeInsignia (pintada (plugin ("1.0"))), 16 + 88 - 1);
 }
+
+TEST_F (PinturaTarjeta, LaLineaDeVersionLaEtiquetaYLasNotasSiguenAlEstado)
+{
+    // Painted at scale 2, so that the strokes of the small bold texts cover whole pixels.
+    const juce::Rectangle<int> version (32, 0, 400, 64), etiqueta (520, 0, 148, 64), notas (32, 552, 636, 68);
+    struct Caso { const char* instalada; bool gratis; bool colorEnVersion; juce::Colour colorEtiqueta; bool notasPintadas; };
+    const std::vector<Caso> casos {
+        { "", true, true, col::acero, false },     // "not installed  2.0"
+        { "?", false, true, col::oro, true },      // "?  →  2.0"
+        { "1.0", false, true, col::oro, true },    // "1.0  →  2.0"
+        { "2.0", true, false, col::acero, false }, // "2.0" alone
+        { "3.0", false, false, col::oro, false },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.instalada);
+        auto p = plugin (caso.instalada);
+        p.gratis = caso.gratis;
+        tarjeta.poner (p, false);
+        const auto imagen = tarjeta.createComponentSnapshot (tarjeta.getLocalBounds(), true, 2.0f);
+
+        EXPECT_EQ (contieneColor (imagen, version, colorPlugin, 12), caso.colorEnVersion);
+        EXPECT_TRUE (contieneColor (imagen, version, col::tenue, 12));
+        EXPECT_TRUE (contieneColor (imagen, etiqueta, caso.colorEtiqueta, 12));
+        EXPECT_FALSE (contieneColor (imagen, etiqueta, caso.gratis ? col::oro : col::acero, 12));
+        EXPECT_EQ (contieneColor (imagen, notas, col::tinta, 12), caso.notasPintadas);
+    }
+}

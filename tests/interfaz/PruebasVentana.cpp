@@ -7,6 +7,7 @@
 #include <Idioma.h>
 #include <Imagenes.h>
 #include <Paleta.h>
+#include <Programa.h>
 #include <ServidorPrueba.h>
 
 bool AccesoVentana::esperarReposo() const
@@ -104,17 +105,23 @@ TEST_F (VentanaPrueba, SeAbreConSuTamanoYElCatalogoDado)
     EXPECT_EQ (v.base(), catalogo.getParentDirectory().getFullPathName());
     EXPECT_EQ (v.tarjetas().size(), 3);
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
-    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  www.quorvel.example")));
+    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio()));
     EXPECT_FALSE (v.avisoError());
 }
 
 TEST_F (VentanaPrueba, SinCatalogoDadoLeeElDeLaWebDelFabricante)
 {
-    ventana = std::make_unique<Ventana> ("");
-    AccesoVentana v (*ventana);
+    // A test build names a download folder on the loopback, served here.
+    const juce::URL web (gestor::webDescargas);
+    ASSERT_EQ (web.getDomain(), "127.0.0.1") << "the tests need a test build (scripts/probar.sh)";
+    escribirCatalogo (sitio.carpeta.getChildFile ("descargas/catalogo.json"), plugins (2));
+    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
+    auto v = abrir ("");
 
-    EXPECT_EQ (v.origen(), "https://www.quorvel.example/descargas/catalogo.json");
-    EXPECT_EQ (v.base(), "https://www.quorvel.example/descargas/");
+    EXPECT_EQ (v.origen(), gestor::webDescargas + "catalogo.json");
+    EXPECT_EQ (v.base(), gestor::webDescargas);
+    EXPECT_EQ (v.tarjetas().size(), 2);
+    EXPECT_EQ (fabricante.peticiones ("descargas/catalogo.json"), 1);
 }
 
 TEST_F (VentanaPrueba, UnaRutaRelativaSeTomaDeLaCarpetaDeTrabajo)

@@ -1,6 +1,7 @@
 #include <Catalogos.h>
 #include <Escritorio.h>
 #include <Esperar.h>
+#include <Fotos.h>
 #include <Hogar.h>
 #include <Imagenes.h>
 #include <Proceso.h>
@@ -22,6 +23,30 @@ namespace
         explicit Programa (const juce::StringArray& argumentos) : Proceso (lineaDelPrograma (argumentos))
         {
             EXPECT_TRUE (empezado());
+        }
+
+        // Waits for the condition, keeping the window's events flowing as a desktop does.
+        bool esperarVentana (unsigned long ventana, const std::function<bool()>& condicion, int ms)
+        {
+            juce::uint32 ultimo = 0;
+
+            return esperarHasta ([&]
+            {
+                if (juce::Time::getMillisecondCounter() - ultimo > 50)
+                {
+                    escritorio::avivar (ventana);
+                    ultimo = juce::Time::getMillisecondCounter();
+                }
+
+                return condicion();
+            }, ms);
+        }
+
+        // Asks the window to close and waits for the process to end.
+        bool cerrar (unsigned long ventana, int ms)
+        {
+            escritorio::pedirCierre (ventana);
+            return esperarVentana (ventana, [this] { return ! sigue(); }, ms);
         }
     };
 
@@ -93,7 +118,7 @@ TEST_F (ProgramaPrueba, CapturaDesdeUnArchivoYDesdeElServidor)
         ASSERT_TRUE (captura.replaceWithText ("una captura vieja"));
 
         Programa quorvel ({ "--catalogo", origen, "--captura", captura.getFullPathName() });
-        ASSERT_TRUE (quorvel.esperarFin (30000));
+        ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
         ASSERT_EQ (quorvel.problema(), "");
 
         const auto imagen = leerPng (captura);
@@ -114,7 +139,7 @@ TEST_F (ProgramaPrueba, UnaSegundaComprobacionNoDescargaImagenes)
     for (int vez = 0; vez < 2; ++vez)
     {
         Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", captura.getFullPathName() });
-        ASSERT_TRUE (quorvel.esperarFin (30000));
+        ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
         ASSERT_EQ (quorvel.problema(), "");
         EXPECT_TRUE (parecido (colorDeFoto (leerPng (captura), 1), colorDeImagen (1)));
     }
@@ -133,7 +158,7 @@ TEST_F (ProgramaPrueba, UnaCapturaRelativaVaALaCarpetaDeTrabajoYLasComillasSeQui
     Programa quorvel ({ "--captura", "relativa.png", "--catalogo", conEspacios.getFullPathName() });
     antes.setAsCurrentWorkingDirectory();
 
-    ASSERT_TRUE (quorvel.esperarFin (30000));
+    ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
     ASSERT_EQ (quorvel.problema(), "");
     const auto imagen = leerPng (salidas.carpeta.getChildFile ("relativa.png"));
     ASSERT_TRUE (imagen.isValid());
@@ -145,7 +170,7 @@ TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirTerminaIgual)
     const auto imposible = salidas.carpeta.getChildFile ("no/existe/captura.png");
     Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", imposible.getFullPathName() });
 
-    ASSERT_TRUE (quorvel.esperarFin (30000));
+    ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
     EXPECT_FALSE (imposible.exists());
 }
@@ -171,34 +196,130 @@ TEST_F (ProgramaPrueba, AbreSuVentanaCentradaYElBotonDeIdiomaGuardaElIdioma)
     const auto ajustes = juce::File ("~/Quorvel/Gestor.settings");
     Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
 
-    const auto ventana = escritorio::buscarVentana ("Quorvel");
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
     ASSERT_NE (ventana, 0u);
     const juce::Rectangle<int> centrada (410, 160, 1100, 760);
-    esperarHasta ([&] { return escritorio::geometria (ventana) == centrada; }, 5000);
+    quorvel.esperarVentana (ventana, [&] { return escritorio::geometria (ventana) == centrada; }, 5000);
     EXPECT_EQ (escritorio::geometria (ventana), centrada);
 
     juce::Thread::sleep (500);
     escritorio::pulsar (ventana, { 1054 + 18, 12 + 16 });
     juce::Thread::sleep (300);
-    escritorio::pedirCierre (ventana);
 
-    ASSERT_TRUE (quorvel.esperarFin (15000));
+    ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
     EXPECT_TRUE (ajustes.loadFileAsString().contains ("name=\"idioma\" val=\"es\"")) << ajustes.loadFileAsString();
 }
 
-TEST_F (ProgramaPrueba, CerrarDuranteUnTrabajoTerminaEnOchoSegundos)
+TEST_F (ProgramaPrueba, CerradoMientrasElServidorCallaTerminaEnDosSegundos)
 {
-    Programa quorvel ({ "--catalogo", servidor.direccion ("_/detenido") });
-    const auto ventana = escritorio::buscarVentana ("Quorvel");
+    // A server that accepts and never answers, and one that sends its headers and then nothing.
+    for (auto* ruta : { "_/mudo", "_/detenido" })
+    {
+        SCOPED_TRACE (ruta);
+        Programa quorvel ({ "--catalogo", servidor.direccion (ruta) });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u);
+        ASSERT_TRUE (esperarHasta ([&] { return servidor.peticiones (ruta) > 0; }, 5000));
+        juce::Thread::sleep (300);
+
+        const auto inicio = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        EXPECT_EQ (quorvel.problema(), "");
+    }
+}
+
+TEST_F (ProgramaPrueba, LaVentanaNoSaleDeSusLimitesAunqueSeLePida)
+{
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
     ASSERT_NE (ventana, 0u);
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return escritorio::geometria (ventana) == juce::Rectangle<int> (410, 160, 1100, 760); }, 10000));
 
-    const auto inicio = juce::Time::getMillisecondCounter();
-    escritorio::pedirCierre (ventana);
-    ASSERT_TRUE (quorvel.esperarFin (15000));
-    const auto duracion = juce::Time::getMillisecondCounter() - inicio;
+    struct Caso { int ancho, alto; juce::Point<int> tamano; };
+    const std::vector<Caso> casos { { 200, 200, { 380, 480 } }, { 5000, 5000, { 4000, 3000 } }, { 700, 600, { 700, 600 } } };
 
-    EXPECT_EQ (quorvel.problema(), "");
-    EXPECT_LT (duracion, 2000u);
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (juce::String (caso.ancho) + " x " + juce::String (caso.alto));
+        escritorio::redimensionar (ventana, caso.ancho, caso.alto);
+        juce::Thread::sleep (300);
+        const auto tamanoActual = [&] { return escritorio::geometria (ventana).getBottomRight() - escritorio::geometria (ventana).getPosition(); };
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamanoActual() == caso.tamano; }, 10000)) << tamanoActual().toString();
+    }
+}
+
+TEST_F (ProgramaPrueba, UnCatalogoQueAnidaSinFinDaElAvisoYSigueAbierto)
+{
+    const auto bomba = sitio.carpeta.getChildFile ("bomba.json");
+    ASSERT_TRUE (bomba.replaceWithText ("['\"', " + juce::String::repeatedString ("[", 300000)));
+
+    Programa quorvel ({ "--catalogo", bomba.getFullPathName() });
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u);
+
+    // The notice line at the foot of the window turns to the error colour.
+    const auto avisoDeError = [&]
+    {
+        const auto imagen = escritorio::captura (ventana);
+
+        for (int y = 760 - 30; y < 760 - 4; ++y)
+            for (int x = 20; x < 500; ++x)
+                if (parecido (imagen.getPixelAt (x, y), juce::Colour (0xFFF04A5E)))
+                    return true;
+
+        return false;
+    };
+
+    EXPECT_TRUE (quorvel.esperarVentana (ventana, avisoDeError, 10000)) << quorvel.problema();
+    EXPECT_FALSE (quorvel.esperarFin (1000)) << quorvel.problema();
+}
+
+TEST_F (ProgramaPrueba, LasImagenesDanadasDejanElMarcadorYNoTumbanElPrograma)
+{
+    const auto sana = fotos::lisa (640, 360, juce::Colours::orange);
+    const std::vector<std::pair<juce::String, juce::MemoryBlock>> imagenes {
+        { "cortada.png", fotos::cortado (fotos::png (sana), fotos::png (sana).getSize() / 2) },
+        { "cambiada.jpg", fotos::jpegSinPrecision (sana) },
+        { "cambiada.gif", fotos::gifConCodigoRoto (sana) },
+        { "bomba.png", fotos::pngBomba (30000, 30000) },
+        { "sana.png", fotos::png (sana) },
+    };
+
+    std::vector<PluginPrueba> lista;
+
+    for (const auto& [nombre, datos] : imagenes)
+    {
+        ASSERT_TRUE (fotos::guardar (sitio.carpeta.getChildFile ("img/" + nombre), datos));
+        lista.push_back ({ "P" + juce::String ((int) lista.size()), "2.0", "", servidor.direccion ("img/" + nombre) });
+    }
+
+    escribirCatalogo (catalogo, lista);
+
+    // The second start finds every picture in the cache.
+    for (int vez = 0; vez < 2; ++vez)
+    {
+        SCOPED_TRACE (vez);
+        captura.deleteFile();
+        const auto inicio = juce::Time::getMillisecondCounter();
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", captura.getFullPathName() });
+        ASSERT_TRUE (quorvel.esperarFin (10000)) << quorvel.problema();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 10000u);
+        EXPECT_EQ (quorvel.problema(), "");
+        EXPECT_LT (quorvel.memoriaMaximaMiB(), 1024.0);
+
+        const auto imagen = leerPng (captura);
+        ASSERT_TRUE (imagen.isValid());
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE (parecido (colorDeFoto (imagen, i), juce::Colours::orange)) << "card " << i;
+
+        // The second row of cards: the bomb's placeholder, then the sound picture.
+        const auto fila2 = [&] (int i) { return imagen.getPixelAt ((20 + i * 350 + 175) * 2, (116 + 364 + 32 + 40) * 2); };
+        EXPECT_FALSE (parecido (fila2 (0), juce::Colours::orange));
+        EXPECT_TRUE (parecido (fila2 (1), juce::Colours::orange)) << fila2 (1).toString();
+    }
+
+    EXPECT_EQ (servidor.peticiones ("img/bomba.png"), 1);
 }

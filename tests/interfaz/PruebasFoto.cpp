@@ -1,0 +1,159 @@
+#include "Pixeles.h"
+#include <Foto.h>
+#include <Fotos.h>
+#include <Hogar.h>
+#include <Imagenes.h>
+#include <Tarjeta.h>
+#include <Estilo.h>
+
+TEST (Foto, SeGuardaAlTamanoQueCubreLaTarjetaMasAnchaSinAgrandarla)
+{
+    struct Caso { int ancho, alto; foto::Medida medida; };
+    const std::vector<Caso> casos {
+        { 1920, 1080, { 1318, 741, 600 } },   // wide: the width binds, rows below what a 330 card shows are cut
+        { 1600, 900, { 1318, 741, 600 } },
+        { 1000, 1000, { 1000, 1000, 455 } },  // square: never enlarged, full width kept
+        { 600, 2400, { 600, 2400, 273 } },    // tall
+        { 4000, 500, { 2400, 300, 300 } },    // panorama: the height binds
+        { 1318, 300, { 1318, 300, 300 } },
+        { 40, 30, { 40, 30, 19 } },           // tiny
+        { 1, 1, { 1, 1, 1 } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (juce::String (caso.ancho) + " x " + juce::String (caso.alto));
+        const auto m = foto::medidaGuardada (caso.ancho, caso.alto);
+        EXPECT_EQ (m.ancho, caso.medida.ancho);
+        EXPECT_EQ (m.alto, caso.medida.alto);
+        EXPECT_EQ (m.filas, caso.medida.filas);
+
+        for (const auto& datos : { fotos::png (fotos::lisa (caso.ancho, caso.alto, juce::Colours::teal)),
+                                   fotos::jpeg (fotos::lisa (caso.ancho, caso.alto, juce::Colours::teal)) })
+        {
+            const auto imagen = foto::paraTarjeta (datos.getData(), datos.getSize());
+            ASSERT_TRUE (imagen.isValid());
+            EXPECT_EQ (imagen.getWidth(), caso.medida.ancho);
+            EXPECT_EQ (imagen.getHeight(), caso.medida.filas);
+            EXPECT_TRUE (parecido (imagen.getPixelAt (imagen.getWidth() / 2, imagen.getHeight() / 2), juce::Colours::teal, 4));
+        }
+    }
+}
+
+TEST (Foto, ReducirPromediaSinPerderElColorNiElBorde)
+{
+    // Left half red, right half blue: averaged down, the halves keep their colours and meet in
+    // at most one blended column.
+    auto imagen = fotos::lisa (3000, 1200, juce::Colours::red);
+    imagen.clear ({ 1500, 0, 1500, 1200 }, juce::Colours::blue);
+    const auto datos = fotos::png (imagen);
+    const auto reducida = foto::paraTarjeta (datos.getData(), datos.getSize());
+
+    ASSERT_EQ (reducida.getWidth(), 1318);
+    EXPECT_TRUE (parecido (reducida.getPixelAt (10, 10), juce::Colours::red, 1));
+    EXPECT_TRUE (parecido (reducida.getPixelAt (658, 300), juce::Colours::red, 1));
+    EXPECT_TRUE (parecido (reducida.getPixelAt (660, 300), juce::Colours::blue, 1));
+    EXPECT_TRUE (parecido (reducida.getPixelAt (1317, reducida.getHeight() - 1), juce::Colours::blue, 1));
+}
+
+TEST (Foto, LasRayasFinasSiguenNitidasEnLaTarjetaMasAnchaAEscala2)
+{
+    vaciarHogar();
+    const auto direccion = juce::String ("https://www.quorvel.example/descargas/img/rayas.png");
+    ASSERT_TRUE (fotos::guardar (gestor::imagenGuardada (direccion), fotos::png (fotos::rayas (1000, 1000, 2))));
+
+    Aspecto aspecto;
+    juce::LookAndFeel::setDefaultLookAndFeel (&aspecto);
+    Tarjeta tarjeta;
+    gestor::Plugin p;
+    p.nombre = "Rayas";
+    p.version = "1.0";
+    p.imagen = direccion;
+    tarjeta.setSize (659, 364);
+    tarjeta.poner (p, false);
+    const auto captura = tarjeta.createComponentSnapshot (tarjeta.getLocalBounds(), true, 2.0f);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    // Along a row of the picture, every 8 pixels hold a dark and a light pixel.
+    int nitidas = 0, ventanas = 0;
+
+    for (int x = 100; x + 8 < 1218; x += 8, ++ventanas)
+    {
+        float menor = 1.0f, mayor = 0.0f;
+
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto brillo = captura.getPixelAt (x + i, (32 + 40) * 2).getBrightness();
+            menor = juce::jmin (menor, brillo);
+            mayor = juce::jmax (mayor, brillo);
+        }
+
+        nitidas += mayor - menor > 0.6f ? 1 : 0;
+    }
+
+    EXPECT_EQ (nitidas, ventanas);
+}
+
+TEST (Foto, LasDanadasYLasDemasiadoGrandesDanElMarcadorYLasSanasSeVen)
+{
+    const auto imagen = fotos::lisa (400, 300, juce::Colours::orange);
+    const auto png = fotos::png (imagen);
+    const auto jpeg = fotos::jpeg (imagen);
+    const auto gif = fotos::gif (imagen);
+
+    struct Caso { const char* nombre; juce::MemoryBlock datos; bool seVe; };
+    const std::vector<Caso> casos {
+        { "PNG sound", png, true },
+        { "PNG cut in half", fotos::cortado (png, png.getSize() / 2), false },
+        { "PNG with bytes changed in its data", fotos::cambiado (png, fotos::posicionDe (png, { 'I', 'D', 'A', 'T' }) + 20, { 1, 2, 3, 4 }), false },
+        { "PNG with bytes inserted", fotos::insertado (png, 40, { 9, 9, 9 }), false },
+        { "PNG declaring 30000 x 30000", fotos::pngBomba (30000, 30000), false },
+        { "PNG declaring 7000 x 6000", fotos::pngBomba (7000, 6000), false },
+        { "JPEG sound", jpeg, true },
+        { "JPEG with a changed precision", fotos::jpegSinPrecision (imagen), false },
+        { "JPEG with its header cut", fotos::cortado (jpeg, 100), false },
+        { "GIF sound", gif, true },
+        { "GIF with a changed code size", fotos::gifConCodigoRoto (imagen), false },
+        { "GIF cut in half", fotos::cortado (gif, gif.getSize() / 2), false },
+        { "GIF declaring 30000 x 30000", fotos::cambiado (gif, 6, { 0x30, 0x75, 0x30, 0x75 }), false },
+        { "text", juce::MemoryBlock ("<html>", 6), false },
+        { "nothing", {}, false },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        const auto resultado = foto::paraTarjeta (caso.datos.getData(), caso.datos.getSize());
+        ASSERT_EQ (resultado.isValid(), caso.seVe);
+
+        if (caso.seVe)
+        {
+            EXPECT_TRUE (parecido (resultado.getPixelAt (200, 100), juce::Colours::orange, 6));
+        }
+    }
+}
+
+TEST (Foto, NingunDanoTumbaAlDecodificador)
+{
+    const auto imagen = fotos::rayas (120, 90, 3);
+    juce::Random azar (8);
+
+    for (const auto& sana : { fotos::png (imagen), fotos::jpeg (imagen), fotos::gif (imagen) })
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto donde = (size_t) azar.nextInt ((int) sana.getSize());
+            const auto b = (juce::uint8) azar.nextInt (256);
+            const auto danada = i % 3 == 0 ? fotos::cortado (sana, donde)
+                              : i % 3 == 1 ? fotos::cambiado (sana, donde, { b, (juce::uint8) (b ^ 0x5a) })
+                                           : fotos::insertado (sana, donde, { b });
+
+            const auto resultado = foto::decodificar (danada.getData(), danada.getSize());
+
+            if (resultado.isValid())
+            {
+                EXPECT_LE ((juce::int64) resultado.getWidth() * resultado.getHeight(), foto::pixelesMaximos);
+            }
+        }
+    }
+}

@@ -1,0 +1,406 @@
+#include "Foto.h"
+#include <Imagenes.h>
+
+#include <gif_lib.h>
+#include <png.h>
+#include <turbojpeg.h>
+
+namespace foto
+{
+
+namespace
+{
+    bool tamanoAceptable (juce::int64 ancho, juce::int64 alto)
+    {
+        return ancho > 0 && alto > 0 && ancho * alto <= pixelesMaximos;
+    }
+
+    bool empiezaPor (const void* datos, size_t tamano, const char* firma, size_t largo)
+    {
+        return tamano >= largo && std::memcmp (datos, firma, largo) == 0;
+    }
+
+    struct Decodificada
+    {
+        juce::Image imagen;
+        int ancho = 0, alto = 0;   // as the picture declares itself, before any decoding scale
+    };
+
+    Decodificada conSuTamano (juce::Image imagen)
+    {
+        return { imagen, imagen.getWidth(), imagen.getHeight() };
+    }
+
+    // JUCE keeps ARGB pixels premultiplied; libpng gives them straight.
+    void premultiplicar (juce::Image& imagen)
+    {
+        const juce::Image::BitmapData bits (imagen, juce::Image::BitmapData::readWrite);
+
+        for (int y = 0; y < bits.height; ++y)
+        {
+            auto* p = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
+
+            for (int x = 0; x < bits.width; ++x)
+                p[x].premultiply();
+        }
+    }
+
+    juce::Image png (const void* datos, size_t tamano)
+    {
+        png_image imagen {};
+        imagen.version = PNG_IMAGE_VERSION;
+
+        if (png_image_begin_read_from_memory (&imagen, datos, tamano) == 0)
+            return {};
+
+        if (! tamanoAceptable (imagen.width, imagen.height))
+        {
+            png_image_free (&imagen);
+            return {};
+        }
+
+        const auto conAlfa = (imagen.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+        imagen.format = conAlfa ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+        juce::Image resultado (conAlfa ? juce::Image::ARGB : juce::Image::RGB, (int) imagen.width, (int) imagen.height, false);
+
+        {
+            const juce::Image::BitmapData bits (resultado, juce::Image::BitmapData::writeOnly);
+
+            if (png_image_finish_read (&imagen, nullptr, bits.data, bits.lineStride, nullptr) == 0)
+            {
+                png_image_free (&imagen);
+                return {};
+            }
+        }
+
+        if (conAlfa)
+            premultiplicar (resultado);
+
+        return resultado;
+    }
+
+    // The smallest of TurboJPEG's decoding scales that still gives at least the size asked for.
+    tjscalingfactor escalaJpeg (int ancho, int alto, Medida minimo)
+    {
+        int n = 0;
+        const auto* escalas = tjGetScalingFactors (&n);
+        tjscalingfactor mejor { 1, 1 };
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto e = escalas[i];
+
+            if (e.num <= e.denom && TJSCALED (ancho, e) >= minimo.ancho && TJSCALED (alto, e) >= minimo.alto
+                && TJSCALED (ancho, e) < TJSCALED (ancho, mejor))
+                mejor = e;
+        }
+
+        return mejor;
+    }
+
+    // reducir: decode at the smallest of TurboJPEG's scales that still covers the size the card keeps.
+    Decodificada jpeg (const void* datos, size_t tamano, bool reducir)
+    {
+        std::unique_ptr<void, int (*) (tjhandle)> descompresor (tjInitDecompress(), tjDestroy);
+        int ancho = 0, alto = 0, submuestreo = 0, colores = 0;
+        auto* bytes = static_cast<const unsigned char*> (datos);
+
+        if (descompresor == nullptr
+            || tjDecompressHeader3 (descompresor.get(), bytes, (unsigned long) tamano, &ancho, &alto, &submuestreo, &colores) != 0
+            || ! tamanoAceptable (ancho, alto))
+            return {};
+
+
+        const auto escala = reducir ? escalaJpeg (ancho, alto, medidaGuardada (ancho, alto)) : tjscalingfactor { 1, 1 };
+        juce::Image resultado (juce::Image::RGB, TJSCALED (ancho, escala), TJSCALED (alto, escala), false);
+        const juce::Image::BitmapData bits (resultado, juce::Image::BitmapData::writeOnly);
+
+        // A warning leaves a whole picture with some damaged blocks; only an error leaves none.
+        if (tjDecompress2 (descompresor.get(), bytes, (unsigned long) tamano, bits.data, bits.width, bits.lineStride,
+                           bits.height, TJPF_BGR, TJFLAG_LIMITSCANS) != 0
+            && tjGetErrorCode (descompresor.get()) != TJERR_WARNING)
+            return {};
+
+        return { resultado, ancho, alto };
+    }
+
+    struct LectorGif
+    {
+        const GifByteType* datos;
+        size_t tamano;
+        size_t posicion = 0;
+
+        static int leer (GifFileType* gif, GifByteType* destino, int bytes)
+        {
+            auto* lector = static_cast<LectorGif*> (gif->UserData);
+            const auto n = juce::jmin ((size_t) juce::jmax (0, bytes), lector->tamano - lector->posicion);
+            std::memcpy (destino, lector->datos + lector->posicion, n);
+            lector->posicion += n;
+            return (int) n;
+        }
+    };
+
+    // The transparent colour of the next frame, from a graphics control extension; -1 when none.
+    int transparenteDe (const GifByteType* extension)
+    {
+        return extension != nullptr && extension[0] >= 4 && (extension[1] & 1) != 0 ? extension[4] : -1;
+    }
+
+    // The first frame's rows, in display order, into a canvas of the picture's size.
+    bool leerFrameGif (GifFileType* gif, int transparente, juce::Image& lienzo)
+    {
+        if (DGifGetImageDesc (gif) != GIF_OK)
+            return false;
+
+        const auto& d = gif->Image;
+        const auto* paleta = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+
+        if (paleta == nullptr || ! tamanoAceptable (d.Width, d.Height))
+            return false;
+
+        std::vector<GifPixelType> fila ((size_t) d.Width);
+        const juce::Image::BitmapData bits (lienzo, juce::Image::BitmapData::writeOnly);
+        const int inicios[] = { 0, 4, 2, 1 };
+        const int pasos[] = { 8, 8, 4, 2 };
+
+        for (int pasada = 0; pasada < (d.Interlace ? 4 : 1); ++pasada)
+        {
+            for (int y = d.Interlace ? inicios[pasada] : 0; y < d.Height; y += d.Interlace ? pasos[pasada] : 1)
+            {
+                if (DGifGetLine (gif, fila.data(), d.Width) != GIF_OK)
+                    return false;
+
+                const auto yLienzo = d.Top + y;
+
+                if (yLienzo < 0 || yLienzo >= bits.height)
+                    continue;
+
+                for (int x = 0; x < d.Width; ++x)
+                {
+                    const auto xLienzo = d.Left + x;
+                    const auto indice = (int) fila[(size_t) x];
+
+                    if (xLienzo < 0 || xLienzo >= bits.width || indice == transparente || indice >= paleta->ColorCount)
+                        continue;
+
+                    const auto& c = paleta->Colors[indice];
+                    reinterpret_cast<juce::PixelARGB*> (bits.getPixelPointer (xLienzo, yLienzo))->setARGB (255, c.Red, c.Green, c.Blue);
+                }
+            }
+        }
+
+        return true;
+    }
+
+    juce::Image gif (const void* datos, size_t tamano)
+    {
+        LectorGif lector { static_cast<const GifByteType*> (datos), tamano };
+        int error = 0;
+        std::unique_ptr<GifFileType, void (*) (GifFileType*)> archivo (DGifOpen (&lector, LectorGif::leer, &error),
+                                                                       [] (GifFileType* g) { int e = 0; DGifCloseFile (g, &e); });
+
+        if (archivo == nullptr || ! tamanoAceptable (archivo->SWidth, archivo->SHeight))
+            return {};
+
+        juce::Image lienzo (juce::Image::ARGB, archivo->SWidth, archivo->SHeight, true);
+        int transparente = -1;
+
+        for (;;)
+        {
+            GifRecordType tipo {};
+
+            if (DGifGetRecordType (archivo.get(), &tipo) != GIF_OK)
+                return {};
+
+            if (tipo == IMAGE_DESC_RECORD_TYPE)
+                return leerFrameGif (archivo.get(), transparente, lienzo) ? lienzo : juce::Image();
+
+            if (tipo != EXTENSION_RECORD_TYPE)
+                return {};
+
+            int codigo = 0;
+            GifByteType* extension = nullptr;
+
+            if (DGifGetExtension (archivo.get(), &codigo, &extension) != GIF_OK)
+                return {};
+
+            if (codigo == GRAPHICS_EXT_FUNC_CODE)
+                transparente = transparenteDe (extension);
+
+            while (extension != nullptr)
+                if (DGifGetExtensionNext (archivo.get(), &extension) != GIF_OK)
+                    return {};
+        }
+    }
+
+    Decodificada decodificarPara (const void* datos, size_t tamano, bool reducir)
+    {
+        if (empiezaPor (datos, tamano, "\x89PNG", 4))
+            return conSuTamano (png (datos, tamano));
+
+        if (empiezaPor (datos, tamano, "\xFF\xD8", 2))
+            return jpeg (datos, tamano, reducir);
+
+        if (empiezaPor (datos, tamano, "GIF8", 4))
+            return conSuTamano (gif (datos, tamano));
+
+        return {};
+    }
+
+    // The source pixels that make up each target pixel along one axis when n pixels are averaged
+    // down to m: for target pixel i, the entries inicio[i] to inicio[i + 1] of fuente and peso, the
+    // weights in 1/65536ths summing to 65536.
+    struct Pesos
+    {
+        Pesos (int n, int m)
+        {
+            const auto paso = (double) n / m;
+
+            for (int i = 0; i < m; ++i)
+            {
+                const auto a = i * paso, b = (i + 1) * paso;
+                const auto fin = juce::jmin (n, (int) std::ceil (b));
+                inicio.push_back (fuente.size());
+                juce::uint32 suma = 0;
+
+                for (auto j = (int) a; j < fin; ++j)
+                {
+                    const auto parte = (juce::jmin (b, j + 1.0) - juce::jmax (a, (double) j)) / paso;
+                    fuente.push_back ((size_t) j);
+                    peso.push_back ((juce::uint32) juce::roundToInt (parte * 65536.0));
+                    suma += peso.back();
+                }
+
+                peso.back() += 65536 - suma;
+            }
+
+            inicio.push_back (fuente.size());
+        }
+
+        std::vector<size_t> inicio, fuente;
+        std::vector<juce::uint32> peso;
+    };
+
+    // Averages the picture down to a.width × alto, keeping only the top a.height rows of the result.
+    template <size_t canales>
+    void promediar (const juce::Image::BitmapData& de, const juce::Image::BitmapData& a, int alto)
+    {
+        const Pesos columnas (de.width, a.width), filas (de.height, alto);
+        const auto anchoFila = (size_t) a.width * canales;
+        std::vector<juce::uint32> acumulado (anchoFila);
+
+        for (size_t y = 0; y < (size_t) a.height; ++y)
+        {
+            std::fill (acumulado.begin(), acumulado.end(), 0u);
+
+            for (auto k = filas.inicio[y]; k < filas.inicio[y + 1]; ++k)
+            {
+                const auto* origen = de.getLinePointer ((int) filas.fuente[k]);
+                const juce::uint64 pesoFila = filas.peso[k];
+
+                for (size_t x = 0; x < (size_t) a.width; ++x)
+                {
+                    juce::uint32 suma[canales] = {};
+
+                    for (auto j = columnas.inicio[x]; j < columnas.inicio[x + 1]; ++j)
+                    {
+                        const auto* pixel = origen + columnas.fuente[j] * (size_t) de.pixelStride;
+
+                        for (size_t c = 0; c < canales; ++c)
+                            suma[c] += columnas.peso[j] * pixel[c];
+                    }
+
+                    for (size_t c = 0; c < canales; ++c)
+                        acumulado[x * canales + c] += (juce::uint32) (((suma[c] >> 8) * pesoFila) >> 16);
+                }
+            }
+
+            auto* destino = a.getLinePointer ((int) y);
+
+            for (size_t i = 0; i < anchoFila; ++i)
+                destino[i] = (juce::uint8) juce::jmin (255u, (acumulado[i] + 128) >> 8);
+        }
+    }
+
+    juce::Image reducida (const juce::Image& fuente, Medida destino)
+    {
+        juce::Image resultado (fuente.getFormat(), destino.ancho, destino.filas, false);
+        const juce::Image::BitmapData de (fuente, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData a (resultado, juce::Image::BitmapData::writeOnly);
+
+        if (de.width == destino.ancho && de.height == destino.alto)
+        {
+            for (int y = 0; y < a.height; ++y)
+                std::memcpy (a.getLinePointer (y), de.getLinePointer (y), (size_t) (a.width * a.pixelStride));
+        }
+        else if (de.pixelStride == 4)
+        {
+            promediar<4> (de, a, destino.alto);
+        }
+        else
+        {
+            promediar<3> (de, a, destino.alto);
+        }
+
+        return resultado;
+    }
+
+    // A picture whose every pixel is opaque is kept without its alpha channel: a quarter less memory.
+    juce::Image sinAlfaInutil (const juce::Image& imagen)
+    {
+        if (imagen.getFormat() != juce::Image::ARGB)
+            return imagen;
+
+        const juce::Image::BitmapData bits (imagen, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < bits.height; ++y)
+            for (int x = 0; x < bits.width; ++x)
+                if (reinterpret_cast<const juce::PixelARGB*> (bits.getPixelPointer (x, y))->getAlpha() != 255)
+                    return imagen;
+
+        return imagen.convertedToFormat (juce::Image::RGB);
+    }
+}
+
+Medida medidaGuardada (int ancho, int alto)
+{
+    if (ancho <= 0 || alto <= 0)
+        return {};
+
+    const auto cubrir = juce::jmax ((double) (anchoMaximoArea * escalaMaxima) / ancho, (double) (altoArea * escalaMaxima) / alto);
+    const auto escala = juce::jmin (1.0, cubrir);
+    const auto a = juce::jmax (1, juce::roundToInt (ancho * escala));
+    const auto h = juce::jmax (1, juce::roundToInt (alto * escala));
+    const auto filasVisibles = (int) std::ceil ((double) a * altoArea / anchoMinimoArea);
+    return { a, h, juce::jmin (h, filasVisibles) };
+}
+
+juce::Image decodificar (const void* datos, size_t tamano)
+{
+    return decodificarPara (datos, tamano, false).imagen;
+}
+
+juce::Image paraTarjeta (const void* datos, size_t tamano)
+{
+    const auto d = decodificarPara (datos, tamano, true);
+
+    if (! d.imagen.isValid())
+        return {};
+
+    return sinAlfaInutil (reducida (d.imagen, medidaGuardada (d.ancho, d.alto)));
+}
+
+juce::Image paraTarjeta (const juce::File& archivo)
+{
+    if (! archivo.existsAsFile() || archivo.getSize() > gestor::tamanoMaximoImagen)
+        return {};
+
+    juce::MemoryBlock datos;
+
+    if (! archivo.loadFileAsData (datos))
+        return {};
+
+    return paraTarjeta (datos.getData(), datos.getSize());
+}
+
+} // namespace foto

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The pictures of the cards, read from the picture cache by the program's own decoders: libpng's
+// simplified interface, TurboJPEG and giflib, each of which reports damaged data as an error instead
+// of jumping out of it.
+namespace foto
+{
+
+// Pictures declaring more pixels than this are refused from their header, before any memory is taken.
+constexpr juce::int64 pixelesMaximos = 40 * 1000 * 1000;
+
+// A card's picture area is 150 high and as wide as a column of the card grid: 330 at the narrowest,
+// 659 at the widest (one column below 660). The window may be drawn at twice its size.
+constexpr int altoArea = 150;
+constexpr int anchoMinimoArea = 330;
+constexpr int anchoMaximoArea = 659;
+constexpr int escalaMaxima = 2;
+
+// The size a picture of ancho × alto pixels is kept at: scaled, never enlarged, to the smallest size
+// that still covers the widest area at the largest scale, and cut below the lowest row that any card
+// can show (the picture is top-aligned and the narrowest card shows the most rows).
+struct Medida
+{
+    int ancho = 0;
+    int alto = 0;    // of the whole scaled picture
+    int filas = 0;   // the rows of it that are kept
+};
+
+Medida medidaGuardada (int ancho, int alto);
+
+// A PNG, JPEG or GIF (its first frame) decoded whole; a null image for anything else, for a picture
+// that does not decode, and for one declaring more than pixelesMaximos.
+juce::Image decodificar (const void* datos, size_t tamano);
+
+// The picture as a card keeps it (medidaGuardada), from the bytes of a file; null as above.
+juce::Image paraTarjeta (const void* datos, size_t tamano);
+
+// The same from a cached picture file; null when the file is missing or larger than the cache keeps.
+juce::Image paraTarjeta (const juce::File& archivo);
+
+} // namespace foto
