@@ -10,9 +10,18 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# The optimised build's tests run, where the machine allows it, with the loopback as the only
+# network and a name server that never answers: nothing may wait for the internet.
+aislado=()
+if [ "$(id -u)" = 0 ] && unshare --net --mount true 2> /dev/null; then
+    aislado=(bash scripts/sin-red.sh)
+fi
+
 for arbol in "build-pruebas Release OFF" "build-san Debug ON"; do
     set -- $arbol
     bash scripts/configurar-pruebas.sh "$1" "$2" -DQUORVEL_SANITIZERS="$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build "$1"
-    ctest --test-dir "$1" --output-on-failure --no-tests=error -j 2
+    envoltura=()
+    [ "$3" = OFF ] && envoltura=("${aislado[@]}")
+    "${envoltura[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -j 2
 done

@@ -281,12 +281,39 @@ namespace
         std::vector<juce::uint32> peso;
     };
 
-    // Averages the picture down to a.width × alto, keeping only the top a.height rows of the result.
+    // Averages the picture down to a.width × alto, keeping only the top a.height rows of the result:
+    // first every source row that counts is averaged across into 8.8 fixed point, then those rows
+    // are averaged down.
     template <size_t canales>
     void promediar (const juce::Image::BitmapData& de, const juce::Image::BitmapData& a, int alto)
     {
         const Pesos columnas (de.width, a.width), filas (de.height, alto);
         const auto anchoFila = (size_t) a.width * canales;
+        const auto filasUsadas = filas.fuente[filas.inicio[(size_t) a.height] - 1] + 1;
+        std::vector<juce::uint16> horizontal (filasUsadas * anchoFila);
+
+        for (size_t f = 0; f < filasUsadas; ++f)
+        {
+            const auto* origen = de.getLinePointer ((int) f);
+            auto* destino = horizontal.data() + f * anchoFila;
+
+            for (size_t x = 0; x < (size_t) a.width; ++x)
+            {
+                juce::uint32 suma[canales] = {};
+
+                for (auto j = columnas.inicio[x]; j < columnas.inicio[x + 1]; ++j)
+                {
+                    const auto* pixel = origen + columnas.fuente[j] * (size_t) de.pixelStride;
+
+                    for (size_t c = 0; c < canales; ++c)
+                        suma[c] += columnas.peso[j] * pixel[c];
+                }
+
+                for (size_t c = 0; c < canales; ++c)
+                    destino[x * canales + c] = (juce::uint16) ((suma[c] + 128) >> 8);
+            }
+        }
+
         std::vector<juce::uint32> acumulado (anchoFila);
 
         for (size_t y = 0; y < (size_t) a.height; ++y)
@@ -295,30 +322,17 @@ namespace
 
             for (auto k = filas.inicio[y]; k < filas.inicio[y + 1]; ++k)
             {
-                const auto* origen = de.getLinePointer ((int) filas.fuente[k]);
-                const juce::uint64 pesoFila = filas.peso[k];
+                const auto* fila = horizontal.data() + filas.fuente[k] * anchoFila;
+                const auto peso = filas.peso[k];
 
-                for (size_t x = 0; x < (size_t) a.width; ++x)
-                {
-                    juce::uint32 suma[canales] = {};
-
-                    for (auto j = columnas.inicio[x]; j < columnas.inicio[x + 1]; ++j)
-                    {
-                        const auto* pixel = origen + columnas.fuente[j] * (size_t) de.pixelStride;
-
-                        for (size_t c = 0; c < canales; ++c)
-                            suma[c] += columnas.peso[j] * pixel[c];
-                    }
-
-                    for (size_t c = 0; c < canales; ++c)
-                        acumulado[x * canales + c] += (juce::uint32) (((suma[c] >> 8) * pesoFila) >> 16);
-                }
+                for (size_t i = 0; i < anchoFila; ++i)
+                    acumulado[i] += peso * fila[i];
             }
 
             auto* destino = a.getLinePointer ((int) y);
 
             for (size_t i = 0; i < anchoFila; ++i)
-                destino[i] = (juce::uint8) juce::jmin (255u, (acumulado[i] + 128) >> 8);
+                destino[i] = (juce::uint8) ((acumulado[i] + (1u << 23)) >> 24);
         }
     }
 
