@@ -1,4 +1,5 @@
 #include "Versiones.h"
+#include "Nombres.h"
 
 namespace gestor
 {
@@ -11,14 +12,6 @@ namespace
         p.addTokens (version, ".", "");
         p.removeEmptyStrings (true);
         return p;
-    }
-
-    // A catalog value is outside input: only a plain name may lead to an entry of the VST3 folder
-    // (a leading "~" would make the path absolute).
-    bool esNombreSimple (const juce::String& nombre)
-    {
-        return nombre.isNotEmpty() && nombre != "." && nombre != ".."
-            && ! nombre.containsAnyOf ("/\\") && ! nombre.startsWithChar ('~');
     }
 
     juce::String despuesDe (const juce::String& texto, const juce::String& marca)
@@ -72,7 +65,7 @@ juce::String versionInstalada (const juce::String& bundle)
     if (! esNombreSimple (bundle))
         return {};
 
-    const auto carpeta = carpetaVst3().getChildFile (bundle + ".vst3");
+    const auto carpeta = hijo (carpetaVst3(), bundle + ".vst3");
 
     if (! carpeta.exists())
         return {};

@@ -3,6 +3,7 @@
 #include "Idioma.h"
 #include "Paleta.h"
 #include <Comprobacion.h>
+#include <Instalacion.h>
 #include <Programa.h>
 #include <Versiones.h>
 
@@ -90,10 +91,10 @@ void Ventana::cargar()
     empezar ([this] { comprobar(); });
 }
 
-void Ventana::instalar (const juce::Array<gestor::Plugin>&)
+void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
 {
-    // The installation job is not built yet: the request only shows the busy state.
-    empezar ([] {});
+    // The catalog is copied here, on the message thread, where it changes.
+    empezar ([this, plugins, copia = catalogo] { instalarEnSegundoPlano (plugins, copia); });
 }
 
 void Ventana::autoactualizar()
@@ -166,6 +167,35 @@ void Ventana::comprobar()
         if (p != nullptr)
             p->aplicar (nuevo);
     });
+}
+
+void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia)
+{
+    gestor::Instalacion como;
+    como.baseDescargas = baseDescargas;
+    como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
+    como.progreso = [this] (const juce::String& t) { aviso (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…"), false); };
+    como.seguir = [this] { return ! threadShouldExit(); };
+    como.corte = &corte;
+
+    const auto resultado = gestor::instalarPlugins (plugins, como, copia);
+
+    juce::MessageManager::callAsync ([p = punteroSeguro, copia, resultado, pedidos = plugins.size()]
+    {
+        if (p != nullptr)
+            p->acabarInstalacion (copia, resultado, pedidos);
+    });
+}
+
+void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos)
+{
+    catalogo = nuevo;
+    avisoError = resultado.failed();
+    textoAviso = resultado.failed() ? resultado.getErrorMessage()
+                                    : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. ")
+                                          + texto ("If your DAW was open, rescan your plugins.",
+                                                   "Si tu DAW estaba abierto, vuelve a escanear los plugins.");
+    refrescar();
 }
 
 void Ventana::aplicar (const gestor::Catalogo& nuevo)

@@ -24,7 +24,7 @@ public:
 
     // Job starts; each is dropped silently while another job runs.
     void cargar();
-    void instalar (const juce::Array<gestor::Plugin>& lista);
+    void instalar (const juce::Array<gestor::Plugin>& plugins);
     void autoactualizar();
 
     // Posts a notice for the foot of the window; callable from any thread.
@@ -44,6 +44,8 @@ private:
     void empezar (std::function<void()> trabajo);
     void comprobar();
     void aplicar (const gestor::Catalogo& nuevo);
+    void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
+    void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
     void capturar();
     void cambiarIdioma();
     void colocarTarjetas();

@@ -1,5 +1,6 @@
 #include "Catalogos.h"
 #include <Versiones.h>
+#include <Zips.h>
 
 namespace
 {
@@ -60,6 +61,12 @@ namespace
         info.create();
         info.replaceWithText ("{ \"Name\": \"" + bundle + "\", \"Version\": \"" + version + "\" }");
     }
+}
+
+void escribirArchivos (const juce::File& carpeta, const std::vector<PluginPrueba>& plugins)
+{
+    for (const auto& p : plugins)
+        zips::guardar (carpeta.getChildFile (p.nombre + "-linux.zip"), zips::crear (zips::bundle (p.nombre, p.version)));
 }
 
 juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,

@@ -16,3 +16,7 @@ struct PluginPrueba
 // plugin in the VST3 folder of the current home folder.
 juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,
                              const juce::String& versionGestor = "1.0", const juce::String& archivoGestor = {});
+
+// Puts the archive of every plugin, a bundle of its catalog version, into carpeta under the name
+// the catalog gives it.
+void escribirArchivos (const juce::File& carpeta, const std::vector<PluginPrueba>& plugins);

@@ -9,14 +9,19 @@
 #include <Paleta.h>
 #include <Programa.h>
 #include <ServidorPrueba.h>
+#include <Versiones.h>
 
 bool AccesoVentana::esperarReposo() const
 {
-    // Notices arrive in the order they were posted: once the "checking" one is replaced, the job's
-    // own closures have run; the buttons then show whether the end of the thread was seen.
+    // Notices arrive in the order they were posted: once the last progress notice is replaced, the
+    // job's own closures have run; the buttons then show whether the end of the thread was seen.
     return esperarHasta ([this]
     {
-        return ! ocupada() && comprobar().isEnabled() && ! aviso().startsWith ("Checking") && ! aviso().startsWith ("Comprobando");
+        for (auto* enCurso : { "Checking", "Comprobando", "Downloading", "Descargando" })
+            if (aviso().startsWith (enCurso))
+                return false;
+
+        return ! ocupada() && comprobar().isEnabled();
     });
 }
 
@@ -303,6 +308,70 @@ TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)
     EXPECT_TRUE (v.todo().isEnabled());
     EXPECT_TRUE (v.gestor().isEnabled());
     EXPECT_TRUE (v.tarjetas()[0]->getChildComponent (0)->isEnabled());
+}
+
+TEST_F (VentanaPrueba, UnaTarjetaInstalaSuPluginYAvisa)
+{
+    struct Caso { const char* idioma; const char* aviso; };
+    const std::vector<Caso> casos {
+        { "en", "Installed. If your DAW was open, rescan your plugins." },
+        { "es", "Instalado. Si tu DAW estaba abierto, vuelve a escanear los plugins." },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.idioma);
+        vaciarHogar();
+        fijarIdioma (caso.idioma);
+        const auto lista = plugins (3);
+        escribirArchivos (catalogo.getParentDirectory(), lista);
+        auto v = abrirCon (lista);
+
+        dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+        ASSERT_TRUE (v.ocupada());
+        ASSERT_TRUE (v.esperarReposo());
+
+        EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0");
+        EXPECT_EQ (v.catalogo().plugins[0].instalada, "2.0");
+        EXPECT_EQ (dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->getButtonText(),
+                   juce::String (caso.idioma) == "en" ? "INSTALLED" : "INSTALADO");
+        EXPECT_EQ (v.aviso(), juce::String::fromUTF8 (caso.aviso));
+        EXPECT_FALSE (v.avisoError());
+        ventana.reset();
+    }
+}
+
+TEST_F (VentanaPrueba, ActualizarTodoInstalaCadaDesactualizadoEnUnTrabajo)
+{
+    fijarIdioma ("es");
+    auto lista = plugins (6);   // P1 and P4 are outdated
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+    auto v = abrirCon (lista);
+    ASSERT_EQ (v.todo().getButtonText(), "ACTUALIZAR TODO (2)");
+
+    v.todo().onClick();
+    ASSERT_TRUE (v.ocupada());
+    ASSERT_TRUE (v.esperarReposo());
+
+    EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Instalados. Si tu DAW estaba abierto, vuelve a escanear los plugins."));
+    EXPECT_EQ (v.todo().getButtonText(), "ACTUALIZAR TODO (0)");
+    EXPECT_FALSE (v.todo().isEnabled());
+    EXPECT_EQ (gestor::versionInstalada ("P1"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P4"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P0"), "") << "only outdated plugins";
+}
+
+TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)
+{
+    auto v = abrirCon (plugins (1));   // no archive beside the catalog
+
+    dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+    ASSERT_TRUE (v.ocupada());
+    ASSERT_TRUE (v.esperarReposo());
+
+    EXPECT_EQ (v.aviso(), "HTTP 0: " + juce::URL (catalogo.getParentDirectory().getChildFile ("P0-linux.zip")).toString (false));
+    EXPECT_TRUE (v.avisoError());
+    EXPECT_EQ (v.tarjetas()[0]->getChildComponent (0)->isEnabled(), true);
 }
 
 TEST_F (VentanaPrueba, DosPulsacionesSeguidasHacenUnaComprobacion)

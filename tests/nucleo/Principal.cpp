@@ -1,32 +1,72 @@
+#include "ConLimite.h"
+#include <Colocacion.h>
 #include <Descarga.h>
+#include <Disco.h>
+#include <Extraccion.h>
 #include <Hogar.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace
 {
-    // "--descargar-con-limite ADDRESS FILE BYTES": one download in a process whose files may not grow
+    // "--con-limite BYTES OPERATION ARGUMENTS": one operation in a process whose files may not grow
     // past BYTES, the way a full disk stops a write; prints the result.
-    int descargarConLimite (char** argv)
+    int conLimite (int argc, char** argv)
     {
-        const auto limite = (rlim_t) juce::String (argv[4]).getLargeIntValue();
+        const auto limite = (rlim_t) juce::String (argv[2]).getLargeIntValue();
         std::signal (SIGXFSZ, SIG_IGN);
         rlimit l { limite, limite };
         ::setrlimit (RLIMIT_FSIZE, &l);
 
-        const auto r = gestor::descargar (juce::URL (juce::String (argv[2])), juce::File (juce::String (argv[3])));
+        const juce::String operacion (argv[3]);
+        const auto argumento = [&] (int i) { return juce::String (i + 4 < argc ? argv[i + 4] : ""); };
+        auto r = juce::Result::fail ("unknown operation " + operacion);
+
+        if (operacion == "descargar")
+            r = gestor::descargar (juce::URL (argumento (0)), juce::File (argumento (1)));
+        else if (operacion == "extraer")
+            r = gestor::extraerZip (juce::File (argumento (0)), juce::File (argumento (1)));
+        else if (operacion == "colocar")
+            r = gestor::colocarBundle (juce::File (argumento (0)), juce::File (argumento (1)));
+        else if (operacion == "reemplazar")
+            r = gestor::reemplazarConCopia (juce::File (argumento (0)), juce::File (argumento (1)), 0755);
+
         std::fputs ((r.wasOk() ? juce::String ("ok") : r.getErrorMessage()).toRawUTF8(), stdout);
         return 0;
     }
+
+    // "--colocar-sin-fin A B FOLDER": puts the bundles A and B into FOLDER in turn until killed.
+    int colocarSinFin (char** argv)
+    {
+        const juce::File bundles[] { juce::File (juce::String (argv[2])), juce::File (juce::String (argv[3])) };
+        std::fputs ("empezado\n", stdout);
+        std::fflush (stdout);
+
+        for (int i = 0;; ++i)
+            gestor::colocarBundle (bundles[i % 2], juce::File (juce::String (argv[4])));
+    }
+}
+
+juce::String enProcesoConLimite (juce::int64 limite, const juce::StringArray& operacion)
+{
+    juce::StringArray linea { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                              "--con-limite", juce::String (limite) };
+    linea.addArray (operacion);
+    juce::ChildProcess hijo;
+    hijo.start (linea, juce::ChildProcess::wantStdOut);
+    return hijo.readAllProcessOutput();
 }
 
 int main (int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp (argv[1], "--descargar-con-limite") == 0)
-        return descargarConLimite (argv);
+    if (argc >= 4 && std::strcmp (argv[1], "--con-limite") == 0)
+        return conLimite (argc, argv);
+
+    if (argc == 5 && std::strcmp (argv[1], "--colocar-sin-fin") == 0)
+        return colocarSinFin (argv);
 
     const auto hogar = prepararHogarTemporal();
     ::testing::InitGoogleTest (&argc, argv);

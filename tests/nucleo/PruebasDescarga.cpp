@@ -1,3 +1,4 @@
+#include "ConLimite.h"
 #include <Descarga.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
@@ -144,11 +145,7 @@ namespace
     // Runs one download in a child process whose files may not grow past limite bytes.
     juce::String descargarConLimite (const juce::String& direccion, const juce::File& destino, juce::int64 limite)
     {
-        juce::ChildProcess hijo;
-        hijo.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                        "--descargar-con-limite", direccion, destino.getFullPathName(), juce::String (limite) },
-                    juce::ChildProcess::wantStdOut);
-        return hijo.readAllProcessOutput();
+        return enProcesoConLimite (limite, { "descargar", direccion, destino.getFullPathName() });
     }
 }
 

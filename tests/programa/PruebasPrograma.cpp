@@ -5,6 +5,7 @@
 #include <Hogar.h>
 #include <Imagenes.h>
 #include <Proceso.h>
+#include <Versiones.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 
@@ -322,4 +323,36 @@ TEST_F (ProgramaPrueba, LasImagenesDanadasDejanElMarcadorYNoTumbanElPrograma)
     }
 
     EXPECT_EQ (servidor.peticiones ("img/bomba.png"), 1);
+}
+
+TEST_F (ProgramaPrueba, UnClicInstalaYActualizarTodoPoneCadaDesactualizado)
+{
+    // Two columns of cards are enough: P0 not installed, P1 and P2 outdated, P3 up to date.
+    const std::vector<PluginPrueba> lista { { "P0", "2.0", "" }, { "P1", "2.0", "1.0" }, { "P2", "2.0", "1.5" }, { "P3", "2.0", "2.0" } };
+    escribirCatalogo (catalogo, lista);
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u);
+
+    // The left end of a card's button, away from its text: filled while it installs or updates.
+    const auto botonDe = [&] (int i) { return escritorio::captura (ventana).getPixelAt (20 + (i % 3) * 350 + 20, 116 + (i / 3) * 364 + 318); };
+    const auto relleno = [] (juce::Colour c) { return parecido (c, juce::Colour (0xFFEDE7DB)); };
+
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return relleno (botonDe (0)) && relleno (botonDe (1)); }, 10000));
+    EXPECT_FALSE (relleno (botonDe (3)));
+
+    escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno (botonDe (0)); }, 10000));
+    EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P1"), "1.0");
+
+    escritorio::pulsar (ventana, { 860 + 110, 68 + 18 });
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno (botonDe (1)) && ! relleno (botonDe (2)); }, 10000));
+    EXPECT_EQ (gestor::versionInstalada ("P1"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P2"), "2.0");
+
+    ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+    EXPECT_EQ (quorvel.problema(), "");
 }

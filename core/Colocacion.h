@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+
+namespace gestor
+{
+
+// Puts a copy of the bundle folder `nuevo` into `carpeta` under the bundle's own name, in place of
+// whatever stood there, whole or not at all: the copy is made as a hidden sibling and then swapped
+// in with one rename, and the old bundle (or the link to it: its target is never touched) is removed
+// afterwards. On any failure the old bundle stays as it was. The failures are
+// "No se puede copiar en " + the bundle's path and
+// "No se puede reemplazar " + the bundle's path + " (¿está abierto el DAW?)", or "cancelado".
+juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, const std::function<bool()>& seguir = {});
+
+// Tidies what an interrupted placement left in carpeta: hidden copies are removed, and a bundle that
+// is missing while its set-aside copy is there is put back.
+void limpiarRestos (const juce::File& carpeta);
+
+} // namespace gestor

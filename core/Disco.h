@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <sys/types.h>
+
+// The file operations the program trusts with folders it does not own alone (the system's temporary
+// folder, the user's plugin folder, its own executable): none of them follows a symbolic link it
+// did not make, and every write is checked.
+namespace gestor
+{
+
+// Makes the program's work folder in a folder every user can write: whatever an earlier run left
+// there is removed, and the folder is made anew with mode 0700. When something else stands at that
+// path (a link, a file, another user's folder), nothing is written and the result is
+// "No se puede escribir " + the path.
+juce::Result prepararCarpetaTrabajo (const juce::File& carpeta);
+
+// Removes a file or a whole folder tree. A link is removed itself, never followed; a missing entry
+// is no failure.
+juce::Result borrarArbol (const juce::File& entrada);
+
+// Copies the folder tree origen to destino, which must not exist yet: folders and files with their
+// read, write and execute bits (the owner's read and write always; never a set-user-id,
+// set-group-id or sticky bit). A link or a special file in origen is a failure. seguir, when set,
+// is asked before each file, and "cancelado" is the result when it says no.
+juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir = {});
+
+// Replaces destino whole: the new content is written to a hidden sibling, forced to disk and then
+// renamed onto destino, so destino holds either its old content or the new one, never a part of
+// it. modo: the permission bits of the new file, less the user's umask.
+juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo);
+juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo);
+
+// The hidden sibling of an entry that the program writes before renaming it into place, and the one
+// where a replaced entry is set aside: their names never end like the entry's own (no DAW takes a
+// ".Raz.vst3.quorvel-nuevo" for a bundle).
+juce::File hermanoNuevo (const juce::File& entrada);
+juce::File hermanoViejo (const juce::File& entrada);
+
+} // namespace gestor

@@ -1,0 +1,304 @@
+#include "Extraccion.h"
+#include "Descriptor.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace gestor
+{
+
+namespace
+{
+    // Deeper names than this are taken for a hostile archive: every level costs a folder.
+    constexpr size_t profundidadMaxima = 64;
+    constexpr size_t tamanoBloque = 256 * 1024;
+
+    using Lector = std::unique_ptr<archive, int (*) (archive*)>;
+
+    // Where the archive's bytes are: a file, or memory.
+    struct Origen
+    {
+        const juce::File* archivo;
+        const juce::MemoryBlock* datos;
+        juce::String nombre;
+
+        juce::Result danado() const { return juce::Result::fail (juce::String::fromUTF8 ("Zip dañado: ") + nombre); }
+
+        bool tieneEntradas() const
+        {
+            if (archivo != nullptr)
+                return juce::ZipFile (*archivo).getNumEntries() > 0;
+
+            return juce::ZipFile (new juce::MemoryInputStream (*datos, false), true).getNumEntries() > 0;
+        }
+
+        // A reader of the archive's central directory, so that sizes and CRCs are the declared ones.
+        Lector abrir() const
+        {
+            Lector lector (archive_read_new(), archive_read_free);
+            archive_read_support_format_zip_seekable (lector.get());
+
+            const auto abierto = archivo != nullptr
+                ? archive_read_open_filename (lector.get(), archivo->getFullPathName().toRawUTF8(), tamanoBloque)
+                : archive_read_open_memory (lector.get(), datos->getData(), datos->getSize());
+
+            if (abierto != ARCHIVE_OK)
+                lector.reset();
+
+            return lector;
+        }
+    };
+
+    // The pieces of an entry name, separated by "/" or "\"; none for an absolute name, one with a
+    // ".." piece, or one nested absurdly deep.
+    std::optional<std::vector<std::string>> piezasDe (const char* nombre)
+    {
+        if (nombre == nullptr || *nombre == '/' || *nombre == '\\')
+            return std::nullopt;
+
+        std::vector<std::string> piezas;
+        std::string pieza;
+
+        for (const char* c = nombre;; ++c)
+        {
+            if (*c == '/' || *c == '\\' || *c == 0)
+            {
+                if (pieza == "..")
+                    return std::nullopt;
+
+                if (! pieza.empty() && pieza != ".")
+                    piezas.push_back (pieza);
+
+                pieza.clear();
+
+                if (*c == 0)
+                    break;
+            }
+            else
+            {
+                pieza += *c;
+            }
+        }
+
+        if (piezas.size() > profundidadMaxima)
+            return std::nullopt;
+
+        return piezas;
+    }
+
+    juce::String texto (const std::vector<std::string>& piezas, size_t n)
+    {
+        juce::StringArray t;
+
+        for (size_t i = 0; i < n; ++i)
+            t.add (juce::String::fromUTF8 (piezas[i].c_str()));
+
+        return t.joinIntoString ("/");
+    }
+
+    // The bytes every entry declares, against the free space of the folder's disk.
+    juce::Result cabeEnDisco (const Origen& origen, const juce::File& carpeta)
+    {
+        auto lector = origen.abrir();
+
+        if (lector == nullptr)
+            return origen.danado();
+
+        juce::int64 total = 0;
+        archive_entry* entrada = nullptr;
+        int r = ARCHIVE_OK;
+
+        while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
+            if (archive_entry_size_is_set (entrada))
+                total += juce::jmax ((la_int64_t) 0, archive_entry_size (entrada));
+
+        if (r != ARCHIVE_EOF)
+            return origen.danado();
+
+        struct statvfs disco {};
+
+        if (::statvfs (carpeta.getParentDirectory().getFullPathName().toRawUTF8(), &disco) != 0
+            || total > (juce::int64) disco.f_bavail * (juce::int64) disco.f_frsize - margenDisco)
+            return juce::Result::fail ("Disco lleno: " + carpeta.getFullPathName());
+
+        return juce::Result::ok();
+    }
+
+    class Extractor
+    {
+    public:
+        Extractor (const Origen& o, const juce::File& c, const std::function<bool()>& s)
+            : origen (o), carpeta (c), seguir (s), raiz (-1)
+        {
+        }
+
+        juce::Result extraer()
+        {
+            auto lector = origen.abrir();
+
+            if (lector == nullptr)
+                return origen.danado();
+
+            if (::mkdir (carpeta.getFullPathName().toRawUTF8(), S_IRWXU) != 0)
+                return juce::Result::fail ("Failed to create directory: " + carpeta.getFullPathName());
+
+            raiz = Descriptor (::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+            if (! raiz.valido())
+                return juce::Result::fail ("Failed to create directory: " + carpeta.getFullPathName());
+
+            archive_entry* entrada = nullptr;
+            int r = ARCHIVE_OK;
+
+            // A warning about an entry (sizes that disagree between its two headers, for one) is
+            // taken for damage: the archive must say one thing about each entry.
+            while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
+            {
+                if (seguir && ! seguir())
+                    return juce::Result::fail ("cancelado");
+
+                if (auto resultado = extraerEntrada (lector.get(), entrada); resultado.failed())
+                    return resultado;
+            }
+
+            return r == ARCHIVE_EOF ? juce::Result::ok() : origen.danado();
+        }
+
+    private:
+        juce::Result extraerEntrada (archive* lector, archive_entry* entrada)
+        {
+            const auto piezas = piezasDe (archive_entry_pathname (entrada));
+
+            if (! piezas)
+                return origen.danado();
+
+            if (archive_entry_hardlink (entrada) != nullptr || archive_entry_filetype (entrada) == AE_IFLNK)
+                return juce::Result::fail ("El zip trae un enlace: " + juce::String::fromUTF8 (archive_entry_pathname (entrada)));
+
+            if (piezas->empty())
+                return juce::Result::ok();
+
+            const auto modo = (mode_t) archive_entry_perm (entrada) & 0777;
+
+            switch (archive_entry_filetype (entrada))
+            {
+                case AE_IFDIR:
+                    return abrirCarpetas (*piezas, piezas->size(), modo).valido()
+                               ? juce::Result::ok()
+                               : juce::Result::fail ("Failed to create directory: " + rutaDe (*piezas, piezas->size()));
+
+                case AE_IFREG:
+                    return escribirArchivo (lector, entrada, *piezas, modo);
+
+                default:
+                    return origen.danado();
+            }
+        }
+
+        juce::String rutaDe (const std::vector<std::string>& piezas, size_t n) const
+        {
+            return carpeta.getFullPathName() + "/" + texto (piezas, n);
+        }
+
+        // The folder of the first n pieces, each made when missing and opened without following a link.
+        Descriptor abrirCarpetas (const std::vector<std::string>& piezas, size_t n, mode_t modo)
+        {
+            Descriptor actual (::dup (raiz.fd));
+
+            for (size_t i = 0; i < n && actual.valido(); ++i)
+            {
+                const auto* nombre = piezas[i].c_str();
+
+                if (::mkdirat (actual.fd, nombre, (i + 1 == n ? modo : 0755) | S_IRWXU) != 0 && errno != EEXIST)
+                    return Descriptor (-1);
+
+                actual = Descriptor (::openat (actual.fd, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            }
+
+            return actual;
+        }
+
+        juce::Result escribirArchivo (archive* lector, archive_entry* entrada, const std::vector<std::string>& piezas, mode_t modo)
+        {
+            const auto ruta = rutaDe (piezas, piezas.size());
+            const auto noSePuede = juce::Result::fail ("Failed to write to target file: " + ruta);
+            const auto dentro = abrirCarpetas (piezas, piezas.size() - 1, 0755);
+
+            if (! dentro.valido())
+                return juce::Result::fail ("Failed to create directory: " + rutaDe (piezas, piezas.size() - 1));
+
+            Descriptor salida (::openat (dentro.fd, piezas.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         modo | S_IRUSR | S_IWUSR));
+
+            if (! salida.valido())
+                return noSePuede;
+
+            const auto declarado = archive_entry_size_is_set (entrada) ? (juce::int64) archive_entry_size (entrada) : (juce::int64) -1;
+            juce::int64 escritos = 0;
+
+            for (;;)
+            {
+                if (seguir && ! seguir())
+                    return juce::Result::fail ("cancelado");
+
+                const auto leidos = archive_read_data (lector, bloque.data(), bloque.size());
+
+                if (leidos < 0)
+                    return origen.danado();
+
+                if (leidos == 0)
+                    break;
+
+                // An entry that inflates past what it declares is refused before it fills the disk.
+                escritos += leidos;
+
+                if (declarado >= 0 && escritos > declarado)
+                    return origen.danado();
+
+                if (! salida.escribir (bloque.data(), (size_t) leidos))
+                    return noSePuede;
+            }
+
+            if (declarado >= 0 && escritos != declarado)
+                return origen.danado();
+
+            return salida.cerrar() ? juce::Result::ok() : noSePuede;
+        }
+
+        const Origen& origen;
+        const juce::File& carpeta;
+        const std::function<bool()>& seguir;
+        Descriptor raiz;
+        std::vector<char> bloque = std::vector<char> (tamanoBloque);
+    };
+
+    juce::Result extraerDe (const Origen& origen, const juce::File& carpeta, const std::function<bool()>& seguir)
+    {
+        if (! origen.tieneEntradas())
+            return origen.danado();
+
+        if (auto cabe = cabeEnDisco (origen, carpeta); cabe.failed())
+            return cabe;
+
+        return Extractor (origen, carpeta, seguir).extraer();
+    }
+}
+
+juce::Result extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir)
+{
+    return extraerDe ({ &archivo, nullptr, archivo.getFileName() }, carpeta, seguir);
+}
+
+juce::Result extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
+                         const std::function<bool()>& seguir)
+{
+    return extraerDe ({ nullptr, &datos, nombre }, carpeta, seguir);
+}
+
+} // namespace gestor

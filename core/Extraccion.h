@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+
+namespace gestor
+{
+
+// The space an archive must leave free on the work folder's disk once unpacked.
+constexpr juce::int64 margenDisco = 64 * 1024 * 1024;
+
+// Unpacks a zip archive into carpeta, which is made (its parent must exist and it must not).
+// The archive is first opened with juce::ZipFile: one without entries (empty, damaged, not a zip)
+// is "Zip dañado: " + its file name. Then every entry is read and checked: an absolute name or one
+// with a ".." piece, a link, a size or CRC-32 that does not match what the archive declares, a
+// declared total that would leave less than margenDisco free, are all refused; files get the
+// owner's read and write bits and the execute bits the archive gives them, nothing more. Nothing
+// is ever written outside carpeta. seguir, when set, is asked before each entry.
+juce::Result extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir = {});
+
+// The same from an archive already in memory; nombre is the archive's file name for the messages.
+juce::Result extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
+                         const std::function<bool()>& seguir = {});
+
+} // namespace gestor

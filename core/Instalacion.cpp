@@ -1,0 +1,131 @@
+#include "Instalacion.h"
+#include "Colocacion.h"
+#include "Descarga.h"
+#include "Disco.h"
+#include "Extraccion.h"
+#include "Nombres.h"
+#include "Versiones.h"
+
+namespace gestor
+{
+
+namespace
+{
+    juce::Result nombresValidos (const juce::Array<Plugin>& lista)
+    {
+        for (const auto& p : lista)
+            for (const auto& nombre : { p.archivo, p.id })
+                if (! esNombreSimple (nombre))
+                    return juce::Result::fail (juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
+
+        return juce::Result::ok();
+    }
+
+    juce::URL direccionDe (const Plugin& p, const juce::String& base)
+    {
+        if (base.startsWith ("http"))
+            return juce::URL (base + p.archivo);
+
+        return juce::URL (hijo (juce::File (base), p.archivo));
+    }
+
+    bool esBundle (const juce::File& f)
+    {
+        return f.hasFileExtension ("vst3;aaxplugin");
+    }
+
+    // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id.
+    juce::Result descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, juce::Array<juce::File>& desempacadas)
+    {
+        for (int i = 0; i < lista.size(); ++i)
+        {
+            const auto& p = lista.getReference (i);
+            como.progreso (p.nombre + " (" + juce::String (i + 1) + "/" + juce::String (lista.size()) + ")");
+
+            const auto archivo = hijo (como.carpetaTrabajo, p.archivo);
+            const auto carpeta = hijo (como.carpetaTrabajo, p.id);
+
+            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte); r.failed())
+                return r;
+
+            if (auto r = extraerZip (archivo, carpeta, como.seguir); r.failed())
+                return r;
+
+            archivo.deleteFile();
+            desempacadas.add (carpeta);
+        }
+
+        return juce::Result::ok();
+    }
+
+    // Phase 2: the bundles of one unpacked archive put into the VST3 folder.
+    juce::Result colocarBundles (const juce::File& desempacada, const Instalacion& como, const juce::File& vst3)
+    {
+        int colocados = 0;
+
+        for (const auto& e : juce::RangedDirectoryIterator (desempacada, true, "*.vst3;*.aaxplugin", juce::File::findDirectories,
+                                                            juce::File::FollowSymlinks::no))
+        {
+            const auto f = e.getFile();
+
+            if (esBundle (f.getParentDirectory()) || f.hasFileExtension ("aaxplugin"))
+                continue;
+
+            if (auto r = colocarBundle (f, vst3, como.seguir); r.failed())
+                return r;
+
+            ++colocados;
+        }
+
+        if (colocados == 0)
+            return juce::Result::fail ("El zip no trae plugins: " + desempacada.getFileName());
+
+        return juce::Result::ok();
+    }
+
+    juce::Result instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como)
+    {
+        juce::Array<juce::File> desempacadas;
+
+        if (auto r = descargarTodo (lista, como, desempacadas); r.failed())
+            return r;
+
+        // A VST3 folder that is a link (plugins kept on another disk) is followed here, once.
+        carpetaVst3().createDirectory();
+        const auto vst3 = carpetaVst3().getLinkedTarget();
+        limpiarRestos (vst3);
+
+        for (const auto& carpeta : desempacadas)
+            if (auto r = colocarBundles (carpeta, como, vst3); r.failed())
+                return r;
+
+        return juce::Result::ok();
+    }
+}
+
+juce::File carpetaTrabajoInstalacion()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestor");
+}
+
+juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo)
+{
+    auto resultado = nombresValidos (lista);
+
+    if (resultado.wasOk())
+        resultado = prepararCarpetaTrabajo (como.carpetaTrabajo);
+
+    // Only a work folder made here is removed: whatever else stood at its path is left alone.
+    if (resultado.wasOk())
+    {
+        resultado = instalarEn (lista, como);
+        borrarArbol (como.carpetaTrabajo);
+    }
+
+    for (auto& p : catalogo.plugins)
+        p.instalada = versionInstalada (p.bundle);
+
+    return resultado;
+}
+
+} // namespace gestor

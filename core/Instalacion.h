@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Catalogo.h"
+#include "Red.h"
+#include <functional>
+
+namespace gestor
+{
+
+// What an installation needs besides its plugins.
+struct Instalacion
+{
+    // Where archives come from: the maker's web folder (an address starting with "http" and ending
+    // in "/") or a local folder.
+    juce::String baseDescargas;
+
+    // Where archives are downloaded and unpacked; made afresh, and removed at the end.
+    juce::File carpetaTrabajo;
+
+    // Told "NAME (i/n)" before each download.
+    std::function<void (const juce::String&)> progreso;
+
+    // Asked between steps; the job ends as "cancelado" when it says no. corte ends a network wait.
+    std::function<bool()> seguir;
+    Corte* corte = nullptr;
+};
+
+// The work folder of the installation, "QuorvelGestor" in the system's temporary folder.
+juce::File carpetaTrabajoInstalacion();
+
+// Installs the plugins of the list: every archive is downloaded and unpacked first, and only when
+// all of them are, every ".vst3" bundle found in them (not one directly inside another bundle) is
+// put into the VST3 folder, replacing the one of its name whole. The first failure ends the work.
+// Whatever happened, the work folder the job made is removed and the installed version of every
+// plugin of catalogo is read again.
+juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);
+
+} // namespace gestor

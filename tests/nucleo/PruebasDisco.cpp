@@ -1,0 +1,263 @@
+#include "ConLimite.h"
+#include <Arbol.h>
+#include <Colocacion.h>
+#include <Disco.h>
+#include <Extraccion.h>
+#include <Hogar.h>
+#include <Proceso.h>
+#include <Zips.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    void escribir (const juce::File& f, const juce::String& texto, int modo = 0644)
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (f.replaceWithText (texto));
+        ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), (mode_t) modo), 0);
+    }
+
+    void enlazar (const juce::File& enlace, const juce::File& destino)
+    {
+        ASSERT_EQ (::symlink (destino.getFullPathName().toRawUTF8(), enlace.getFullPathName().toRawUTF8()), 0);
+    }
+
+    // A bundle folder whose files tell which version it is; `solo` names a file only this version has.
+    juce::File bundleEn (const juce::File& carpeta, const juce::String& version, const juce::String& solo = {})
+    {
+        const auto b = carpeta.getChildFile ("Raz.vst3");
+        escribir (b.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Version\": \"" + version + "\" }");
+        escribir (b.getChildFile ("Contents/x86_64-linux/Raz.so"), "ELF " + version + juce::String::repeatedString ("x", 300000), 0755);
+
+        if (solo.isNotEmpty())
+            escribir (b.getChildFile ("Contents/" + solo), solo);
+
+        return b;
+    }
+
+    bool sinRestos (const juce::File& carpeta)
+    {
+        return carpeta.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty();
+    }
+}
+
+class Disco : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+        escribir (delUsuario.getChildFile ("importante.txt"), "no tocar");
+    }
+
+    juce::File hogar { "~" };
+    juce::File delUsuario = hogar.getChildFile ("documentos");
+    juce::File temporal = hogar.getChildFile ("tmp");
+    juce::File trabajo = temporal.getChildFile ("QuorvelGestor");
+};
+
+TEST_F (Disco, LaCarpetaDeTrabajoSeHaceNuevaYSoloParaElUsuario)
+{
+    escribir (trabajo.getChildFile ("resto/de/antes.zip"), "viejo");
+    ASSERT_EQ (::chmod (trabajo.getFullPathName().toRawUTF8(), 0777), 0);
+
+    ASSERT_TRUE (gestor::prepararCarpetaTrabajo (trabajo).wasOk());
+    EXPECT_TRUE (trabajo.isDirectory());
+    EXPECT_EQ (trabajo.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (modoDe (trabajo), 0700);
+}
+
+TEST_F (Disco, UnaCarpetaDeTrabajoPuestaDeAntemanoNoSeUsa)
+{
+    struct Caso { const char* nombre; std::function<void()> preparar; };
+    const std::vector<Caso> casos {
+        { "a link to a folder of the user", [&] { enlazar (trabajo, delUsuario); } },
+        { "a link to nowhere", [&] { enlazar (trabajo, hogar.getChildFile ("no-existe")); } },
+        { "a file", [&] { escribir (trabajo, "x"); } },
+        { "another user's folder", [&]
+          {
+              ASSERT_TRUE (trabajo.createDirectory().wasOk());
+              ASSERT_EQ (::chown (trabajo.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
+          } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        ::unlink (trabajo.getFullPathName().toRawUTF8());
+        ::rmdir (trabajo.getFullPathName().toRawUTF8());
+        caso.preparar();
+        const auto antes = huella (hogar);
+
+        EXPECT_EQ (gestor::prepararCarpetaTrabajo (trabajo).getErrorMessage(), "No se puede escribir " + trabajo.getFullPathName());
+        EXPECT_EQ (huella (hogar), antes);
+    }
+}
+
+TEST_F (Disco, BorrarNuncaSigueUnEnlace)
+{
+    const auto arbol = temporal.getChildFile ("arbol");
+    escribir (arbol.getChildFile ("a/b.txt"), "b");
+    enlazar (arbol.getChildFile ("a/hacia-fuera"), delUsuario);
+    enlazar (temporal.getChildFile ("enlace"), delUsuario);
+    const auto antes = huella (delUsuario);
+
+    EXPECT_TRUE (gestor::borrarArbol (arbol).wasOk());
+    EXPECT_TRUE (gestor::borrarArbol (temporal.getChildFile ("enlace")).wasOk());
+    EXPECT_TRUE (gestor::borrarArbol (temporal.getChildFile ("no-existe")).wasOk());
+
+    EXPECT_FALSE (arbol.exists());
+    EXPECT_FALSE (temporal.getChildFile ("enlace").existsAsFile() || temporal.getChildFile ("enlace").isSymbolicLink());
+    EXPECT_EQ (huella (delUsuario), antes);
+}
+
+TEST_F (Disco, CopiarGuardaLosBitsDeEjecucionYNoSigueEnlaces)
+{
+    const auto origen = temporal.getChildFile ("origen");
+    escribir (origen.getChildFile ("bin/programa"), "#!/bin/sh\n", 04755);
+    escribir (origen.getChildFile ("leeme"), "hola", 0444);
+    const auto destino = temporal.getChildFile ("destino");
+
+    ASSERT_TRUE (gestor::copiarArbol (origen, destino).wasOk());
+    EXPECT_EQ (modoDe (destino.getChildFile ("bin/programa")), 0755);
+    EXPECT_EQ (modoDe (destino.getChildFile ("leeme")), 0644);
+    EXPECT_EQ (destino.getChildFile ("leeme").loadFileAsString(), "hola");
+
+    enlazar (origen.getChildFile ("enlace"), delUsuario);
+    EXPECT_TRUE (gestor::copiarArbol (origen, temporal.getChildFile ("otro")).failed());
+}
+
+TEST_F (Disco, ReemplazarUnArchivoEsTodoONada)
+{
+    const auto destino = hogar.getChildFile ("bin/programa");
+    escribir (destino, "viejo");
+
+    ASSERT_TRUE (gestor::reemplazarArchivo (destino, juce::MemoryBlock ("nuevo", 5), 0755).wasOk());
+    EXPECT_EQ (destino.loadFileAsString(), "nuevo");
+    EXPECT_EQ (modoDe (destino), 0755);
+    EXPECT_TRUE (sinRestos (destino.getParentDirectory()));
+
+    // A link in its place is replaced itself; what it pointed at stays.
+    destino.deleteFile();
+    enlazar (destino, delUsuario.getChildFile ("importante.txt"));
+    ASSERT_TRUE (gestor::reemplazarArchivo (destino, juce::MemoryBlock ("otro", 4), 0644).wasOk());
+    EXPECT_FALSE (destino.isSymbolicLink());
+    EXPECT_EQ (delUsuario.getChildFile ("importante.txt").loadFileAsString(), "no tocar");
+
+    // A full disk leaves the old file as it was, and no part of the new one.
+    const auto grande = temporal.getChildFile ("grande");
+    escribir (grande, juce::String::repeatedString ("x", 100000));
+    EXPECT_EQ (enProcesoConLimite (50000, { "reemplazar", destino.getFullPathName(), grande.getFullPathName() }),
+               "No se puede escribir " + destino.getFullPathName());
+    EXPECT_EQ (destino.loadFileAsString(), "otro");
+    EXPECT_TRUE (sinRestos (destino.getParentDirectory()));
+}
+
+class Colocacion : public Disco
+{
+protected:
+    void SetUp() override
+    {
+        Disco::SetUp();
+        ASSERT_TRUE (vst3.createDirectory().wasOk());
+    }
+
+    juce::File vst3 = hogar.getChildFile (".vst3");
+    juce::File viejo = temporal.getChildFile ("viejo");
+    juce::File nuevo = temporal.getChildFile ("nuevo");
+};
+
+TEST_F (Colocacion, ReemplazaElBundleEnteroYNoDejaRestos)
+{
+    const auto raz = vst3.getChildFile ("Raz.vst3");
+    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0", "solo-el-viejo"), raz).wasOk());
+
+    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3).wasOk());
+    EXPECT_EQ (huella (raz), huella (nuevo.getChildFile ("Raz.vst3")));
+    EXPECT_FALSE (raz.getChildFile ("Contents/solo-el-viejo").exists());
+    EXPECT_TRUE (sinRestos (vst3));
+}
+
+TEST_F (Colocacion, UnBundleQueEsUnEnlaceSeCambiaPorLaCarpetaSinTocarSuDestino)
+{
+    const auto otroDisco = hogar.getChildFile ("otro-disco/Raz.vst3");
+    ASSERT_TRUE (otroDisco.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0"), otroDisco).wasOk());
+    ASSERT_TRUE (vst3.createDirectory().wasOk());
+    enlazar (vst3.getChildFile ("Raz.vst3"), otroDisco);
+    const auto antes = huella (otroDisco);
+
+    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3).wasOk());
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").isSymbolicLink());
+    EXPECT_EQ (huella (vst3.getChildFile ("Raz.vst3")), huella (nuevo.getChildFile ("Raz.vst3")));
+    EXPECT_EQ (huella (otroDisco), antes);
+}
+
+TEST_F (Colocacion, UnDiscoLlenoDejaElViejoIntacto)
+{
+    const auto raz = vst3.getChildFile ("Raz.vst3");
+    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0"), raz).wasOk());
+    const auto antes = huella (vst3);
+
+    EXPECT_EQ (enProcesoConLimite (100000, { "colocar", bundleEn (nuevo, "2.0").getFullPathName(), vst3.getFullPathName() }),
+               "No se puede copiar en " + raz.getFullPathName());
+    EXPECT_EQ (huella (vst3), antes);
+}
+
+TEST_F (Colocacion, LosRestosDeUnaColocacionCortadaSeArreglan)
+{
+    const auto raz = vst3.getChildFile ("Raz.vst3");
+    const auto huellaVieja = huella (bundleEn (viejo, "1.0"));
+
+    struct Caso { const char* nombre; bool bundle; bool nuevoOculto; bool viejoApartado; };
+    const std::vector<Caso> casos {
+        { "cut while copying", true, true, false },
+        { "cut after setting the old one aside", false, true, true },
+        { "cut before removing the old one", true, false, true },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vst3.deleteRecursively();
+        ASSERT_TRUE (vst3.createDirectory().wasOk());
+
+        const auto copiar = [] (const juce::File& de, const juce::File& a) { return gestor::copiarArbol (de, a).wasOk(); };
+        ASSERT_TRUE (! caso.bundle || copiar (viejo.getChildFile ("Raz.vst3"), raz));
+        ASSERT_TRUE (! caso.nuevoOculto || copiar (bundleEn (nuevo, "2.0"), gestor::hermanoNuevo (raz)));
+        ASSERT_TRUE (! caso.viejoApartado || copiar (viejo.getChildFile ("Raz.vst3"), gestor::hermanoViejo (raz)));
+
+        gestor::limpiarRestos (vst3);
+        EXPECT_EQ (huella (raz), huellaVieja);
+        EXPECT_TRUE (sinRestos (vst3));
+    }
+}
+
+TEST_F (Colocacion, MuertoEnCualquierMomentoDejaUnBundleEntero)
+{
+    const auto a = bundleEn (viejo, "1.0", "solo-a");
+    const auto b = bundleEn (nuevo, "2.0", "solo-b");
+    const auto raz = vst3.getChildFile ("Raz.vst3");
+    ASSERT_TRUE (gestor::copiarArbol (a, raz).wasOk());
+    const juce::StringArray enteros { huella (a), huella (b) };
+    juce::Random azar (3);
+
+    for (int vez = 0; vez < 25; ++vez)
+    {
+        SCOPED_TRACE (vez);
+        Proceso hijo ({ juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                        "--colocar-sin-fin", a.getFullPathName(), b.getFullPathName(), vst3.getFullPathName() });
+        ASSERT_TRUE (hijo.empezado());
+        juce::Thread::sleep (20 + azar.nextInt (200));
+        hijo.enviarSenal (SIGKILL);
+        ASSERT_TRUE (hijo.esperarFin (5000));
+
+        EXPECT_TRUE (enteros.contains (huella (raz))) << huella (raz);
+        gestor::limpiarRestos (vst3);
+        EXPECT_TRUE (enteros.contains (huella (raz)));
+        EXPECT_TRUE (sinRestos (vst3));
+    }
+}

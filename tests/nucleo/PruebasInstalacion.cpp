@@ -1,0 +1,244 @@
+#include <Arbol.h>
+#include <Hogar.h>
+#include <Instalacion.h>
+#include <ServidorPrueba.h>
+#include <Versiones.h>
+#include <ZipsHostiles.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    gestor::Plugin plugin (const juce::String& id, const juce::String& bundle, const juce::String& archivo = {})
+    {
+        gestor::Plugin p;
+        p.id = id;
+        p.nombre = id.toUpperCase();
+        p.bundle = bundle;
+        p.version = "2.0";
+        p.archivo = archivo.isNotEmpty() ? archivo : id + "-linux.zip";
+        return p;
+    }
+}
+
+class Instalacion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+        ASSERT_TRUE (fuera.getChildFile ("secreto.txt").create().wasOk());
+        ASSERT_TRUE (fuera.getChildFile ("secreto.txt").replaceWithText ("no tocar"));
+        como.baseDescargas = servidor.direccion ("descargas/");
+        como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
+        como.progreso = [this] (const juce::String& t) { avisos.add (t); };
+        como.seguir = [] { return true; };
+    }
+
+    void publicar (const juce::String& archivo, const juce::MemoryBlock& zip)
+    {
+        ASSERT_TRUE (zips::guardar (sitio.carpeta.getChildFile ("descargas/" + archivo), zip));
+    }
+
+    juce::Result instalar (const juce::Array<gestor::Plugin>& lista)
+    {
+        return gestor::instalarPlugins (lista, como, catalogo);
+    }
+
+    juce::File hogar { "~" };
+    juce::File fuera = hogar.getChildFile ("documentos");
+    juce::File vst3 = gestor::carpetaVst3();
+    CarpetaTemporal sitio;
+    ServidorPrueba servidor { sitio.carpeta };
+    gestor::Instalacion como;
+    gestor::Catalogo catalogo;
+    juce::StringArray avisos;
+};
+
+TEST_F (Instalacion, CadaFormaDeArchivoPoneSusBundles)
+{
+    struct Caso { const char* nombre; std::vector<zips::Entrada> entradas; juce::StringArray bundles; };
+    const auto juntos = [] (std::vector<zips::Entrada> a, const std::vector<zips::Entrada>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+
+    const std::vector<Caso> casos {
+        { "a bundle at the top", zips::bundle ("Raz", "2.0"), { "Raz.vst3" } },
+        { "a bundle in a plain folder", zips::bundle ("Raz", "2.0", "Raz 2.0/"), { "Raz.vst3" } },
+        { "two bundles", juntos (zips::bundle ("Raz", "2.0"), zips::bundle ("Eco", "1.0")), { "Eco.vst3", "Raz.vst3" } },
+        { "a bundle deep inside another's Contents", juntos (zips::bundle ("Raz", "2.0"), zips::bundle ("Eco", "1.0", "Raz.vst3/Contents/Extra/")),
+          { "Eco.vst3", "Raz.vst3" } },
+        { "a bundle right inside another", juntos (zips::bundle ("Raz", "2.0"), zips::bundle ("Eco", "1.0", "Raz.vst3/")), { "Raz.vst3" } },
+        { "a bundle beside an AAX one", juntos (zips::bundle ("Raz", "2.0"), { zips::archivo ("Raz.aaxplugin/Contents/Info.plist", "x") }),
+          { "Raz.vst3" } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vst3.deleteRecursively();
+        publicar ("raz-linux.zip", zips::crear (caso.entradas));
+
+        ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
+        juce::StringArray puestos;
+
+        for (const auto& f : vst3.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            puestos.add (f.getFileName());
+
+        puestos.sort (false);
+        EXPECT_EQ (puestos, caso.bundles);
+        EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+        EXPECT_EQ (modoDe (vst3.getChildFile ("Raz.vst3/Contents/x86_64-linux/Raz.so")), 0755);
+        EXPECT_FALSE (como.carpetaTrabajo.exists());
+    }
+}
+
+TEST_F (Instalacion, SoloAaxNoTraePlugins)
+{
+    publicar ("raz-linux.zip", zips::crear ({ zips::archivo ("Raz.aaxplugin/Contents/Info.plist", "x") }));
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "El zip no trae plugins: raz");
+    EXPECT_FALSE (vst3.getChildFile ("Raz.aaxplugin").exists());
+}
+
+TEST_F (Instalacion, ReemplazaElBundleEnteroYLeeDeNuevoTodoElCatalogo)
+{
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "1.0")));
+    ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
+    const auto soloViejo = vst3.getChildFile ("Raz.vst3/Contents/solo-el-viejo.txt");
+    ASSERT_TRUE (soloViejo.replaceWithText ("x"));
+
+    catalogo.plugins.add (plugin ("raz", "Raz"), plugin ("eco", "Eco"), plugin ("zum", "Zum"));
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    publicar ("eco-linux.zip", zips::crear (zips::bundle ("Eco", "1.5")));
+
+    ASSERT_TRUE (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco") }).wasOk());
+    EXPECT_FALSE (soloViejo.exists());
+    EXPECT_EQ (avisos, juce::StringArray ({ "RAZ (1/1)", "RAZ (1/2)", "ECO (2/2)" }));
+    EXPECT_EQ (catalogo.plugins[0].instalada, "2.0");
+    EXPECT_EQ (catalogo.plugins[1].instalada, "1.5");
+    EXPECT_EQ (catalogo.plugins[2].instalada, "");
+}
+
+TEST_F (Instalacion, SiFallaLaSegundaDescargaNoSeInstalaNada)
+{
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    catalogo.plugins.add (plugin ("raz", "Raz"));
+
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco") }).getErrorMessage(),
+               "HTTP 404: " + servidor.direccion ("descargas/eco-linux.zip"));
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+    EXPECT_FALSE (como.carpetaTrabajo.exists());
+    EXPECT_EQ (catalogo.plugins[0].instalada, "");
+}
+
+TEST_F (Instalacion, UnaPaginaEnLugarDelZipEsUnZipDanado)
+{
+    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/raz-linux.zip").create().wasOk());
+    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/raz-linux.zip").replaceWithText ("<html><body>Not found</body></html>"));
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), juce::String::fromUTF8 ("Zip dañado: raz-linux.zip"));
+    EXPECT_FALSE (como.carpetaTrabajo.exists());
+}
+
+TEST_F (Instalacion, ConUnCatalogoLocalLosArchivosVienenDeSuCarpeta)
+{
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    como.baseDescargas = sitio.carpeta.getChildFile ("descargas").getFullPathName();
+
+    ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
+    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (servidor.totalPeticiones(), 0);
+}
+
+TEST_F (Instalacion, UnNombreQueNoEsSimpleFallaAntesDeDescargar)
+{
+    ASSERT_TRUE (vst3.getChildFile ("Otro.vst3/Contents/Info.plist").create().wasOk());
+    const auto antes = huella (hogar);
+    const juce::StringArray nombres { "/etc/passwd", "~/x", "X.vst3/..", "..", ".", "", "a/b", "a\\b", "~" };
+
+    for (const auto& nombre : nombres)
+    {
+        for (const auto enElId : { true, false })
+        {
+            SCOPED_TRACE (nombre + (enElId ? " as id" : " as archivo"));
+            auto p = plugin ("raz", "Raz");
+            (enElId ? p.id : p.archivo) = nombre;
+
+            EXPECT_EQ (instalar ({ plugin ("eco", "Eco"), p }).getErrorMessage(), juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
+            EXPECT_EQ (servidor.totalPeticiones(), 0);
+            EXPECT_EQ (huella (hogar), antes);
+        }
+    }
+}
+
+TEST_F (Instalacion, UnaCarpetaDeTrabajoAjenaNoSeUsaNiSeBorra)
+{
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    ASSERT_EQ (::symlink (fuera.getFullPathName().toRawUTF8(), como.carpetaTrabajo.getFullPathName().toRawUTF8()), 0);
+    const auto antes = huella (hogar);
+
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "No se puede escribir " + como.carpetaTrabajo.getFullPathName());
+    EXPECT_EQ (huella (hogar), antes);
+    EXPECT_EQ (servidor.totalPeticiones(), 0);
+}
+
+TEST_F (Instalacion, UnaCarpetaVst3QueEsUnEnlaceSeSigue)
+{
+    const auto otroDisco = hogar.getChildFile ("otro-disco/vst3");
+    ASSERT_TRUE (otroDisco.createDirectory().wasOk());
+    ASSERT_EQ (::symlink (otroDisco.getFullPathName().toRawUTF8(), vst3.getFullPathName().toRawUTF8()), 0);
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+
+    ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
+    EXPECT_TRUE (vst3.isSymbolicLink());
+    EXPECT_TRUE (otroDisco.getChildFile ("Raz.vst3/Contents/Info.plist").existsAsFile());
+}
+
+TEST_F (Instalacion, LosRestosDeUnaInstalacionCortadaSeArreglanAlEmpezarLaSiguiente)
+{
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    publicar ("eco-linux.zip", zips::crear (zips::bundle ("Eco", "2.0")));
+    ASSERT_TRUE (instalar ({ plugin ("eco", "Eco") }).wasOk());
+
+    // Raz was set aside when the process died; a half copy of Eco lies hidden.
+    ASSERT_TRUE (vst3.getChildFile ("Eco.vst3").copyDirectoryTo (vst3.getChildFile (".Raz.vst3.quorvel-viejo")));
+    ASSERT_TRUE (vst3.getChildFile (".Eco.vst3.quorvel-nuevo/Contents").createDirectory().wasOk());
+    publicar ("zum-linux.zip", zips::crear (zips::bundle ("Zum", "2.0")));
+
+    ASSERT_TRUE (instalar ({ plugin ("zum", "Zum") }).wasOk());
+    EXPECT_TRUE (vst3.getChildFile ("Raz.vst3").isDirectory());
+    EXPECT_TRUE (vst3.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty());
+}
+
+TEST_F (Instalacion, CortadaDuranteLaDescargaNoInstalaNada)
+{
+    std::vector<zips::Entrada> grande = zips::bundle ("Raz", "2.0");
+    grande.push_back (zips::archivo ("Raz.vst3/Contents/relleno.bin", juce::String::repeatedString ("x", 2000000)));
+    publicar ("raz-linux.zip", zips::crear (grande, false));
+    como.baseDescargas = servidor.direccion ("_/lento/10/descargas/");
+    int preguntas = 0;
+    como.seguir = [&] { return ++preguntas < 5; };
+
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "cancelado");
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+    EXPECT_FALSE (como.carpetaTrabajo.exists());
+}
+
+TEST_F (Instalacion, NingunArchivoHostilCambiaNadaFueraDeLaCarpetaDeTrabajo)
+{
+    ASSERT_TRUE (vst3.getChildFile ("Raz.vst3/Contents/Info.plist").create().wasOk());
+    const auto antes = huella (hogar, { "tmp" });
+
+    for (const auto& hostil : zipsHostiles (fuera))
+    {
+        SCOPED_TRACE (hostil.nombre);
+        publicar ("raz-linux.zip", hostil.zip);
+        EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(),
+                   hostil.mensaje ("raz-linux.zip", como.carpetaTrabajo.getChildFile ("raz")));
+        EXPECT_EQ (huella (hogar, { "tmp" }), antes);
+        EXPECT_FALSE (como.carpetaTrabajo.exists());
+    }
+}
