@@ -43,13 +43,15 @@ namespace
     }
 }
 
-juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, const std::function<bool()>& seguir)
+juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const std::function<bool()>& seguir)
 {
     const auto destino = hijo (carpeta, nuevo.getFileName());
     const auto oculta = hermanoNuevo (destino);
     borrarArbol (oculta);
 
-    if (auto copia = copiarArbol (nuevo, oculta, seguir); copia.failed())
+    const auto movida = traslado == Traslado::mover && ::rename (ruta (nuevo), ruta (oculta)) == 0;
+
+    if (auto copia = movida ? juce::Result::ok() : copiarArbol (nuevo, oculta, seguir); copia.failed())
     {
         borrarArbol (oculta);
         return copia.getErrorMessage() == "cancelado" ? copia : juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());

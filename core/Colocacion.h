@@ -6,13 +6,18 @@
 namespace gestor
 {
 
-// Puts a copy of the bundle folder `nuevo` into `carpeta` under the bundle's own name, in place of
-// whatever stood there, whole or not at all: the copy is made as a hidden sibling and then swapped
-// in with one rename, and the old bundle (or the link to it: its target is never touched) is removed
-// afterwards. On any failure the old bundle stays as it was. The failures are
+// How a new bundle reaches its hidden sibling: copied, or moved when the caller gives it away (it is
+// then copied all the same when it lies on another disk).
+enum class Traslado { copiar, mover };
+
+// Puts the bundle folder `nuevo` into `carpeta` under the bundle's own name, in place of whatever
+// stood there, whole or not at all: the bundle is first copied or moved to a hidden sibling and then
+// swapped in with one rename, and the old bundle (or the link to it: its target is never touched) is
+// removed afterwards. On any failure the old bundle stays as it was. The failures are
 // "No se puede copiar en " + the bundle's path and
 // "No se puede reemplazar " + the bundle's path + " (¿está abierto el DAW?)", or "cancelado".
-juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, const std::function<bool()>& seguir = {});
+juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado,
+                            const std::function<bool()>& seguir = {});
 
 // Tidies what an interrupted placement left in carpeta: hidden copies are removed, and a bundle that
 // is missing while its set-aside copy is there is put back.

@@ -58,27 +58,42 @@ namespace
         return juce::Result::ok();
     }
 
-    // Phase 2: the bundles of one unpacked archive put into the VST3 folder.
-    juce::Result colocarBundles (const juce::File& desempacada, const Instalacion& como, const juce::File& vst3)
+    // The bundles of an unpacked archive that go into the VST3 folder: ".vst3" folders at any depth,
+    // but not right inside another bundle.
+    juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
     {
-        int colocados = 0;
+        juce::Array<juce::File> bundles;
 
         for (const auto& e : juce::RangedDirectoryIterator (desempacada, true, "*.vst3;*.aaxplugin", juce::File::findDirectories,
                                                             juce::File::FollowSymlinks::no))
-        {
-            const auto f = e.getFile();
+            if (! esBundle (e.getFile().getParentDirectory()) && e.getFile().hasFileExtension ("vst3"))
+                bundles.add (e.getFile());
 
-            if (esBundle (f.getParentDirectory()) || f.hasFileExtension ("aaxplugin"))
-                continue;
+        return bundles;
+    }
 
-            if (auto r = colocarBundle (f, vst3, como.seguir); r.failed())
-                return r;
+    // A bundle that holds another one, or lies inside another, is copied: both must stay whole. Any
+    // other is the job's to give away, and is moved, which costs nothing on the same disk.
+    gestor::Traslado trasladoDe (const juce::File& bundle, const juce::Array<juce::File>& todos)
+    {
+        for (const auto& otro : todos)
+            if (otro.isAChildOf (bundle) || bundle.isAChildOf (otro))
+                return Traslado::copiar;
 
-            ++colocados;
-        }
+        return Traslado::mover;
+    }
 
-        if (colocados == 0)
+    // Phase 2: the bundles of one unpacked archive put into the VST3 folder.
+    juce::Result colocarBundles (const juce::File& desempacada, const Instalacion& como, const juce::File& vst3)
+    {
+        const auto bundles = bundlesEn (desempacada);
+
+        if (bundles.isEmpty())
             return juce::Result::fail ("El zip no trae plugins: " + desempacada.getFileName());
+
+        for (const auto& b : bundles)
+            if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), como.seguir); r.failed())
+                return r;
 
         return juce::Result::ok();
     }

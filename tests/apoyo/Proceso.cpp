@@ -31,7 +31,7 @@ Proceso::Proceso (const juce::StringArray& argumentos, const juce::File& carpeta
     if (carpetaTrabajo != juce::File())
         posix_spawn_file_actions_addchdir_np (&acciones, carpetaTrabajo.getFullPathName().toRawUTF8());
 
-    if (posix_spawn (&pid, argv[0], &acciones, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp (&pid, argv[0], &acciones, nullptr, argv.data(), environ) != 0)
         pid = -1;
 
     posix_spawn_file_actions_destroy (&acciones);

@@ -23,7 +23,8 @@ public:
     int codigo() const { return codigoSalida; }
     int senal() const { return senalFin; }
 
-    // The peak resident memory of the ended process, in MiB.
+    // The peak resident memory of the ended process, in MiB. Linux counts in it what the starting
+    // process held when it started it, so it is an upper bound.
     double memoriaMaximaMiB() const { return memoriaMaximaKiB / 1024.0; }
 
     juce::String salida() const { return archivoSalida.getFile().loadFileAsString(); }

@@ -30,7 +30,7 @@ namespace
         else if (operacion == "extraer")
             r = gestor::extraerZip (juce::File (argumento (0)), juce::File (argumento (1)));
         else if (operacion == "colocar")
-            r = gestor::colocarBundle (juce::File (argumento (0)), juce::File (argumento (1)));
+            r = gestor::colocarBundle (juce::File (argumento (0)), juce::File (argumento (1)), gestor::Traslado::copiar);
         else if (operacion == "reemplazar")
             r = gestor::reemplazarConCopia (juce::File (argumento (0)), juce::File (argumento (1)), 0755);
 
@@ -46,7 +46,7 @@ namespace
         std::fflush (stdout);
 
         for (int i = 0;; ++i)
-            gestor::colocarBundle (bundles[i % 2], juce::File (juce::String (argv[4])));
+            gestor::colocarBundle (bundles[i % 2], juce::File (juce::String (argv[4])), gestor::Traslado::copiar);
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F (Colocacion, ReemplazaElBundleEnteroYNoDejaRestos)
     const auto raz = vst3.getChildFile ("Raz.vst3");
     ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0", "solo-el-viejo"), raz).wasOk());
 
-    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3).wasOk());
+    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3, gestor::Traslado::copiar).wasOk());
     EXPECT_EQ (huella (raz), huella (nuevo.getChildFile ("Raz.vst3")));
     EXPECT_FALSE (raz.getChildFile ("Contents/solo-el-viejo").exists());
     EXPECT_TRUE (sinRestos (vst3));
@@ -190,7 +190,7 @@ TEST_F (Colocacion, UnBundleQueEsUnEnlaceSeCambiaPorLaCarpetaSinTocarSuDestino)
     enlazar (vst3.getChildFile ("Raz.vst3"), otroDisco);
     const auto antes = huella (otroDisco);
 
-    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3).wasOk());
+    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3, gestor::Traslado::copiar).wasOk());
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").isSymbolicLink());
     EXPECT_EQ (huella (vst3.getChildFile ("Raz.vst3")), huella (nuevo.getChildFile ("Raz.vst3")));
     EXPECT_EQ (huella (otroDisco), antes);

@@ -1,0 +1,151 @@
+// Installing a 200 MB plugin archive of a few hundred files from a local server, against the same
+// work done by `curl -o`, `bsdtar -xf` and `cp -r` (and with `unzip`), timed side by side by
+// hyperfine; then the peak resident memory that one installation adds to the program.
+
+#include <Hogar.h>
+#include <Instalacion.h>
+#include <Proceso.h>
+#include <ServidorPrueba.h>
+#include <Zips.h>
+
+namespace
+{
+    constexpr int numeroArchivos = 300;
+    constexpr int bytesPorArchivo = 700 * 1024;
+
+    // A bundle whose files are random bytes, so that the archive is as large as what it holds.
+    juce::MemoryBlock archivoGrande()
+    {
+        auto entradas = zips::bundle ("Grande", "1.0");
+        juce::Random azar (11);
+
+        for (int i = 0; i < numeroArchivos; ++i)
+        {
+            juce::MemoryBlock datos ((size_t) bytesPorArchivo);
+            azar.fillBitsRandomly (datos.getData(), datos.getSize());
+            auto e = zips::archivo ("Grande.vst3/Contents/Resources/datos/" + juce::String (i) + ".bin", {});
+            e.contenido = std::move (datos);
+            entradas.push_back (std::move (e));
+        }
+
+        return zips::crear (entradas);
+    }
+
+    gestor::Plugin grande()
+    {
+        gestor::Plugin p;
+        p.id = "grande";
+        p.nombre = "Grande";
+        p.archivo = "grande-linux.zip";
+        p.bundle = "Grande";
+        return p;
+    }
+
+    // "--instalar BASE": one installation into the home folder of this process.
+    int instalarUna (const juce::String& base)
+    {
+        gestor::Instalacion como;
+        como.baseDescargas = base;
+        como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
+        como.progreso = [] (const juce::String&) {};
+        como.seguir = [] { return true; };
+        gestor::Catalogo catalogo;
+        return gestor::instalarPlugins ({ grande() }, como, catalogo).wasOk() ? 0 : 1;
+    }
+
+    // The peak resident memory of a command, in MiB, as /usr/bin/time reports it.
+    double memoriaDe (const juce::StringArray& orden)
+    {
+        juce::StringArray linea { "/usr/bin/time", "-f", "%M" };
+        linea.addArray (orden);
+        Proceso p (linea);
+        p.esperarFin (5 * 60 * 1000);
+        return juce::StringArray::fromLines (p.salida().trim()).strings.getLast().getDoubleValue() / 1024.0;
+    }
+
+    struct Cifras
+    {
+        double minimo, mediana, maximo;
+    };
+
+    Cifras cifrasDe (const juce::var& resultado)
+    {
+        auto tiempos = *resultado["times"].getArray();
+        std::vector<double> t;
+
+        for (const auto& v : tiempos)
+            t.push_back ((double) v);
+
+        std::sort (t.begin(), t.end());
+        return { t.front(), t[t.size() / 2], t.back() };
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc == 3 && juce::String (argv[1]) == "--instalar")
+        return instalarUna (argv[2]);
+
+    if (argc == 2 && juce::String (argv[1]) == "--reposo")
+        return 0;
+
+    const auto hogar = prepararHogarTemporal();
+    int estado = 0;
+
+    {
+        // The commands below go through a shell: the measuring folder's path holds nothing it would read.
+        CarpetaTemporal sitio;
+        const auto medidas = hogar.getChildFile ("medidas");
+        medidas.createDirectory();
+        zips::guardar (sitio.carpeta.getChildFile ("descargas/grande-linux.zip"), archivoGrande());
+        ServidorPrueba servidor (sitio.carpeta);
+        const auto base = servidor.direccion ("descargas/");
+        const auto direccion = base + "grande-linux.zip";
+        const auto yo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const auto d = medidas.getFullPathName();
+        const auto json = medidas.getChildFile ("hyperfine.json");
+
+        const juce::StringArray ordenes {
+            "env HOME=" + d + "/casa TMPDIR=" + d + "/casa " + yo + " --instalar " + base,
+            "sh -c \"curl -s -o " + d + "/a.zip " + direccion + " && bsdtar -xf " + d + "/a.zip -C " + d + "/x && cp -r " + d
+                + "/x/Grande.vst3 " + d + "/casa/.vst3/\"",
+            "sh -c \"curl -s -o " + d + "/a.zip " + direccion + " && unzip -q " + d + "/a.zip -d " + d + "/x && cp -r " + d
+                + "/x/Grande.vst3 " + d + "/casa/.vst3/\"",
+        };
+
+        juce::StringArray linea { "hyperfine", "--style", "none", "--runs", "9", "--warmup", "1", "--export-json", json.getFullPathName(),
+                                  "--prepare", "rm -rf " + d + "/casa " + d + "/x " + d + "/a.zip && mkdir -p " + d + "/casa/.vst3 " + d + "/x && sync" };
+        linea.addArray (ordenes);
+        Proceso hyperfine (linea);
+
+        if (! hyperfine.esperarFin (30 * 60 * 1000) || hyperfine.codigo() != 0)
+        {
+            std::printf ("hyperfine failed:\n%s\n", hyperfine.salida().toRawUTF8());
+            return 1;
+        }
+
+        const auto resultados = *juce::JSON::parse (json)["results"].getArray();
+        const auto programa = cifrasDe (resultados[0]), bsdtar = cifrasDe (resultados[1]), unzip = cifrasDe (resultados[2]);
+        const auto ratio = programa.mediana / bsdtar.mediana;
+
+        std::printf ("installing a %d MB archive of %d files from 127.0.0.1, 9 runs each (min / median / max, s)\n",
+                     numeroArchivos * bytesPorArchivo / 1000000, numeroArchivos + 3);
+        std::printf ("  gestor::instalarPlugins        %.3f / %.3f / %.3f\n", programa.minimo, programa.mediana, programa.maximo);
+        std::printf ("  curl -o + bsdtar -xf + cp -r   %.3f / %.3f / %.3f\n", bsdtar.minimo, bsdtar.mediana, bsdtar.maximo);
+        std::printf ("  curl -o + unzip + cp -r        %.3f / %.3f / %.3f\n", unzip.minimo, unzip.mediana, unzip.maximo);
+        std::printf ("  ratio to the bsdtar pipeline: %.2f (target at most 1.5); to the unzip pipeline: %.2f\n", ratio,
+                     programa.mediana / unzip.mediana);
+
+        medidas.getChildFile ("casa/.vst3").createDirectory();
+        const auto instalando = memoriaDe ({ "env", "HOME=" + d + "/casa", "TMPDIR=" + d + "/casa", yo, "--instalar", base });
+        const auto enReposo = memoriaDe ({ yo, "--reposo" });
+        const auto memoria = instalando - enReposo;
+        std::printf ("  peak resident memory: %.1f MiB installing, %.1f MiB idle, %.1f MiB more (target under 80)\n",
+                     instalando, enReposo, memoria);
+
+        estado = ratio <= 1.5 && memoria < 80.0 ? 0 : 1;
+    }
+
+    hogar.deleteRecursively();
+    return estado;
+}
