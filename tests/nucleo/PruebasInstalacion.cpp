@@ -242,3 +242,19 @@ TEST_F (Instalacion, NingunArchivoHostilCambiaNadaFueraDeLaCarpetaDeTrabajo)
         EXPECT_FALSE (como.carpetaTrabajo.exists());
     }
 }
+
+TEST_F (Instalacion, UnaCarpetaDeTrabajoEnOtroDiscoCopiaLosBundles)
+{
+    // /dev/shm is a memory file system of its own on Linux: a rename from it to the VST3 folder fails.
+    char plantilla[] = "/dev/shm/quorvel-pruebas-XXXXXX";
+    const juce::File otroDisco (::mkdtemp (plantilla));
+    como.carpetaTrabajo = otroDisco.getChildFile ("QuorvelGestor");
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+
+    const auto r = instalar ({ plugin ("raz", "Raz") });
+    otroDisco.deleteRecursively();
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (modoDe (vst3.getChildFile ("Raz.vst3/Contents/x86_64-linux/Raz.so")), 0755);
+}
