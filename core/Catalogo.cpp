@@ -44,6 +44,7 @@ Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)
     Catalogo catalogo;
     catalogo.versionGestor = texto (json["gestor"], "version");
     catalogo.archivoGestor = texto (json["gestor"]["sistemas"][juce::Identifier (sistema)], "archivo");
+    catalogo.firmaGestor = texto (json["gestor"]["sistemas"][juce::Identifier (sistema)], "firma");
 
     for (const auto& p : lista (json["plugins"]))
     {

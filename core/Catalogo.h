@@ -36,6 +36,7 @@ struct Catalogo
     juce::Array<Plugin> plugins;
     juce::String versionGestor;
     juce::String archivoGestor;
+    juce::String firmaGestor;   // base64 Ed25519 signature of the manager archive's bytes
 };
 
 // Reads a parsed catalog document for one system. Never fails: whatever is missing or of the wrong

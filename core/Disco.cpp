@@ -179,30 +179,43 @@ namespace
         return hijo (entrada.getParentDirectory(), "." + entrada.getFileName() + sufijo);
     }
 
-    // Writes the new content with escribir into the hidden sibling, forces it to disk and renames it
-    // onto destino; the sibling is gone afterwards whatever happened.
-    juce::Result reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
+    void sincronizarCarpetaDe (const juce::File& entrada)
     {
-        const auto oculto = hermanoNuevo (destino);
-        const auto mensaje = "No se puede escribir " + destino.getFullPathName();
-        ::unlink (ruta (oculto));
-
-        Descriptor salida (::open (ruta (oculto), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo));
-        const auto escrito = salida.valido() && escribir (salida) && ::fsync (salida.fd) == 0 && salida.cerrar()
-                          && ::rename (ruta (oculto), ruta (destino)) == 0;
-
-        if (! escrito)
-        {
-            ::unlink (ruta (oculto));
-            return fallo (mensaje);
-        }
-
-        // The rename itself reaches the disk with its folder.
-        Descriptor carpeta (::open (ruta (destino.getParentDirectory()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Descriptor carpeta (::open (ruta (entrada.getParentDirectory()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
         if (carpeta.valido())
             ::fsync (carpeta.fd);
+    }
 
+    // Writes the new content with escribir into the hidden sibling of destino and forces it to disk;
+    // nothing is left of it on failure.
+    juce::Result escribirHermano (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
+    {
+        const auto oculto = hermanoNuevo (destino);
+        ::unlink (ruta (oculto));
+
+        Descriptor salida (::open (ruta (oculto), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo));
+
+        if (salida.valido() && escribir (salida) && ::fsync (salida.fd) == 0 && salida.cerrar())
+            return juce::Result::ok();
+
+        ::unlink (ruta (oculto));
+        return fallo ("No se puede escribir " + destino.getFullPathName());
+    }
+
+    juce::Result reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
+    {
+        if (auto escrito = escribirHermano (destino, modo, escribir); escrito.failed())
+            return escrito;
+
+        if (::rename (ruta (hermanoNuevo (destino)), ruta (destino)) != 0)
+        {
+            ::unlink (ruta (hermanoNuevo (destino)));
+            return fallo ("No se puede escribir " + destino.getFullPathName());
+        }
+
+        // The rename itself reaches the disk with its folder.
+        sincronizarCarpetaDe (destino);
         return juce::Result::ok();
     }
 }
@@ -291,6 +304,21 @@ juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& or
         return fallo ("No se puede leer " + origen.getFullPathName());
 
     return reemplazarCon (destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de.fd, salida); });
+}
+
+juce::Result copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo)
+{
+    Descriptor de (::open (ruta (origen), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+
+    if (! de.valido())
+        return fallo ("No se puede leer " + origen.getFullPathName());
+
+    auto escrito = escribirHermano (destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de.fd, salida); });
+
+    if (escrito.wasOk())
+        sincronizarCarpetaDe (destino);
+
+    return escrito;
 }
 
 } // namespace gestor

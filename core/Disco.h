@@ -32,6 +32,10 @@ juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, c
 juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo);
 juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo);
 
+// Only the first half of that: a copy of origen in the hidden sibling of destino (hermanoNuevo),
+// forced to disk, for a caller that puts it in place itself.
+juce::Result copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo);
+
 // The hidden sibling of an entry that the program writes before renaming it into place, and the one
 // where a replaced entry is set aside: their names never end like the entry's own (no DAW takes a
 // ".Raz.vst3.quorvel-nuevo" for a bundle).

@@ -12,6 +12,10 @@ extern const juce::String versionPrograma;
 // manager archives are fetched from it. Set when the program is built.
 extern const juce::String webDescargas;
 
+// The base64 public key whose signature a manager archive must carry; empty when the program was
+// built without one, and then no self-update is accepted. Set when the program is built.
+extern const juce::String clavePublica;
+
 // The host of the maker's site, shown in the status line after a check.
 juce::String hostSitio();
 

@@ -2,6 +2,7 @@
 #include "Estilo.h"
 #include "Idioma.h"
 #include "Paleta.h"
+#include <Autoactualizacion.h>
 #include <Comprobacion.h>
 #include <Instalacion.h>
 #include <Programa.h>
@@ -99,8 +100,7 @@ void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
 
 void Ventana::autoactualizar()
 {
-    // The self-update job is not built yet: the request only shows the busy state.
-    empezar ([] {});
+    empezar ([this, archivo = catalogo.archivoGestor, firma = catalogo.firmaGestor] { autoactualizarEnSegundoPlano (archivo, firma); });
 }
 
 void Ventana::empezar (std::function<void()> trabajo)
@@ -196,6 +196,36 @@ void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Resu
                                           + texto ("If your DAW was open, rescan your plugins.",
                                                    "Si tu DAW estaba abierto, vuelve a escanear los plugins.");
     refrescar();
+}
+
+void Ventana::autoactualizarEnSegundoPlano (const juce::String& archivo, const juce::String& firma)
+{
+    aviso (texto ("Downloading the new manager…", "Descargando el gestor nuevo…"), false);
+
+    gestor::Autoactualizacion como;
+    como.base = gestor::webDescargas;
+    como.archivo = archivo;
+    como.firma = firma;
+    como.clave = gestor::clavePublica;
+    como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
+    como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    como.corte = &corte;
+
+    const auto resultado = gestor::actualizarGestor (como);
+
+    if (resultado.failed())
+    {
+        if (! corte.cortado())
+            aviso (resultado.getErrorMessage(), true);
+
+        return;
+    }
+
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())
+            aplicacion->systemRequestedQuit();
+    });
 }
 
 void Ventana::aplicar (const gestor::Catalogo& nuevo)

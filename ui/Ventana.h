@@ -46,6 +46,7 @@ private:
     void aplicar (const gestor::Catalogo& nuevo);
     void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
     void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
+    void autoactualizarEnSegundoPlano (const juce::String& archivo, const juce::String& firma);
     void capturar();
     void cambiarIdioma();
     void colocarTarjetas();

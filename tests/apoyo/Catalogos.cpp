@@ -5,7 +5,7 @@
 namespace
 {
     juce::String textoCatalogo (const std::vector<PluginPrueba>& plugins, const juce::String& versionGestor,
-                                const juce::String& archivoGestor)
+                                const juce::String& archivoGestor, const juce::String& firmaGestor)
     {
         juce::Array<juce::var> lista;
 
@@ -43,6 +43,7 @@ namespace
 
         auto linuxGestor = std::make_unique<juce::DynamicObject>();
         linuxGestor->setProperty ("archivo", archivoGestor);
+        linuxGestor->setProperty ("firma", firmaGestor);
         auto sistemasGestor = std::make_unique<juce::DynamicObject>();
         sistemasGestor->setProperty ("Linux", linuxGestor.release());
         auto gestor = std::make_unique<juce::DynamicObject>();
@@ -70,10 +71,10 @@ void escribirArchivos (const juce::File& carpeta, const std::vector<PluginPrueba
 }
 
 juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,
-                             const juce::String& versionGestor, const juce::String& archivoGestor)
+                             const juce::String& versionGestor, const juce::String& archivoGestor, const juce::String& firmaGestor)
 {
     archivo.getParentDirectory().createDirectory();
-    archivo.replaceWithText (textoCatalogo (plugins, versionGestor, archivoGestor));
+    archivo.replaceWithText (textoCatalogo (plugins, versionGestor, archivoGestor, firmaGestor));
 
     for (const auto& p : plugins)
         if (p.instalada.isNotEmpty())

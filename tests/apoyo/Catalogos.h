@@ -15,7 +15,8 @@ struct PluginPrueba
 // Writes a catalog for "Linux" with these plugins, in this order, and puts a bundle of each installed
 // plugin in the VST3 folder of the current home folder.
 juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,
-                             const juce::String& versionGestor = "1.0", const juce::String& archivoGestor = {});
+                             const juce::String& versionGestor = "1.0", const juce::String& archivoGestor = {},
+                             const juce::String& firmaGestor = {});
 
 // Puts the archive of every plugin, a bundle of its catalog version, into carpeta under the name
 // the catalog gives it.

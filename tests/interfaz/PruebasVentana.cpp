@@ -374,6 +374,31 @@ TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)
     EXPECT_EQ (v.tarjetas()[0]->getChildComponent (0)->isEnabled(), true);
 }
 
+TEST_F (VentanaPrueba, UnGestorNuevoSinFirmaValidaAvisaYNoTocaElPrograma)
+{
+    const juce::URL web (gestor::webDescargas);
+    ASSERT_EQ (web.getDomain(), "127.0.0.1") << "the tests need a test build (scripts/probar.sh)";
+    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip").create().wasOk());
+    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip").replaceWithText ("un gestor sin firmar"));
+    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
+    const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto tamano = programa.getSize();
+    fijarIdioma ("es");
+    auto v = abrirCon (plugins (1), "9.9", "Gestor-linux.zip");
+    ASSERT_TRUE (v.gestor().isVisible());
+
+    v.gestor().onClick();
+    ASSERT_TRUE (v.ocupada());
+    EXPECT_TRUE (esperarHasta ([&] { return v.aviso() == juce::String::fromUTF8 ("Descargando el gestor nuevo…"); }, 5000));
+    ASSERT_TRUE (v.esperarReposo());
+
+    EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
+    EXPECT_TRUE (v.avisoError());
+    EXPECT_EQ (fabricante.peticiones ("descargas/Gestor-linux.zip"), 1);
+    EXPECT_EQ (programa.getSize(), tamano);
+    EXPECT_FALSE (programa.getSiblingFile (programa.getFileName() + ".old").exists());
+}
+
 TEST_F (VentanaPrueba, DosPulsacionesSeguidasHacenUnaComprobacion)
 {
     ServidorPrueba servidor (sitio.carpeta);

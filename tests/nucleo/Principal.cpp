@@ -1,4 +1,5 @@
 #include "ConLimite.h"
+#include <Autoactualizacion.h>
 #include <Colocacion.h>
 #include <Descarga.h>
 #include <Disco.h>
@@ -38,6 +39,24 @@ namespace
         return 0;
     }
 
+    // "--actualizar-sin-fin BASE KEY EXECUTABLE ARCHIVE1 SIGNATURE1 ARCHIVE2 SIGNATURE2": updates the
+    // executable from the two signed archives in turn until killed.
+    int actualizarSinFin (char** argv)
+    {
+        gestor::Autoactualizacion como;
+        como.base = argv[2];
+        como.clave = argv[3];
+        como.ejecutable = juce::File (juce::String (argv[4]));
+        como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
+
+        for (int i = 0;; ++i)
+        {
+            como.archivo = argv[5 + 2 * (i % 2)];
+            como.firma = argv[6 + 2 * (i % 2)];
+            gestor::actualizarGestor (como);
+        }
+    }
+
     // "--colocar-sin-fin A B FOLDER": puts the bundles A and B into FOLDER in turn until killed.
     int colocarSinFin (char** argv)
     {
@@ -67,6 +86,9 @@ int main (int argc, char** argv)
 
     if (argc == 5 && std::strcmp (argv[1], "--colocar-sin-fin") == 0)
         return colocarSinFin (argv);
+
+    if (argc == 9 && std::strcmp (argv[1], "--actualizar-sin-fin") == 0)
+        return actualizarSinFin (argv);
 
     const auto hogar = prepararHogarTemporal();
     ::testing::InitGoogleTest (&argc, argv);

@@ -9,7 +9,7 @@ namespace
     }
 
     const char* completo = R"({
-        "gestor": { "version": "1.2.0", "sistemas": { "Linux": { "archivo": "Gestor-linux.zip" },
+        "gestor": { "version": "1.2.0", "sistemas": { "Linux": { "archivo": "Gestor-linux.zip", "firma": "c2lnbmF0dXJl" },
                                                       "Windows": { "archivo": "Gestor.exe" } } },
         "plugins": [
             { "id": "eco", "nombre": "Raz", "descripcion": { "es": "Eco cálido", "en": "Warm echo" },
@@ -27,6 +27,7 @@ TEST (Catalogo, LeeTodosLosCamposDelSistemaPedido)
 
     EXPECT_EQ (c.versionGestor, "1.2.0");
     EXPECT_EQ (c.archivoGestor, "Gestor-linux.zip");
+    EXPECT_EQ (c.firmaGestor, "c2lnbmF0dXJl");
     ASSERT_EQ (c.plugins.size(), 1);
 
     const auto& p = c.plugins.getReference (0);

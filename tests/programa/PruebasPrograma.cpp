@@ -1,3 +1,4 @@
+#include <Arbol.h>
 #include <Catalogos.h>
 #include <Escritorio.h>
 #include <Esperar.h>
@@ -5,23 +6,26 @@
 #include <Hogar.h>
 #include <Imagenes.h>
 #include <Proceso.h>
+#include <Programa.h>
 #include <Versiones.h>
+#include <Zips.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 
 namespace
 {
     // The real program, started as its own process in the tests' home folder and display.
-    juce::StringArray lineaDelPrograma (const juce::StringArray& argumentos)
+    juce::StringArray lineaDelPrograma (const juce::StringArray& argumentos, const juce::File& ejecutable)
     {
-        juce::StringArray linea { QUORVEL_EJECUTABLE };
+        juce::StringArray linea { ejecutable.getFullPathName() };
         linea.addArray (argumentos);
         return linea;
     }
 
     struct Programa : Proceso
     {
-        explicit Programa (const juce::StringArray& argumentos) : Proceso (lineaDelPrograma (argumentos))
+        explicit Programa (const juce::StringArray& argumentos, const juce::File& ejecutable = juce::File (QUORVEL_EJECUTABLE))
+            : Proceso (lineaDelPrograma (argumentos, ejecutable))
         {
             EXPECT_TRUE (empezado());
         }
@@ -355,4 +359,70 @@ TEST_F (ProgramaPrueba, UnClicInstalaYActualizarTodoPoneCadaDesactualizado)
 
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
+}
+
+TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
+{
+    // A test build downloads the manager from a server of the tests and trusts the tests' key.
+    const juce::URL web (gestor::webDescargas);
+    const juce::File claves (QUORVEL_CLAVES_PRUEBA);
+    ASSERT_EQ (web.getDomain(), "127.0.0.1");
+    ASSERT_EQ (claves.getChildFile ("publica").loadFileAsString().trim(), gestor::clavePublica) << "a test build is made by scripts/configurar-pruebas.sh";
+    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
+
+    auto nuevo = zips::archivo ("Quorvel", {}, 0755);
+    juce::File (QUORVEL_MARCADOR).loadFileAsData (nuevo.contenido);
+    const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
+    ASSERT_TRUE (zips::guardar (archivo, zips::crear ({ nuevo })));
+    juce::ChildProcess firmar;
+    firmar.start ({ QUORVEL_FIRMAR, "firmar", claves.getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() }, juce::ChildProcess::wantStdOut);
+    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmar.readAllProcessOutput().trim());
+
+    // The running copy lives where a shell would read a command in its path.
+    const auto carpeta = juce::File ("~").getChildFile ("app con \"comillas\" $(touch pirata) `touch otro`");
+    const auto programa = carpeta.getChildFile ("Quorvel");
+    ASSERT_TRUE (carpeta.createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa) && programa.setExecutePermission (true));
+
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName() }, programa);
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u);
+
+    // The new-manager button shows its gold text in the header once the catalog is read.
+    const auto botonVisible = [&]
+    {
+        const auto imagen = escritorio::captura (ventana);
+
+        for (int y = 14; y < 42; ++y)
+            for (int x = 872; x < 1036; ++x)
+                if (parecido (imagen.getPixelAt (x, y), juce::Colour (0xFFD7B579)))
+                    return true;
+
+        return false;
+    };
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, botonVisible, 10000));
+    escritorio::pulsar (ventana, { 868 + 86, 12 + 16 });
+
+    // The old program quits by itself, and the new one has started.
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! quorvel.sigue(); }, 15000)) << quorvel.problema();
+    EXPECT_EQ (quorvel.problema(), "");
+    ASSERT_TRUE (esperarHasta ([&] { return carpeta.getChildFile ("marcador.txt").existsAsFile(); }, 10000));
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (carpeta.getChildFile ("marcador.txt").loadFileAsString().contains ("arguments 0"));
+
+    juce::MemoryBlock ahora, antes;
+    programa.loadFileAsData (ahora);
+    juce::File (QUORVEL_EJECUTABLE).loadFileAsData (antes);
+    EXPECT_TRUE (ahora == nuevo.contenido);
+    EXPECT_EQ (modoDe (programa), 0755);
+    juce::MemoryBlock apartado;
+    carpeta.getChildFile ("Quorvel.old").loadFileAsData (apartado);
+    EXPECT_TRUE (apartado == antes);
+    EXPECT_TRUE (carpeta.findChildFiles (juce::File::findFilesAndDirectories, false, "*pirata*").isEmpty());
+    EXPECT_FALSE (juce::File ("~").getChildFile ("pirata").exists() || juce::File ("~").getChildFile ("otro").exists());
+
+    // A manager that starts next removes the copy set aside.
+    ASSERT_TRUE (juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa) && programa.setExecutePermission (true));
+    Programa siguiente ({ "--catalogo", catalogo.getFullPathName(), "--captura", captura.getFullPathName() }, programa);
+    ASSERT_TRUE (siguiente.esperarFin (30000)) << siguiente.problema();
+    EXPECT_FALSE (carpeta.getChildFile ("Quorvel.old").exists());
 }

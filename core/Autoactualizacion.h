@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Red.h"
+
+namespace gestor
+{
+
+// What the manager's self-update needs.
+struct Autoactualizacion
+{
+    juce::String base;            // the maker's download folder, ending in "/"
+    juce::String archivo;         // the manager archive's file name there
+    juce::String firma;           // the base64 signature of the archive's bytes
+    juce::String clave;           // the base64 public key that must have made it
+    juce::File carpetaTrabajo;    // emptied at the start, kept afterwards
+    juce::File ejecutable;        // the running manager, replaced by the new one
+    Corte* corte = nullptr;       // ends the download's wait when the window closes
+};
+
+// The work folder of the self-update, "QuorvelGestorNuevo" in the system's temporary folder.
+juce::File carpetaTrabajoAutoactualizacion();
+
+// Downloads the manager archive and checks its signature before anything of it is unpacked
+// ("Firma no válida: " + the archive's name otherwise); unpacks it, takes the file of the running
+// executable's name from it, puts it in the executable's place whole (the old one set aside under
+// its name + ".old") and starts it. The executable's path holds the old program or the new one,
+// whole, at every moment; on any failure before the swap it is never touched.
+juce::Result actualizarGestor (const Autoactualizacion& como);
+
+} // namespace gestor

@@ -1,0 +1,44 @@
+#include "Firma.h"
+
+#include <sodium.h>
+
+namespace gestor::firma
+{
+
+juce::String aBase64 (const juce::MemoryBlock& datos)
+{
+    std::vector<char> texto (sodium_base64_ENCODED_LEN (datos.getSize(), sodium_base64_VARIANT_ORIGINAL));
+    sodium_bin2base64 (texto.data(), texto.size(), static_cast<const unsigned char*> (datos.getData()), datos.getSize(),
+                       sodium_base64_VARIANT_ORIGINAL);
+    return juce::String (texto.data());
+}
+
+bool deBase64 (const juce::String& texto, size_t bytes, juce::MemoryBlock& datos)
+{
+    const auto limpio = texto.trim();
+    std::vector<unsigned char> salida (bytes + 1);
+    size_t leidos = 0;
+    const char* fin = nullptr;
+
+    if (sodium_base642bin (salida.data(), salida.size(), limpio.toRawUTF8(), limpio.getNumBytesAsUTF8(), nullptr, &leidos, &fin,
+                           sodium_base64_VARIANT_ORIGINAL) != 0
+        || leidos != bytes || *fin != 0)
+        return false;
+
+    datos.replaceAll (salida.data(), bytes);
+    return true;
+}
+
+bool valida (const juce::MemoryBlock& datos, const juce::String& firmaBase64, const juce::String& claveBase64)
+{
+    juce::MemoryBlock firma, clave;
+
+    if (sodium_init() < 0 || ! deBase64 (firmaBase64, bytesFirma, firma) || ! deBase64 (claveBase64, bytesClavePublica, clave))
+        return false;
+
+    return crypto_sign_verify_detached (static_cast<const unsigned char*> (firma.getData()),
+                                        static_cast<const unsigned char*> (datos.getData()), datos.getSize(),
+                                        static_cast<const unsigned char*> (clave.getData())) == 0;
+}
+
+} // namespace gestor::firma

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace gestor
+{
+
+// Ed25519 signatures, as libsodium makes and checks them, written as standard base64 text.
+namespace firma
+{
+    constexpr size_t bytesClavePublica = 32;
+    constexpr size_t bytesClaveSecreta = 64;
+    constexpr size_t bytesFirma = 64;
+
+    juce::String aBase64 (const juce::MemoryBlock& datos);
+
+    // The bytes of a base64 text that holds exactly `bytes` of them; false for anything else.
+    bool deBase64 (const juce::String& texto, size_t bytes, juce::MemoryBlock& datos);
+
+    // Whether `firmaBase64` is the detached signature of `datos` by the key `claveBase64`. A missing
+    // or malformed signature or key is no signature.
+    bool valida (const juce::MemoryBlock& datos, const juce::String& firmaBase64, const juce::String& claveBase64);
+}
+
+} // namespace gestor

@@ -1,0 +1,128 @@
+// quorvel-firmar: the maker's tool for signing manager archives.
+//
+//   quorvel-firmar clave CARPETA                  makes a key pair in CARPETA ("publica", and
+//                                                 "secreta" readable by its owner only) and prints
+//                                                 the public key, for QUORVEL_CLAVE_PUBLICA
+//   quorvel-firmar firmar SECRETA ARCHIVO         prints the signature of ARCHIVO, for the catalog's
+//                                                 "gestor" / "sistemas" / "Linux" / "firma"
+//   quorvel-firmar comprobar PUBLICA ARCHIVO FIRMA  exits 0 only when FIRMA is ARCHIVO's signature
+//                                                 by the key in the file PUBLICA
+
+#include <Firma.h>
+#include <sodium.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    int fallo (const juce::String& mensaje)
+    {
+        std::fprintf (stderr, "quorvel-firmar: %s\n", mensaje.toRawUTF8());
+        return 1;
+    }
+
+    // A key file holds the key's base64 text and nothing else.
+    bool leerClave (const juce::File& archivo, size_t bytes, juce::MemoryBlock& clave)
+    {
+        return archivo.existsAsFile() && gestor::firma::deBase64 (archivo.loadFileAsString(), bytes, clave);
+    }
+
+    // Writes a new file only: an existing key is never overwritten.
+    bool escribirNuevo (const juce::File& archivo, const juce::String& texto, mode_t modo)
+    {
+        const auto fd = ::open (archivo.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
+
+        if (fd < 0)
+            return false;
+
+        const auto linea = texto + "\n";
+        const auto escritos = ::write (fd, linea.toRawUTF8(), linea.getNumBytesAsUTF8());
+        return ::close (fd) == 0 && escritos == (ssize_t) linea.getNumBytesAsUTF8();
+    }
+
+    int crearClave (const juce::File& carpeta)
+    {
+        const auto publica = carpeta.getChildFile ("publica"), secreta = carpeta.getChildFile ("secreta");
+
+        if (publica.exists() || secreta.exists())
+            return fallo ("ya hay una clave en " + carpeta.getFullPathName());
+
+        if (carpeta.createDirectory().failed())
+            return fallo ("no se puede crear " + carpeta.getFullPathName());
+
+        juce::MemoryBlock clavePublica (gestor::firma::bytesClavePublica), claveSecreta (gestor::firma::bytesClaveSecreta);
+        crypto_sign_keypair (static_cast<unsigned char*> (clavePublica.getData()), static_cast<unsigned char*> (claveSecreta.getData()));
+        const auto textoPublico = gestor::firma::aBase64 (clavePublica);
+
+        if (! escribirNuevo (secreta, gestor::firma::aBase64 (claveSecreta), 0600) || ! escribirNuevo (publica, textoPublico, 0644))
+            return fallo ("no se puede escribir la clave en " + carpeta.getFullPathName());
+
+        sodium_memzero (claveSecreta.getData(), claveSecreta.getSize());
+        std::printf ("%s\n", textoPublico.toRawUTF8());
+        return 0;
+    }
+
+    int firmar (const juce::File& secreta, const juce::File& archivo)
+    {
+        juce::MemoryBlock clave, datos;
+
+        if (! leerClave (secreta, gestor::firma::bytesClaveSecreta, clave))
+            return fallo (juce::String::fromUTF8 ("clave secreta no válida: ") + secreta.getFullPathName());
+
+        if (! archivo.existsAsFile() || ! archivo.loadFileAsData (datos))
+            return fallo ("no se puede leer " + archivo.getFullPathName());
+
+        juce::MemoryBlock firma (gestor::firma::bytesFirma);
+        crypto_sign_detached (static_cast<unsigned char*> (firma.getData()), nullptr, static_cast<const unsigned char*> (datos.getData()),
+                              datos.getSize(), static_cast<const unsigned char*> (clave.getData()));
+        sodium_memzero (clave.getData(), clave.getSize());
+        std::printf ("%s\n", gestor::firma::aBase64 (firma).toRawUTF8());
+        return 0;
+    }
+
+    int comprobar (const juce::File& publica, const juce::File& archivo, const juce::String& firma)
+    {
+        juce::MemoryBlock clave, datos;
+
+        if (! leerClave (publica, gestor::firma::bytesClavePublica, clave))
+            return fallo (juce::String::fromUTF8 ("clave pública no válida: ") + publica.getFullPathName());
+
+        if (! archivo.existsAsFile() || ! archivo.loadFileAsData (datos))
+            return fallo ("no se puede leer " + archivo.getFullPathName());
+
+        if (! gestor::firma::valida (datos, firma, gestor::firma::aBase64 (clave)))
+            return fallo (juce::String::fromUTF8 ("firma no válida: ") + archivo.getFullPathName());
+
+        return 0;
+    }
+
+    juce::File archivoDe (const char* argumento)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argumento));
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (sodium_init() < 0)
+        return fallo ("libsodium no arranca");
+
+    const juce::String orden (argc > 1 ? argv[1] : "");
+
+    if (orden == "clave" && argc == 3)
+        return crearClave (archivoDe (argv[2]));
+
+    if (orden == "firmar" && argc == 4)
+        return firmar (archivoDe (argv[2]), archivoDe (argv[3]));
+
+    if (orden == "comprobar" && argc == 5)
+        return comprobar (archivoDe (argv[2]), archivoDe (argv[3]), argv[4]);
+
+    std::fprintf (stderr, "uso: quorvel-firmar clave CARPETA\n"
+                          "     quorvel-firmar firmar SECRETA ARCHIVO\n"
+                          "     quorvel-firmar comprobar PUBLICA ARCHIVO FIRMA\n");
+    return 2;
+}

@@ -1,0 +1,242 @@
+#include <Arbol.h>
+#include <Autoactualizacion.h>
+#include <Hogar.h>
+#include <Proceso.h>
+#include <ServidorPrueba.h>
+#include <ZipsHostiles.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String salidaDe (const juce::StringArray& orden)
+    {
+        juce::ChildProcess p;
+        p.start (orden, juce::ChildProcess::wantStdOut);
+        return p.readAllProcessOutput().trim();
+    }
+
+    // A key pair made by the maker's tool in carpeta; gives the public key's text.
+    juce::String nuevaClave (const juce::File& carpeta)
+    {
+        return salidaDe ({ QUORVEL_FIRMAR, "clave", carpeta.getFullPathName() });
+    }
+
+    juce::String firmar (const juce::File& claves, const juce::File& archivo)
+    {
+        return salidaDe ({ QUORVEL_FIRMAR, "firmar", claves.getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() });
+    }
+
+    juce::MemoryBlock bytesDe (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m;
+    }
+
+    // What marcador.txt says, beside the program that wrote it.
+    juce::StringPairArray marcadorEn (const juce::File& carpeta)
+    {
+        juce::StringPairArray valores;
+
+        for (const auto& linea : juce::StringArray::fromLines (carpeta.getChildFile ("marcador.txt").loadFileAsString()))
+            if (linea.isNotEmpty())
+                valores.set (linea.upToFirstOccurrenceOf (" ", false, false), linea.fromFirstOccurrenceOf (" ", false, false));
+
+        return valores;
+    }
+}
+
+class Autoactualizacion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+        clave = nuevaClave (hogar.getChildFile ("claves"));
+        ASSERT_EQ (clave.length(), 44);
+        ASSERT_TRUE (programa.create().wasOk());
+        ASSERT_TRUE (programa.replaceWithText ("el gestor de antes"));
+        publicar (zips::crear ({ conMarcador ("Quorvel") }));
+
+        como.base = servidor.direccion ("descargas/");
+        como.archivo = "Gestor-linux.zip";
+        como.clave = clave;
+        como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
+        como.ejecutable = programa;
+    }
+
+    // The stand-in of a new manager, under this name in the archive.
+    static zips::Entrada conMarcador (const juce::String& nombre)
+    {
+        auto e = zips::archivo (nombre, {}, 0755);
+        juce::File (QUORVEL_MARCADOR).loadFileAsData (e.contenido);
+        return e;
+    }
+
+    // Puts the archive on the server and signs it with the key of the catalog.
+    void publicar (const juce::MemoryBlock& zip, const juce::File& claves = {})
+    {
+        const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
+        ASSERT_TRUE (zips::guardar (archivo, zip));
+        como.firma = firmar (claves == juce::File() ? hogar.getChildFile ("claves") : claves, archivo);
+    }
+
+    // The new program has run: it wrote its marker beside itself.
+    bool arrancoEn (const juce::File& carpeta)
+    {
+        const auto fin = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! carpeta.getChildFile ("marcador.txt").existsAsFile() && juce::Time::getMillisecondCounter() < fin)
+            juce::Thread::sleep (20);
+
+        juce::Thread::sleep (50);
+        return carpeta.getChildFile ("marcador.txt").existsAsFile();
+    }
+
+    juce::File hogar { "~" };
+    juce::File programa = hogar.getChildFile ("app/Quorvel");
+    CarpetaTemporal sitio;
+    ServidorPrueba servidor { sitio.carpeta };
+    gestor::Autoactualizacion como;
+    juce::String clave;
+};
+
+TEST_F (Autoactualizacion, UnArchivoFirmadoPoneElGestorNuevoYLoArranca)
+{
+    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+
+    EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
+    EXPECT_EQ (modoDe (programa), 0755);
+    EXPECT_EQ (programa.getSiblingFile ("Quorvel.old").loadFileAsString(), "el gestor de antes");
+    ASSERT_TRUE (arrancoEn (programa.getParentDirectory()));
+
+    // Started without arguments, in a session of its own, its streams not tied to this process.
+    const auto marcador = marcadorEn (programa.getParentDirectory());
+    EXPECT_EQ (marcador["arguments"], "0");
+    EXPECT_EQ (marcador["session"], marcador["pid"]);
+    EXPECT_EQ (marcador["stdin"], "/dev/null");
+    EXPECT_EQ (marcador["stdout"], "/dev/null");
+    EXPECT_EQ (marcador["stderr"], "/dev/null");
+    EXPECT_EQ (marcador["open"], "0");
+
+    // The work folder stays, with what the archive held.
+    EXPECT_TRUE (como.carpetaTrabajo.getChildFile ("nuevo/Quorvel").existsAsFile());
+}
+
+TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
+{
+    struct Caso { const char* nombre; std::function<void()> preparar; };
+    const auto otras = hogar.getChildFile ("otras");
+
+    const std::vector<Caso> casos {
+        { "no signature", [&] { como.firma = {}; } },
+        { "the signature of other bytes", [&] { publicar (zips::crear ({ conMarcador ("Quorvel") })); const auto f = como.firma;
+                                                publicar (zips::crear ({ conMarcador ("Quorvel"), zips::archivo ("extra", "x") })); como.firma = f; } },
+        { "a signature by another key", [&] { nuevaClave (otras); publicar (zips::crear ({ conMarcador ("Quorvel") }), otras); } },
+        { "a signature that is not base64", [&] { como.firma = "no es una firma"; } },
+        { "a build without a key", [&] { como.clave = {}; } },
+        { "a key that is not base64", [&] { como.clave = "????"; } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        SetUp();
+        caso.preparar();
+        const auto antes = huella (hogar.getChildFile ("app"));
+
+        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
+        EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
+        EXPECT_FALSE (como.carpetaTrabajo.getChildFile ("nuevo").exists());
+    }
+}
+
+TEST_F (Autoactualizacion, ElEjecutableSeBuscaComoArchivoEnCualquierCarpeta)
+{
+    publicar (zips::crear ({ zips::archivo ("README", "x"), conMarcador ("quorvel-1.2/bin/Quorvel") }));
+    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
+
+    // A folder of that name does not count.
+    SetUp();
+    publicar (zips::crear ({ zips::archivo ("Quorvel/leeme", "x") }));
+    EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), "Gestor-linux.zip no trae Quorvel");
+    EXPECT_EQ (programa.loadFileAsString(), "el gestor de antes");
+}
+
+TEST_F (Autoactualizacion, UnaRutaConBlancosComillasYDolaresNoArrancaNadaMas)
+{
+    const auto rara = hogar.getChildFile ("una carpeta \"con\" $(touch pirata) 'y' `touch otro`");
+    programa = rara.getChildFile ("Quorvel");
+    como.ejecutable = programa;
+    ASSERT_TRUE (programa.create().wasOk());
+    ASSERT_TRUE (programa.replaceWithText ("el gestor de antes"));
+    const auto antes = huella (hogar, { rara.getFileName(), "tmp", "claves" });
+
+    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    ASSERT_TRUE (arrancoEn (rara));
+    EXPECT_EQ (huella (hogar, { rara.getFileName(), "tmp", "claves" }), antes);
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pirata").exists());
+}
+
+TEST_F (Autoactualizacion, NingunArchivoHostilLlegaAlEjecutable)
+{
+    const auto fuera = hogar.getChildFile ("documentos");
+    ASSERT_TRUE (fuera.createDirectory().wasOk());
+    const auto antes = huella (hogar, { "tmp", "claves" });
+
+    for (const auto& hostil : zipsHostiles (fuera))
+    {
+        SCOPED_TRACE (hostil.nombre);
+        publicar (hostil.zip);
+        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), hostil.mensaje ("Gestor-linux.zip", como.carpetaTrabajo.getChildFile ("nuevo")));
+        EXPECT_EQ (huella (hogar, { "tmp", "claves" }), antes);
+    }
+}
+
+TEST_F (Autoactualizacion, UnNombreDeArchivoQueNoEsSimpleNoSeDescarga)
+{
+    for (const auto& nombre : { "../Gestor.zip", "/etc/passwd", "~", "" })
+    {
+        SCOPED_TRACE (nombre);
+        como.archivo = nombre;
+        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
+        EXPECT_EQ (servidor.totalPeticiones(), 0);
+    }
+}
+
+TEST_F (Autoactualizacion, MuertoEnCualquierMomentoDejaUnEjecutableEntero)
+{
+    // Two new managers in turn, read from local files: the stand-in, and the stand-in with a tail.
+    const auto descargas = sitio.carpeta.getChildFile ("descargas");
+    auto otro = conMarcador ("Quorvel");
+    otro.contenido.append ("cola", 4);
+    const juce::MemoryBlock versiones[] = { conMarcador ("Quorvel").contenido, otro.contenido };
+
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE (zips::guardar (descargas.getChildFile ("G" + juce::String (i) + ".zip"), zips::crear ({ i == 0 ? conMarcador ("Quorvel") : otro })));
+
+    juce::StringArray orden { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--actualizar-sin-fin",
+                              juce::URL (descargas).toString (false) + "/", clave, programa.getFullPathName() };
+
+    for (int i = 0; i < 2; ++i)
+        orden.addArray ({ "G" + juce::String (i) + ".zip", firmar (hogar.getChildFile ("claves"), descargas.getChildFile ("G" + juce::String (i) + ".zip")) });
+
+    ASSERT_TRUE (programa.replaceWithData (versiones[0].getData(), versiones[0].getSize()));
+    ASSERT_TRUE (programa.setExecutePermission (true));
+    juce::Random azar (5);
+
+    for (int vez = 0; vez < 20; ++vez)
+    {
+        SCOPED_TRACE (vez);
+        Proceso hijo (orden);
+        ASSERT_TRUE (hijo.empezado());
+        juce::Thread::sleep (30 + azar.nextInt (300));
+        hijo.enviarSenal (SIGKILL);
+        ASSERT_TRUE (hijo.esperarFin (5000));
+
+        const auto ahora = bytesDe (programa);
+        EXPECT_TRUE (ahora == versiones[0] || ahora == versiones[1]) << ahora.getSize() << " bytes";
+        EXPECT_EQ (modoDe (programa) & 0100, 0100);
+    }
+}
