@@ -1,4 +1,5 @@
 #include "App.h"
+#include "Autoinstalacion.h"
 #include "Opciones.h"
 #include <Paleta.h>
 #include <Programa.h>
@@ -82,6 +83,7 @@ void App::shutdown()
 
 bool App::autoinstalar()
 {
-    // Placement in the per-user folder comes with its own work; until then every start stays where it is.
-    return false;
+    return colocarEnCarpetaDeUsuario (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
+                                      juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                      juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
 }

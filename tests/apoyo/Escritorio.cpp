@@ -56,7 +56,7 @@ namespace
             {
                 if (titulo == juce::String::fromUTF8 ((const char*) nombre.value, (int) nombre.nitems)
                     && XGetWindowAttributes (d, hijos[i], &atributos) != 0 && atributos.map_state == IsViewable
-                    && pidDe (d, hijos[i]) == pid)
+                    && (pid < 0 || pidDe (d, hijos[i]) == pid))
                     encontrada = hijos[i];
 
                 XFree (nombre.value);
@@ -102,6 +102,14 @@ unsigned long buscarVentana (const juce::String& titulo, int pid, int ms)
     }
 
     return 0;
+}
+
+unsigned long buscarVentanaDeCualquiera (const juce::String& titulo, int& pid, int ms)
+{
+    const auto v = buscarVentana (titulo, -1, ms);
+    Pantalla p;
+    pid = v != 0 && p.d != nullptr ? (int) pidDe (p.d, v) : -1;
+    return v;
 }
 
 juce::Rectangle<int> geometria (unsigned long ventana)

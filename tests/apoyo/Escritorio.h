@@ -14,6 +14,9 @@ void prepararEscritorio();
 // time. A window of a process that has just ended can still be there for a moment.
 unsigned long buscarVentana (const juce::String& titulo, int pid, int ms = 10000);
 
+// The same for a window of any process; pid receives the process it belongs to.
+unsigned long buscarVentanaDeCualquiera (const juce::String& titulo, int& pid, int ms = 10000);
+
 // The window's place and size on the screen.
 juce::Rectangle<int> geometria (unsigned long ventana);
 

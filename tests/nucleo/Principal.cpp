@@ -1,5 +1,6 @@
 #include "ConLimite.h"
 #include <Autoactualizacion.h>
+#include <Autoinstalacion.h>
 #include <Colocacion.h>
 #include <Descarga.h>
 #include <Disco.h>
@@ -34,6 +35,10 @@ namespace
             r = gestor::colocarBundle (juce::File (argumento (0)), juce::File (argumento (1)), gestor::Traslado::copiar);
         else if (operacion == "reemplazar")
             r = gestor::reemplazarConCopia (juce::File (argumento (0)), juce::File (argumento (1)), 0755);
+
+        if (operacion == "autoinstalar")
+            r = juce::Result::fail (colocarEnCarpetaDeUsuario (juce::File (argumento (0)), juce::File (argumento (1)), juce::File (argumento (2)))
+                                        ? "true" : "false");
 
         std::fputs ((r.wasOk() ? juce::String ("ok") : r.getErrorMessage()).toRawUTF8(), stdout);
         return 0;

@@ -11,6 +11,7 @@
 #include <Zips.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
+#include <csignal>
 
 namespace
 {
@@ -425,4 +426,72 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     Programa siguiente ({ "--catalogo", catalogo.getFullPathName(), "--captura", captura.getFullPathName() }, programa);
     ASSERT_TRUE (siguiente.esperarFin (30000)) << siguiente.problema();
     EXPECT_FALSE (carpeta.getChildFile ("Quorvel.old").exists());
+}
+
+namespace
+{
+    juce::File ejecutableDe (int pid)
+    {
+        return juce::File ("/proc/" + juce::String (pid) + "/exe").getLinkedTarget();
+    }
+
+    // Ends a program that this test did not start itself, by its process id.
+    void terminar (int pid)
+    {
+        ::kill (pid, SIGKILL);
+        esperarHasta ([pid] { return ! juce::File ("/proc/" + juce::String (pid)).exists()
+                                     || juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString().contains ("zombie"); }, 5000);
+    }
+}
+
+TEST_F (ProgramaPrueba, DesdeUnaCarpetaDeDescargasAcabaEnLaCarpetaDelUsuario)
+{
+    const juce::File hogar ("~");
+    const auto descargado = hogar.getChildFile ("Descargas/Quorvel");
+    const auto copia = hogar.getChildFile (".local/share/Quorvel/Quorvel");
+    const auto menu = hogar.getChildFile (".local/share/applications/quorvel.desktop");
+    const auto enEscritorio = hogar.getChildFile ("Desktop/quorvel.desktop");
+    ASSERT_TRUE (hogar.getChildFile ("Desktop").createDirectory().wasOk());
+    ASSERT_TRUE (descargado.getParentDirectory().createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (descargado)
+                 && descargado.setExecutePermission (true));
+
+    // The first start, with no option, places the program and ends without a window of its own.
+    Programa primero ({}, descargado);
+    ASSERT_TRUE (primero.esperarFin (10000)) << primero.problema();
+    EXPECT_EQ (primero.problema(), "");
+    EXPECT_EQ (escritorio::buscarVentana ("Quorvel", primero.id(), 500), 0u);
+
+    int pid = -1;
+    const auto ventana = escritorio::buscarVentanaDeCualquiera ("Quorvel", pid);
+    ASSERT_NE (ventana, 0u);
+    EXPECT_EQ (ejecutableDe (pid), copia);
+    EXPECT_EQ (modoDe (copia), 0755);
+    EXPECT_TRUE (menu.loadFileAsString().contains ("Exec=\"" + copia.getFullPathName() + "\"\r\n"));
+    EXPECT_EQ (enEscritorio.loadFileAsString(), menu.loadFileAsString());
+    EXPECT_EQ (modoDe (enEscritorio), 0755);
+    terminar (pid);
+
+    // Each entry starts the copy, which finds itself at home and opens its window.
+    for (const auto& entrada : { menu, enEscritorio })
+    {
+        SCOPED_TRACE (entrada.getFullPathName());
+        Proceso gio ({ "gio", "launch", entrada.getFullPathName() });
+        ASSERT_TRUE (gio.esperarFin (10000));
+        ASSERT_NE (escritorio::buscarVentanaDeCualquiera ("Quorvel", pid), 0u);
+        EXPECT_EQ (ejecutableDe (pid), copia);
+        terminar (pid);
+    }
+
+    // Started from the copy, or through a link to it, nothing is written again.
+    const auto enlace = hogar.getChildFile ("bin/quorvel");
+    ASSERT_TRUE (enlace.getParentDirectory().createDirectory().wasOk() && copia.createSymbolicLink (enlace, true));
+    menu.deleteFile();
+
+    for (const auto& ejecutable : { copia, enlace })
+    {
+        SCOPED_TRACE (ejecutable.getFullPathName());
+        Programa directo ({}, ejecutable);
+        ASSERT_NE (escritorio::buscarVentana ("Quorvel", directo.id()), 0u);
+        EXPECT_FALSE (menu.exists());
+    }
 }

@@ -1,0 +1,189 @@
+#include "ConLimite.h"
+#include <Arbol.h>
+#include <Autoinstalacion.h>
+#include <EntradaEscritorio.h>
+#include <Hogar.h>
+#include <Proceso.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+TEST (EntradaEscritorio, ExecCitaLaRutaComoPideElFormato)
+{
+    struct Caso { const char* ruta; const char* valor; };
+    const std::vector<Caso> casos {
+        { "/home/ana/.local/share/Quorvel/Quorvel", "\"/home/ana/.local/share/Quorvel/Quorvel\"" },
+        { "/home/ana maria/Quorvel", "\"/home/ana maria/Quorvel\"" },
+        { "/home/a\"b/Quorvel", "\"/home/a\\\\\"b/Quorvel\"" },
+        { "/home/a`b/Quorvel", "\"/home/a\\\\`b/Quorvel\"" },
+        { "/home/a$b/Quorvel", "\"/home/a\\\\$b/Quorvel\"" },
+        { "/home/a\\b/Quorvel", "\"/home/a\\\\\\\\b/Quorvel\"" },
+        { "/home/100%/Quorvel", "\"/home/100%%/Quorvel\"" },
+        { "/home/a\nb/Quorvel", "\"/home/a\\nb/Quorvel\"" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.ruta);
+        EXPECT_EQ (valorExec (caso.ruta), caso.valor);
+        EXPECT_EQ (rutaDeExec (valorExec (caso.ruta)), caso.ruta);
+    }
+
+    EXPECT_EQ (rutaDeExec ("\"/a\"b\""), "") << "a quote inside must be escaped";
+    EXPECT_EQ (rutaDeExec ("\"/a %f\""), "") << "a field code is no path";
+    EXPECT_EQ (rutaDeExec ("/sin/comillas"), "");
+}
+
+TEST (EntradaEscritorio, TextoLineaALinea)
+{
+    EXPECT_EQ (textoEntradaEscritorio (juce::File ("/home/ana/.local/share/Quorvel/Quorvel")),
+               "[Desktop Entry]\nType=Application\nName=Quorvel\n"
+               "Comment=Instala y actualiza los plugins de Quorvel\nComment[en]=Installs and updates Quorvel plugins\n"
+               "Exec=\"/home/ana/.local/share/Quorvel/Quorvel\"\nTerminal=false\nCategories=AudioVideo;Audio;\n");
+}
+
+class Autoinstalacion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+        ASSERT_TRUE (descargas.createDirectory().wasOk() && escritorio.createDirectory().wasOk());
+        ASSERT_TRUE (juce::File (QUORVEL_MARCADOR).copyFileTo (programa));
+        ASSERT_TRUE (programa.setExecutePermission (true));
+    }
+
+    // The program ran from this folder: it wrote its marker there.
+    static bool arrancoEn (const juce::File& carpeta)
+    {
+        const auto fin = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! carpeta.getChildFile ("marcador.txt").existsAsFile() && juce::Time::getMillisecondCounter() < fin)
+            juce::Thread::sleep (20);
+
+        juce::Thread::sleep (50);
+        return carpeta.getChildFile ("marcador.txt").existsAsFile();
+    }
+
+    static juce::String bytesDe (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m.toBase64Encoding();
+    }
+
+    juce::File hogar { "~" };
+    juce::File descargas = hogar.getChildFile ("Descargas");
+    juce::File escritorio = hogar.getChildFile ("Escritorio");
+    juce::File programa = descargas.getChildFile ("Quorvel");
+    juce::File copia = ejecutableDeUsuario (hogar);
+    juce::File menu = hogar.getChildFile (".local/share/applications/quorvel.desktop");
+    juce::File enEscritorio = escritorio.getChildFile ("quorvel.desktop");
+};
+
+TEST_F (Autoinstalacion, DesdeOtraCarpetaSeCopiaEscribeLasEntradasYArranca)
+{
+    ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, hogar, escritorio));
+
+    EXPECT_EQ (bytesDe (copia), bytesDe (programa));
+    EXPECT_EQ (modoDe (copia), 0755);
+    EXPECT_EQ (modoDe (menu), 0644);
+    EXPECT_EQ (modoDe (enEscritorio), 0755);
+
+    const auto texto = textoEntradaEscritorio (copia).replace ("\n", "\r\n");
+    EXPECT_EQ (menu.loadFileAsString(), texto);
+    EXPECT_EQ (enEscritorio.loadFileAsString(), texto);
+    EXPECT_TRUE (menu.loadFileAsString().endsWith ("Categories=AudioVideo;Audio;\r\n"));
+    EXPECT_TRUE (arrancoEn (copia.getParentDirectory()));
+    EXPECT_TRUE (copia.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").isEmpty());
+}
+
+TEST_F (Autoinstalacion, SinCarpetaDeEscritorioSoloLaEntradaDelMenu)
+{
+    escritorio.deleteRecursively();
+    ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, hogar, escritorio));
+    EXPECT_TRUE (menu.existsAsFile());
+    EXPECT_FALSE (escritorio.exists());
+}
+
+TEST_F (Autoinstalacion, DesdeLaCopiaDelUsuarioOUnEnlaceANadaSeEscribe)
+{
+    ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, hogar, escritorio));
+    ASSERT_TRUE (arrancoEn (copia.getParentDirectory()));
+    const auto antes = huella (hogar, { "bin" });
+
+    const auto enlace = hogar.getChildFile ("bin/quorvel");
+    ASSERT_TRUE (enlace.getParentDirectory().createDirectory().wasOk());
+    ASSERT_EQ (::symlink (copia.getFullPathName().toRawUTF8(), enlace.getFullPathName().toRawUTF8()), 0);
+
+    // A home folder reached through a link of its own gives the copy another path.
+    const auto otroHogar = hogar.getSiblingFile (hogar.getFileName() + "-enlace");
+    ASSERT_EQ (::symlink (hogar.getFullPathName().toRawUTF8(), otroHogar.getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_FALSE (colocarEnCarpetaDeUsuario (copia, hogar, escritorio));
+    EXPECT_FALSE (colocarEnCarpetaDeUsuario (enlace, hogar, escritorio));
+    EXPECT_FALSE (colocarEnCarpetaDeUsuario (copia, otroHogar, escritorio));
+    ::unlink (otroHogar.getFullPathName().toRawUTF8());
+    EXPECT_EQ (huella (hogar, { "bin" }), antes);
+}
+
+TEST_F (Autoinstalacion, UnaCopiaEnMarchaConservaSuArchivo)
+{
+    ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, hogar, escritorio));
+
+    // A program running from the copy holds its file open.
+    juce::FileInputStream enMarcha (copia);
+    ASSERT_TRUE (enMarcha.openedOk());
+    const auto antes = bytesDe (copia);
+
+    ASSERT_TRUE (programa.appendText ("otra versión"));
+    ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, hogar, escritorio));
+
+    EXPECT_EQ (bytesDe (copia), bytesDe (programa));
+    juce::MemoryOutputStream leido;
+    leido.writeFromInputStream (enMarcha, -1);
+    EXPECT_EQ (leido.getMemoryBlock().toBase64Encoding(), antes);
+}
+
+TEST_F (Autoinstalacion, UnaCopiaFallidaNoEscribeNiArrancaNada)
+{
+    ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, hogar, escritorio));
+    ASSERT_TRUE (arrancoEn (copia.getParentDirectory()));
+    copia.getSiblingFile ("marcador.txt").deleteFile();
+    menu.deleteFile();
+    enEscritorio.deleteFile();
+    ASSERT_TRUE (programa.appendText (juce::String::repeatedString ("x", 200000)));
+    const auto antes = huella (hogar, { "Descargas" });
+
+    EXPECT_EQ (enProcesoConLimite (100000, { "autoinstalar", programa.getFullPathName(), hogar.getFullPathName(), escritorio.getFullPathName() }),
+               "false");
+    juce::Thread::sleep (300);
+    EXPECT_EQ (huella (hogar, { "Descargas" }), antes) << "the previous copy stays whole, and no entry is written";
+    EXPECT_FALSE (copia.getSiblingFile ("marcador.txt").exists()) << "nothing was started";
+}
+
+TEST_F (Autoinstalacion, CadaEntradaArrancaElArchivoJustoAunqueLaRutaTengaDeTodo)
+{
+    // GLib loads no entry whose program path holds a "%", written as the format asks or not: it looks
+    // the program up before it reads the field codes. That case is left to the rule's own test.
+    for (const auto& nombre : { "casa con blancos", "casa \"con\" comillas", "casa `con` acentos graves", "casa $(con) dolar",
+                                "casa \\con\\ barras" })
+    {
+        SCOPED_TRACE (nombre);
+        const auto otra = hogar.getChildFile (nombre);
+        ASSERT_TRUE (otra.getChildFile ("Escritorio").createDirectory().wasOk());
+        ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, otra, otra.getChildFile ("Escritorio")));
+        const auto suCopia = ejecutableDeUsuario (otra);
+        ASSERT_TRUE (arrancoEn (suCopia.getParentDirectory()));
+
+        for (const auto& entrada : { otra.getChildFile (".local/share/applications/quorvel.desktop"), otra.getChildFile ("Escritorio/quorvel.desktop") })
+        {
+            SCOPED_TRACE (entrada.getFullPathName());
+            suCopia.getSiblingFile ("marcador.txt").deleteFile();
+            Proceso gio ({ "gio", "launch", entrada.getFullPathName() });
+            ASSERT_TRUE (gio.esperarFin (10000));
+            EXPECT_EQ (gio.codigo(), 0) << gio.salida();
+            EXPECT_TRUE (arrancoEn (suCopia.getParentDirectory()));
+        }
+    }
+}
