@@ -25,3 +25,7 @@ for arbol in "build-pruebas Release OFF" "build-san Debug ON"; do
     [ "$3" = OFF ] && envoltura=("${aislado[@]}")
     "${envoltura[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -j 2
 done
+
+# The README's first command, as a new user runs it: it builds the program in build/ and opens the
+# demo, on a display of its own.
+timeout 1800 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato

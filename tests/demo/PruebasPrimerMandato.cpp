@@ -1,0 +1,79 @@
+// The README's first command, run as a new user would: it builds what it needs, opens the demo with
+// its six cards, and a click on INSTALL installs into the demo's own home folder. Run by
+// scripts/probar.sh under its own X display, outside ctest: its first run builds the program.
+
+#include <Escritorio.h>
+#include <Hogar.h>
+#include <Proceso.h>
+#include <Versiones.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::File fuentes (QUORVEL_FUENTES);
+
+    bool parecido (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) < 6 && std::abs (a.getGreen() - b.getGreen()) < 6 && std::abs (a.getBlue() - b.getBlue()) < 6;
+    }
+
+    bool esperar (const std::function<bool()>& condicion, int ms)
+    {
+        const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while (! condicion())
+        {
+            if (juce::Time::getMillisecondCounter() > fin)
+                return false;
+
+            juce::Thread::sleep (100);
+        }
+
+        return true;
+    }
+}
+
+TEST (PrimerMandato, AbreLaDemoConSeisTarjetasEInstalaDesdeUnaTarjeta)
+{
+    const auto hogarDemo = fuentes.getChildFile ("build/demo/hogar");
+    Proceso mandato ({ "bash", fuentes.getChildFile ("scripts/ejecutar.sh").getFullPathName(), "--demo-de-nuevo" }, fuentes);
+
+    // The script ends in the program itself, which keeps its process.
+    const auto ventana = escritorio::buscarVentana ("Quorvel", mandato.id(), 20 * 60 * 1000);
+    ASSERT_NE (ventana, 0u) << mandato.problema();
+
+    // The colour band of each card, at the top of its picture, in the colour of its plugin.
+    const juce::uint32 colores[] { 0xFF7FA8C9, 0xFFD7B579, 0xFFC96F5B, 0xFF8FBF8A, 0xFFB48CC8, 0xFFE0A060 };
+    const auto seisTarjetas = [&]
+    {
+        escritorio::avivar (ventana);
+        const auto imagen = escritorio::captura (ventana);
+
+        for (int i = 0; i < 6; ++i)
+            if (! parecido (imagen.getPixelAt (20 + (i % 3) * 350 + 175, 116 + (i / 3) * 364 + 32), juce::Colour (colores[i])))
+                return false;
+
+        return true;
+    };
+
+    ASSERT_TRUE (esperar (seisTarjetas, 20000));
+    EXPECT_FALSE (hogarDemo.getChildFile (".vst3/Bruma.vst3").exists());
+
+    escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+    EXPECT_TRUE (esperar ([&] { escritorio::avivar (ventana);
+                                return hogarDemo.getChildFile (".vst3/Bruma.vst3/Contents/Info.plist").existsAsFile(); }, 20000));
+
+    escritorio::pedirCierre (ventana);
+    EXPECT_TRUE (esperar ([&] { escritorio::avivar (ventana); return ! mandato.sigue(); }, 15000));
+    EXPECT_EQ (mandato.problema(), "");
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    const auto hogar = prepararHogarTemporal();
+    escritorio::prepararEscritorio();
+    const auto resultado = RUN_ALL_TESTS();
+    hogar.deleteRecursively();
+    return resultado;
+}
