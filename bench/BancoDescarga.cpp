@@ -2,6 +2,7 @@
 // local server in the same run, with the growth of this process's peak resident memory.
 
 #include "Memoria.h"
+#include "Resumen.h"
 #include <Descarga.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>

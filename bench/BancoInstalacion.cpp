@@ -2,6 +2,7 @@
 // work done by `curl -o`, `bsdtar -xf` and `cp -r` (and with `unzip`), timed side by side by
 // hyperfine; then the peak resident memory that one installation adds to the program.
 
+#include "Resumen.h"
 #include <Hogar.h>
 #include <Instalacion.h>
 #include <Proceso.h>
@@ -63,21 +64,14 @@ namespace
         return juce::StringArray::fromLines (p.salida().trim()).strings.getLast().getDoubleValue() / 1024.0;
     }
 
-    struct Cifras
+    std::vector<double> tiemposDe (const juce::var& resultado)
     {
-        double minimo, mediana, maximo;
-    };
-
-    Cifras cifrasDe (const juce::var& resultado)
-    {
-        auto tiempos = *resultado["times"].getArray();
         std::vector<double> t;
 
-        for (const auto& v : tiempos)
+        for (const auto& v : *resultado["times"].getArray())
             t.push_back ((double) v);
 
-        std::sort (t.begin(), t.end());
-        return { t.front(), t[t.size() / 2], t.back() };
+        return t;
     }
 }
 
@@ -125,16 +119,16 @@ int main (int argc, char** argv)
         }
 
         const auto resultados = *juce::JSON::parse (json)["results"].getArray();
-        const auto programa = cifrasDe (resultados[0]), bsdtar = cifrasDe (resultados[1]), unzip = cifrasDe (resultados[2]);
-        const auto ratio = programa.mediana / bsdtar.mediana;
+        const auto programa = tiemposDe (resultados[0]), bsdtar = tiemposDe (resultados[1]), unzip = tiemposDe (resultados[2]);
+        const auto ratio = mediana (programa) / mediana (bsdtar);
 
         std::printf ("installing a %d MB archive of %d files from 127.0.0.1, 9 runs each (min / median / max, s)\n",
                      numeroArchivos * bytesPorArchivo / 1000000, numeroArchivos + 3);
-        std::printf ("  gestor::instalarPlugins        %.3f / %.3f / %.3f\n", programa.minimo, programa.mediana, programa.maximo);
-        std::printf ("  curl -o + bsdtar -xf + cp -r   %.3f / %.3f / %.3f\n", bsdtar.minimo, bsdtar.mediana, bsdtar.maximo);
-        std::printf ("  curl -o + unzip + cp -r        %.3f / %.3f / %.3f\n", unzip.minimo, unzip.mediana, unzip.maximo);
-        std::printf ("  ratio to the bsdtar pipeline: %.2f (target at most 1.5); to the unzip pipeline: %.2f\n", ratio,
-                     programa.mediana / unzip.mediana);
+        imprimir ("  gestor::instalarPlugins", programa);
+        imprimir ("  curl -o + bsdtar -xf + cp -r", bsdtar);
+        imprimir ("  curl -o + unzip + cp -r", unzip);
+        std::printf ("  ratio of medians to the bsdtar pipeline: %.2f (target at most 1.5); to the unzip pipeline: %.2f\n", ratio,
+                     mediana (programa) / mediana (unzip));
 
         medidas.getChildFile ("casa/.vst3").createDirectory();
         const auto instalando = memoriaDe ({ "env", "HOME=" + d + "/casa", "TMPDIR=" + d + "/casa", yo, "--instalar", base });

@@ -2,6 +2,7 @@
 // first, of painting the visible window, and the resident memory once every card is filled.
 
 #include "Memoria.h"
+#include "Resumen.h"
 #include "ImagenesGuardadas.h"
 #include <Esperar.h>
 #include <Foto.h>

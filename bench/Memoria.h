@@ -23,8 +23,3 @@ inline double residenteMiB()
     return 0.0;
 }
 
-inline double mediana (std::vector<double> valores)
-{
-    std::sort (valores.begin(), valores.end());
-    return valores.empty() ? 0.0 : valores[valores.size() / 2];
-}

@@ -1,7 +1,8 @@
 // The reference of the start-up measurement: a bare JUCE window of the program's size, built with the
-// same JUCE libraries, that writes the same 2200 x 1520 snapshot after the same 800 ms and quits.
-// `ventana_desnuda FILE`.
+// same JUCE libraries, that writes the same 2200 x 1520 snapshot, the same way, after the same 800 ms
+// and quits. `ventana_desnuda FILE`.
 
+#include <Foto.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -33,7 +34,7 @@ namespace
                 juce::FileOutputStream salida (archivo, 16384);
 
                 if (salida.openedOk())
-                    juce::PNGImageFormat().writeImageToStream (imagen, salida);
+                    foto::escribirPng (imagen, salida);
 
                 systemRequestedQuit();
             });

@@ -1,4 +1,5 @@
 #include "Foto.h"
+#include "FotoGuardada.h"
 #include <Imagenes.h>
 
 #include <gif_lib.h>
@@ -376,6 +377,32 @@ namespace
     }
 }
 
+bool escribirPng (const juce::Image& imagen, juce::OutputStream& salida)
+{
+    // The window paints every pixel opaque: its picture goes out without an alpha channel.
+    auto opaca = imagen.convertedToFormat (juce::Image::RGB);
+    const juce::Image::BitmapData bits (opaca, juce::Image::BitmapData::readOnly);
+
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = (png_uint_32) bits.width;
+    png.height = (png_uint_32) bits.height;
+    png.format = PNG_FORMAT_BGR;
+    png.flags = PNG_IMAGE_FLAG_FAST;
+
+    png_alloc_size_t tamano = 0;
+
+    if (png_image_write_to_memory (&png, nullptr, &tamano, 0, bits.data, bits.lineStride, nullptr) == 0)
+        return false;
+
+    juce::HeapBlock<char> datos (tamano);
+
+    if (png_image_write_to_memory (&png, datos.get(), &tamano, 0, bits.data, bits.lineStride, nullptr) == 0)
+        return false;
+
+    return salida.write (datos.get(), tamano);
+}
+
 Medida medidaGuardada (int ancho, int alto)
 {
     if (ancho <= 0 || alto <= 0)
@@ -409,12 +436,22 @@ juce::Image paraTarjeta (const juce::File& archivo)
     if (! archivo.existsAsFile() || archivo.getSize() > gestor::tamanoMaximoImagen)
         return {};
 
+    if (auto guardada = fotoGuardada (archivo); guardada.isValid())
+        return guardada;
+
     juce::MemoryBlock datos;
 
     if (! archivo.loadFileAsData (datos))
         return {};
 
-    return paraTarjeta (datos.getData(), datos.getSize());
+    // Once kept on disk, the picture is used from there: its pages are then memory only while painted.
+    auto imagen = paraTarjeta (datos.getData(), datos.getSize());
+
+    if (imagen.isValid() && guardarFoto (imagen, archivo))
+        if (auto guardada = fotoGuardada (archivo); guardada.isValid())
+            return guardada;
+
+    return imagen;
 }
 
 } // namespace foto

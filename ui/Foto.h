@@ -38,6 +38,11 @@ juce::Image decodificar (const void* datos, size_t tamano);
 juce::Image paraTarjeta (const void* datos, size_t tamano);
 
 // The same from a cached picture file; null when the file is missing or larger than the cache keeps.
+// The result is kept beside the cache (FotoGuardada.h), and a later call maps it from there.
 juce::Image paraTarjeta (const juce::File& archivo);
+
+// Writes an image as PNG, favouring speed over size (libpng's fast setting): the window's screenshot,
+// whose default compression cost more than everything else the screenshot mode does.
+bool escribirPng (const juce::Image& imagen, juce::OutputStream& salida);
 
 } // namespace foto

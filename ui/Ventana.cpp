@@ -1,5 +1,6 @@
 #include "Ventana.h"
 #include "Estilo.h"
+#include "Foto.h"
 #include "Idioma.h"
 #include "Paleta.h"
 #include <Autoactualizacion.h>
@@ -256,7 +257,7 @@ void Ventana::capturar()
         juce::FileOutputStream salida (archivoCaptura, 16384);
 
         if (salida.openedOk())
-            juce::PNGImageFormat().writeImageToStream (imagen, salida);
+            foto::escribirPng (imagen, salida);
     }
 
     if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())

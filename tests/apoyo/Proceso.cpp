@@ -46,10 +46,11 @@ Proceso::~Proceso()
     }
 }
 
-void Proceso::recoger (int estado, long kib)
+void Proceso::recoger (int estado, const struct rusage& uso)
 {
     terminado = true;
-    memoriaMaximaKiB = kib;
+    memoriaMaximaKiB = uso.ru_maxrss;
+    segundosCpu = (double) (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (double) (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
     codigoSalida = WIFEXITED (estado) ? WEXITSTATUS (estado) : -1;
     senalFin = WIFSIGNALED (estado) ? WTERMSIG (estado) : 0;
 }
@@ -63,7 +64,7 @@ bool Proceso::sigue()
     rusage uso {};
 
     if (::wait4 (pid, &estado, WNOHANG, &uso) == pid)
-        recoger (estado, uso.ru_maxrss);
+        recoger (estado, uso);
 
     return ! terminado;
 }

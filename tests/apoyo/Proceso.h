@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 // A program that a test starts as a process of its own, without a shell, its output kept in a file.
@@ -27,6 +28,9 @@ public:
     // process held when it started it, so it is an upper bound.
     double memoriaMaximaMiB() const { return memoriaMaximaKiB / 1024.0; }
 
+    // The processor time the ended process spent, user and system, in seconds.
+    double cpuSegundos() const { return segundosCpu; }
+
     juce::String salida() const { return archivoSalida.getFile().loadFileAsString(); }
 
     // Empty when the process exited with code 0 and its output tells of no sanitizer report and no
@@ -34,7 +38,7 @@ public:
     juce::String problema() const;
 
 private:
-    void recoger (int estado, long kib);
+    void recoger (int estado, const struct rusage& uso);
 
     juce::TemporaryFile archivoSalida;
     pid_t pid = -1;
@@ -42,6 +46,7 @@ private:
     int codigoSalida = -1;
     int senalFin = 0;
     long memoriaMaximaKiB = 0;
+    double segundosCpu = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Proceso)
 };

@@ -1,5 +1,6 @@
 #include "Pixeles.h"
 #include <Foto.h>
+#include <FotoGuardada.h>
 #include <Fotos.h>
 #include <Hogar.h>
 #include <Imagenes.h>
@@ -156,4 +157,76 @@ TEST (Foto, NingunDanoTumbaAlDecodificador)
             }
         }
     }
+}
+
+TEST (Foto, LaFotoDeLaTarjetaSeGuardaUnaVezYSeLeeDeDisco)
+{
+    vaciarHogar();
+    const auto archivo = gestor::imagenGuardada ("https://www.quorvel.example/descargas/img/guardada.png");
+    ASSERT_TRUE (fotos::guardar (archivo, fotos::png (fotos::lisa (1600, 900, juce::Colours::teal))));
+    const auto guardada = foto::fotoGuardadaDe (archivo);
+
+    const auto primera = foto::paraTarjeta (archivo);
+    ASSERT_TRUE (primera.isValid());
+    ASSERT_TRUE (guardada.existsAsFile());
+    EXPECT_EQ (guardada.getSize(), 4096 + ((1318 * 3 + 3) & ~3) * 600);
+
+    // A later start maps it: the same pixels, without the picture being decoded.
+    const auto segunda = foto::paraTarjeta (archivo);
+    ASSERT_EQ (segunda.getBounds(), primera.getBounds());
+    EXPECT_TRUE (parecido (segunda.getPixelAt (700, 300), juce::Colours::teal, 2));
+
+    // Drawing into the mapped image reaches memory only, never the kept file.
+    const auto antes = guardada.loadFileAsString().hashCode64();
+    auto copia = segunda;
+    juce::Graphics (copia).fillAll (juce::Colours::red);
+    EXPECT_EQ (guardada.loadFileAsString().hashCode64(), antes);
+    EXPECT_TRUE (parecido (foto::paraTarjeta (archivo).getPixelAt (700, 300), juce::Colours::teal, 2));
+}
+
+TEST (Foto, UnaFotoGuardadaQueNoCuadraSeVuelveAHacer)
+{
+    vaciarHogar();
+    const auto archivo = gestor::imagenGuardada ("https://www.quorvel.example/descargas/img/cambia.png");
+    ASSERT_TRUE (fotos::guardar (archivo, fotos::png (fotos::lisa (800, 400, juce::Colours::teal))));
+    ASSERT_TRUE (foto::paraTarjeta (archivo).isValid());
+    const auto guardada = foto::fotoGuardadaDe (archivo);
+    juce::MemoryBlock sana;
+    ASSERT_TRUE (guardada.loadFileAsData (sana));
+
+    struct Caso { const char* nombre; std::function<void()> danar; juce::Colour color; };
+    const std::vector<Caso> casos {
+        { "cut short", [&] { guardada.replaceWithData (sana.getData(), sana.getSize() / 2); }, juce::Colours::teal },
+        { "a header of another shape", [&] { auto m = sana; m[20] = 7; guardada.replaceWithData (m.getData(), m.getSize()); }, juce::Colours::teal },
+        { "empty", [&] { guardada.replaceWithText (""); }, juce::Colours::teal },
+        { "a new picture under the same name", [&]
+          {
+              juce::Thread::sleep (20);
+              fotos::guardar (archivo, fotos::png (fotos::lisa (800, 401, juce::Colours::orange)));
+          }, juce::Colours::orange },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        caso.danar();
+        const auto imagen = foto::paraTarjeta (archivo);
+        ASSERT_TRUE (imagen.isValid());
+        EXPECT_TRUE (parecido (imagen.getPixelAt (100, 100), caso.color, 2));
+        EXPECT_TRUE (foto::fotoGuardada (archivo).isValid()) << "made anew";
+    }
+}
+
+TEST (Foto, LaCapturaSaleComoUnPngQueSeLeeIgual)
+{
+    auto imagen = fotos::rayas (300, 200, 3);
+    imagen = imagen.convertedToFormat (juce::Image::ARGB);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (foto::escribirPng (imagen, png));
+
+    const auto leida = juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize());
+    ASSERT_EQ (leida.getBounds(), imagen.getBounds());
+
+    for (const auto& p : { juce::Point<int> (0, 0), juce::Point<int> (4, 10), juce::Point<int> (299, 199) })
+        EXPECT_TRUE (parecido (leida.getPixelAt (p.x, p.y), imagen.getPixelAt (p.x, p.y), 0));
 }
