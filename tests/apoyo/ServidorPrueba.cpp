@@ -153,6 +153,12 @@ void ServidorPrueba::redirigirA (const juce::String& base)
     baseLejana = base;
 }
 
+void ServidorPrueba::demorar (const juce::String& ruta, int ms)
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    demoras["/" + ruta] = ms;
+}
+
 void ServidorPrueba::contarBytes (const juce::String& ruta, juce::int64 n)
 {
     std::lock_guard<std::mutex> l (cerrojo);
@@ -213,6 +219,16 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
 
     if (! ruta.startsWith ("/_/"))
     {
+        int demora = 0;
+
+        {
+            std::lock_guard<std::mutex> l (cerrojo);
+            demora = demoras.count (ruta) > 0 ? demoras[ruta] : 0;
+        }
+
+        if (demora > 0 && ! esperar (demora))
+            return false;
+
         const auto archivo = carpeta.getChildFile (ruta.substring (1));
 
         if (archivo.existsAsFile() && archivo.isAChildOf (carpeta))

@@ -53,6 +53,9 @@ public:
     // The address that /_/lejos/ sends its requests to, such as another server's "https://host:port/".
     void redirigirA (const juce::String& base);
 
+    // Answers the file at this path only after a wait.
+    void demorar (const juce::String& ruta, int ms);
+
 private:
     void aceptar();
     void atender (int conexion);
@@ -70,6 +73,7 @@ private:
     std::map<juce::String, int> cuenta;
     std::map<juce::String, juce::int64> bytes;
     juce::String baseLejana;
+    std::map<juce::String, int> demoras;
     std::vector<std::thread> hilos;
     std::thread aceptador;
 

@@ -22,7 +22,7 @@ struct AccesoVentana
     bool ocupada() const { return ventana.isThreadRunning(); }
     void empezar (std::function<void()> trabajo) const { ventana.empezar (std::move (trabajo)); }
 
-    // Waits until the running job has ended and the window shows it.
+    // Waits until the last job started has ended and everything it posted to the window has arrived.
     bool esperarReposo() const;
 
     Ventana& ventana;

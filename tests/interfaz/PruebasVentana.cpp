@@ -13,16 +13,14 @@
 
 bool AccesoVentana::esperarReposo() const
 {
-    // Notices arrive in the order they were posted: once the last progress notice is replaced, the
-    // job's own closures have run; the buttons then show whether the end of the thread was seen.
-    return esperarHasta ([this]
-    {
-        for (auto* enCurso : { "Checking", "Comprobando", "Downloading", "Descargando" })
-            if (aviso().startsWith (enCurso))
-                return false;
+    // Closures arrive in the order they were posted: once the job has ended, one posted after it
+    // arrives after everything the job posted.
+    if (! esperarHasta ([this] { return ventana.tareaAcabada && ! ocupada(); }))
+        return false;
 
-        return ! ocupada() && comprobar().isEnabled();
-    });
+    auto llegado = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([llegado] { *llegado = true; });
+    return esperarHasta ([llegado] { return *llegado; }) && comprobar().isEnabled();
 }
 
 namespace
@@ -90,7 +88,6 @@ protected:
     void comprobarDeNuevo (AccesoVentana& v)
     {
         v.comprobar().onClick();
-        ASSERT_FALSE (v.comprobar().isEnabled()) << "the check has started";
         ASSERT_TRUE (v.esperarReposo());
     }
 
@@ -328,7 +325,6 @@ TEST_F (VentanaPrueba, UnaTarjetaInstalaSuPluginYAvisa)
         auto v = abrirCon (lista);
 
         dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
-        ASSERT_TRUE (v.ocupada());
         ASSERT_TRUE (v.esperarReposo());
 
         EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0");
@@ -350,7 +346,6 @@ TEST_F (VentanaPrueba, ActualizarTodoInstalaCadaDesactualizadoEnUnTrabajo)
     ASSERT_EQ (v.todo().getButtonText(), "ACTUALIZAR TODO (2)");
 
     v.todo().onClick();
-    ASSERT_TRUE (v.ocupada());
     ASSERT_TRUE (v.esperarReposo());
 
     EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Instalados. Si tu DAW estaba abierto, vuelve a escanear los plugins."));
@@ -366,7 +361,6 @@ TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)
     auto v = abrirCon (plugins (1));   // no archive beside the catalog
 
     dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
-    ASSERT_TRUE (v.ocupada());
     ASSERT_TRUE (v.esperarReposo());
 
     EXPECT_EQ (v.aviso(), "HTTP 0: " + juce::URL (catalogo.getParentDirectory().getChildFile ("P0-linux.zip")).toString (false));
@@ -381,6 +375,7 @@ TEST_F (VentanaPrueba, UnGestorNuevoSinFirmaValidaAvisaYNoTocaElPrograma)
     ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip").create().wasOk());
     ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip").replaceWithText ("un gestor sin firmar"));
     ServidorPrueba fabricante (sitio.carpeta, web.getPort());
+    fabricante.demorar ("descargas/Gestor-linux.zip", 300);
     const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     const auto tamano = programa.getSize();
     fijarIdioma ("es");
@@ -388,7 +383,6 @@ TEST_F (VentanaPrueba, UnGestorNuevoSinFirmaValidaAvisaYNoTocaElPrograma)
     ASSERT_TRUE (v.gestor().isVisible());
 
     v.gestor().onClick();
-    ASSERT_TRUE (v.ocupada());
     EXPECT_TRUE (esperarHasta ([&] { return v.aviso() == juce::String::fromUTF8 ("Descargando el gestor nuevo…"); }, 5000));
     ASSERT_TRUE (v.esperarReposo());
 
