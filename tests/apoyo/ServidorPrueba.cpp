@@ -1,6 +1,7 @@
 #include "ServidorPrueba.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -267,6 +268,11 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
         enviarArchivo (conexion, ruta, carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/lento/" + partes[1] + "/", false, false)),
                        partes[1].getIntValue());
     }
+    else if (partes[0] == "limitado")
+    {
+        enviarLimitado (conexion, ruta, carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/limitado/" + partes[1] + "/", false, false)),
+                        partes[1].getDoubleValue());
+    }
     else if (partes[0] == "detenido")
     {
         enviarTexto (conexion, cabeceras (200, 1000));
@@ -304,6 +310,31 @@ void ServidorPrueba::enviarSinFin (int conexion, const juce::String& ruta)
 
     while (! parar && enviar (conexion, bloque.get(), 256 * 1024))
         contarBytes (ruta, 256 * 1024);
+}
+
+void ServidorPrueba::enviarLimitado (int conexion, const juce::String& ruta, const juce::File& archivo, double bytesPorSegundo)
+{
+    juce::FileInputStream entrada (archivo);
+
+    if (! enviarTexto (conexion, cabeceras (200, archivo.getSize())))
+        return;
+
+    // Each block leaves when the bytes sent so far are due.
+    constexpr int tamano = 64 * 1024;
+    juce::HeapBlock<char> bloque (tamano);
+    const auto inicio = std::chrono::steady_clock::now();
+    double enviados = 0;
+
+    for (int n; ! parar && (n = entrada.read (bloque.get(), tamano)) > 0;)
+    {
+        std::this_thread::sleep_until (inicio + std::chrono::duration<double> (enviados / bytesPorSegundo));
+
+        if (! enviar (conexion, bloque.get(), (size_t) n))
+            return;
+
+        enviados += n;
+        contarBytes (ruta, n);
+    }
 }
 
 void ServidorPrueba::enviarArchivo (int conexion, const juce::String& ruta, const juce::File& archivo, int pausaMs)

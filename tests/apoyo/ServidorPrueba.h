@@ -32,6 +32,7 @@ private:
 //                         (both wait a moment before the end, so the client is reading the body)
 //   /_/redirige/RUTA      302 to /RUTA
 //   /_/lento/MS/RUTA      the file RUTA in 1024-byte blocks, MS milliseconds apart
+//   /_/limitado/B/RUTA    the file RUTA at B bytes a second, as a network of that speed would
 //   /_/detenido           headers announcing 1000 bytes, then nothing until the server stops
 //   /_/mudo               reads the request and never answers, until the server stops
 //   /_/infinito           200 without a length and a body that never ends
@@ -62,6 +63,7 @@ private:
     bool responder (int conexion, const juce::String& ruta);  // false: reset the connection
     void enviarArchivo (int conexion, const juce::String& ruta, const juce::File& archivo, int pausaMs);
     void enviarSinFin (int conexion, const juce::String& ruta);
+    void enviarLimitado (int conexion, const juce::String& ruta, const juce::File& archivo, double bytesPorSegundo);
     void contarBytes (const juce::String& ruta, juce::int64 n);
     bool esperar (int ms) const;
 
