@@ -1,6 +1,6 @@
 #include "Idioma.h"
 
-bool ingles = false;
+std::atomic<bool> ingles { false };
 
 juce::String texto (const char* en, const char* es)
 {

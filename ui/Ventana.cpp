@@ -22,6 +22,11 @@ namespace
         if (rutaCatalogo.isEmpty())
             return gestor::webDescargas;
 
+        // A catalog on the web has its archives in its own web folder; taken as a file path, its
+        // address would lead nowhere.
+        if (rutaCatalogo.startsWith ("http"))
+            return rutaCatalogo.upToLastOccurrenceOf ("/", true, false);
+
         return juce::File::getCurrentWorkingDirectory().getChildFile (rutaCatalogo).getParentDirectory().getFullPathName();
     }
 

@@ -126,6 +126,21 @@ TEST_F (VentanaPrueba, SinCatalogoDadoLeeElDeLaWebDelFabricante)
     EXPECT_EQ (fabricante.peticiones ("descargas/catalogo.json"), 1);
 }
 
+TEST_F (VentanaPrueba, UnCatalogoDeLaWebTraeLosArchivosDeSuCarpeta)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    const auto lista = plugins (1);
+    escribirCatalogo (catalogo, lista);
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+    auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+    EXPECT_EQ (v.base(), servidor.direccion ("cat/"));
+
+    dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0") << v.aviso();
+    EXPECT_EQ (servidor.peticiones ("cat/P0-linux.zip"), 1);
+}
+
 TEST_F (VentanaPrueba, UnaRutaRelativaSeTomaDeLaCarpetaDeTrabajo)
 {
     escribirCatalogo (catalogo, plugins (2));
