@@ -1,6 +1,7 @@
 #include "Comprobacion.h"
 #include "Imagenes.h"
 #include "Json.h"
+#include "Texto.h"
 #include "Versiones.h"
 
 namespace gestor
@@ -15,7 +16,7 @@ namespace
         if (texto.writeFromInputStream (entrada, tamanoMaximoCatalogo + 1) > tamanoMaximoCatalogo)
             return {};
 
-        return texto.toString();
+        return textoSano (texto.getData(), texto.getDataSize());
     }
 
     // A catalog from the web may only name pictures on the web: a file address in it would copy

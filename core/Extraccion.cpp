@@ -1,5 +1,6 @@
 #include "Extraccion.h"
 #include "Descriptor.h"
+#include "Texto.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -55,11 +56,11 @@ namespace
         }
     };
 
-    // The pieces of an entry name, separated by "/" or "\"; none for an absolute name, one with a
-    // ".." piece, or one nested absurdly deep.
+    // The pieces of an entry name, separated by "/" or "\"; none for an absolute name, a broken
+    // UTF-8 one, one with a ".." piece, or one nested absurdly deep.
     std::optional<std::vector<std::string>> piezasDe (const char* nombre)
     {
-        if (nombre == nullptr || *nombre == '/' || *nombre == '\\')
+        if (nombre == nullptr || *nombre == '/' || *nombre == '\\' || utf8Roto (nombre))
             return std::nullopt;
 
         std::vector<std::string> piezas;

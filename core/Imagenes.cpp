@@ -20,12 +20,21 @@ juce::File imagenGuardada (const juce::String& direccion)
     return juce::File (carpetaImagenes().getFullPathName() + juce::File::getSeparatorString() + nombre);
 }
 
-juce::Result traerImagen (const juce::String& direccion, Corte* corte)
+juce::File imagenEnLaCache (const juce::String& direccion)
 {
     const auto f = imagenGuardada (direccion);
 
-    // A name that comes out empty, "." or ".." names the cache folder itself or one of its parents.
     if (f.getParentDirectory() != carpetaImagenes() || f.getFileName() == "." || f.getFileName() == "..")
+        return {};
+
+    return f;
+}
+
+juce::Result traerImagen (const juce::String& direccion, Corte* corte)
+{
+    const auto f = imagenEnLaCache (direccion);
+
+    if (f == juce::File())
         return juce::Result::fail ("Sin nombre de imagen: " + direccion);
 
     if (f.existsAsFile())

@@ -15,7 +15,10 @@ constexpr int profundidadMaximaJson = 256;
 // kind, with backslash escapes) do not count.
 bool anidaMasDe (const juce::String& texto, int limite);
 
-// Parses a catalog text; gives a void value for a text nested deeper than profundidadMaximaJson.
+// Parses a catalog text; gives a void value for a text with a broken UTF-8 sequence, for one nested
+// deeper than profundidadMaximaJson, for one with a number or exponent of more digits than JUCE's
+// parser reads without overflowing, and for one with a minus sign before anything but a digit,
+// which the parser would read as one.
 juce::var analizarJson (const juce::String& texto);
 
 } // namespace gestor

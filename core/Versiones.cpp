@@ -1,5 +1,6 @@
 #include "Versiones.h"
 #include "Nombres.h"
+#include "Texto.h"
 
 namespace gestor
 {
@@ -23,19 +24,16 @@ namespace
     {
         return texto.upToFirstOccurrenceOf (marca, false, false);
     }
+}
 
-    juce::String versionDeModuleInfo (const juce::File& bundle)
-    {
-        auto texto = bundle.getChildFile ("Contents/Resources/moduleinfo.json").loadFileAsString();
-        return antesDe (despuesDe (despuesDe (texto, "\"Version\""), "\""), "\"");
-    }
+juce::String versionEnModuleInfo (const juce::String& texto)
+{
+    return antesDe (despuesDe (despuesDe (texto, "\"Version\""), "\""), "\"");
+}
 
-    juce::String versionDeInfoPlist (const juce::File& bundle)
-    {
-        auto texto = bundle.getChildFile ("Contents/Info.plist").loadFileAsString();
-        return antesDe (despuesDe (despuesDe (texto, "<key>CFBundleShortVersionString</key>"), "<string>"),
-                        "</string>");
-    }
+juce::String versionEnInfoPlist (const juce::String& texto)
+{
+    return antesDe (despuesDe (despuesDe (texto, "<key>CFBundleShortVersionString</key>"), "<string>"), "</string>");
 }
 
 int compararVersiones (const juce::String& a, const juce::String& b)
@@ -70,10 +68,10 @@ juce::String versionInstalada (const juce::String& bundle)
     if (! carpeta.exists())
         return {};
 
-    auto version = versionDeModuleInfo (carpeta);
+    auto version = versionEnModuleInfo (leerTextoSano (carpeta.getChildFile ("Contents/Resources/moduleinfo.json")));
 
     if (version.isEmpty())
-        version = versionDeInfoPlist (carpeta);
+        version = versionEnInfoPlist (leerTextoSano (carpeta.getChildFile ("Contents/Info.plist")));
 
     return version.isNotEmpty() ? version.trim() : juce::String ("?");
 }

@@ -15,6 +15,11 @@ juce::File carpetaVst3();
 // version cannot be read.
 juce::String versionInstalada (const juce::String& bundle);
 
+// The version text cut out of a bundle's moduleinfo.json and of its Info.plist, as plain text
+// searches; empty when the markers are not there.
+juce::String versionEnModuleInfo (const juce::String& texto);
+juce::String versionEnInfoPlist (const juce::String& texto);
+
 // An installed plugin whose version is older than the catalog's ("?" counts as older).
 bool desactualizado (const Plugin& plugin);
 

@@ -19,6 +19,17 @@ namespace
         return zip;
     }
 
+    // The archive with every "@" in its names, in both headers, made the lead byte of a UTF-8
+    // sequence that is never finished.
+    juce::MemoryBlock conNombreRoto (juce::MemoryBlock zip)
+    {
+        for (size_t i = 0; i < zip.getSize(); ++i)
+            if (zip[i] == '@')
+                zip[i] = (char) 0xe6;
+
+        return zip;
+    }
+
     juce::MemoryBlock bomba()
     {
         std::vector<zips::Entrada> muchos;
@@ -59,6 +70,7 @@ std::vector<ZipHostil> zipsHostiles (const juce::File& fuera)
           [] (const juce::String&, const juce::File& carpeta) { return "Failed to write to target file: " + carpeta.getChildFile ("a.txt").getFullPathName(); } },
         { "a file where a folder goes", zips::crear ({ zips::archivo ("a", "1"), zips::archivo ("a/b", "2") }),
           [] (const juce::String&, const juce::File& carpeta) { return "Failed to create directory: " + carpeta.getChildFile ("a").getFullPathName(); } },
+        { "a name with a broken UTF-8 sequence", conNombreRoto (zips::crear ({ zips::archivo ("a@\"b", "x") })), danado },
         { "a name 100 folders deep", zips::crear ({ zips::archivo (juce::String::repeatedString ("d/", 100) + "x", "x") }), danado },
         { "a cut central directory", juce::MemoryBlock (sano.getData(), sano.getSize() - 10), danado },
         { "an HTML page", juce::MemoryBlock ("<html>error</html>", 18), danado },

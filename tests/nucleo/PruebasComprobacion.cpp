@@ -91,6 +91,32 @@ TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
     }
 }
 
+TEST_F (Comprobacion, SoloSeLeeTextoSano)
+{
+    const std::string catalogo = R"({ "gestor": { "version": "1.2" }, "plugins": [] })";
+    std::u16string utf16 = u"\uFEFF{ \"gestor\": { \"version\": \"1.2\" } }";
+
+    struct Caso { const char* nombre; std::string bytes; bool leido; };
+    const std::vector<Caso> casos {
+        { "utf16", std::string (reinterpret_cast<const char*> (utf16.data()), utf16.size() * 2), true },
+        { "latin1", "{ \"gestor\": { \"version\": \"1.2\", \"notas\": \"40\xb0\" } }", true },  // not UTF-8 at all: read as Windows-1252
+        { "cero", catalogo + std::string (1, '\0') + "\xe6", false },   // JUCE checks nothing after a zero byte
+        { "roto", "{ \"gestor\": { \"version\": \"1.2\", \"notas\": \"\xe6\", \"x\": 1 } }", false },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        const auto archivo = sitio.carpeta.getChildFile (juce::String (caso.nombre) + ".json");
+        ASSERT_TRUE (archivo.replaceWithData (caso.bytes.data(), caso.bytes.size()));
+
+        gestor::Catalogo c;
+        const auto resultado = gestor::comprobarCatalogo (archivo.getFullPathName(), c, corte);
+        EXPECT_EQ (resultado.wasOk(), caso.leido) << resultado.getErrorMessage();
+        EXPECT_EQ (c.versionGestor, caso.leido ? "1.2" : "");
+    }
+}
+
 TEST_F (Comprobacion, UnaListaDaUnCatalogoVacio)
 {
     gestor::Catalogo c;

@@ -105,6 +105,8 @@ namespace
 
 TEST (AnalizarJson, TablaDeTextosConCadenasYAnidamiento)
 {
+    // Made into text as a downloaded catalog is: JUCE keeps some malformed UTF-8 as it came.
+    const auto deBytes = [] (const std::string& bytes) { return juce::String::createStringFromData (bytes.data(), (int) bytes.size()); };
     struct Caso { juce::String texto; bool leido; };
     const auto hondo = juce::String::repeatedString ("[", 300000);
     const std::vector<Caso> casos {
@@ -120,6 +122,22 @@ TEST (AnalizarJson, TablaDeTextosConCadenasYAnidamiento)
         { "[\"\\\\\", " + anidado (gestor::profundidadMaximaJson - 1) + "]", true },   // an escaped backslash closes nothing
         { juce::String::repeatedString ("]", 1000) + anidado (gestor::profundidadMaximaJson + 1), false },
         { "['" + hondo, false },                                       // an unclosed string is refused by the parser
+        { "[123456789012345678]", true },
+        { "[1234567890123456789]", false },                            // past what the parser reads into 64 bits
+        { "[-99999999999999999999.5]", false },
+        { "[\"12345678901234567890\", 1.5e300]", true },             // digits in a string are text
+        { deBytes ("[\"\xdc\\\\\", 1234567890123456789012345]"), false }, // a malformed UTF-8 lead byte swallows no backslash
+        { "[1.5e-123456789, 2E+000000001]", true },
+        { "[44444e4444444400]", false },                              // an exponent past what the parser reads into an int
+        { "[1E-0000000001]", false },
+        { "[-  7, -8]", true },
+        { "[1, -", false },                                            // the parser would read on past the end
+        { deBytes (std::string ("[-\0 7]", 6)), false },              // and past a zero byte
+        { "[-x]", false },
+        { "[\"-\", '-x']", true },                                    // minus signs in strings are text
+        { deBytes ("[\"\xeb\"\xfe" + std::string (30, '3') + "\"]"), false }, // a broken sequence the parser skips as a space
+        { deBytes ("[\"Ca\xc3\xb1\xc3\xb3n \xe2\x86\x92 \xf0\x9f\x8e\xb9\"]"), true },
+        { deBytes ("[\"Ca\xf1\xf3n\"]"), false },                       // Latin-1 that JUCE keeps as UTF-8 is refused, not misread
     };
 
     for (const auto& caso : casos)

@@ -2,6 +2,8 @@
 #include <Hogar.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST (Versiones, ComparaPiezaAPieza)
 {
     struct Caso { const char* a; const char* b; int resultado; };
@@ -47,7 +49,7 @@ namespace
     {
         if (texto != nullptr)
         {
-            ASSERT_TRUE (f.create().wasOk() && f.replaceWithText (texto));
+            ASSERT_TRUE (f.create().wasOk() && f.replaceWithData (texto, std::strlen (texto)));
         }
     }
 
@@ -87,6 +89,7 @@ TEST_F (VersionInstalada, LeeLaVersionDeCadaBundle)
         { { "Blancos", R"({ "Version": "   " })", nullptr }, "" },
         { { "Primera", R"({ "Version": "3.1", "Version": "3.2" })", nullptr }, "3.1" },
         { { "PlistSinCierre", nullptr, "<key>CFBundleShortVersionString</key><string>5.5" }, "5.5" },
+        { { "UtfRoto", "{ \"Name\": \"\xe6\", \"Version\": \"9.9\" }", plist140.toRawUTF8() }, "1.4.0" },  // unreadable text
     };
 
     for (const auto& c : casos)
