@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# each for SEGUNDOS seconds (30 unless given) from the seeds in fuzz/semillas; fails on any crash,
+# leak or sanitizer report. The seed is fixed, so a slower machine runs a prefix of the same inputs.
+# `bash scripts/fuzz.sh [SEGUNDOS]`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+segundos=${1:-30}
+arbol=build-fuzz
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$arbol" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
+    -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+cmake --build "$arbol" --target fuzz
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+for semillas in fuzz/semillas/*/; do
+    objetivo=$(basename "$semillas")
+    corpus="$arbol/fuzz/corpus/$objetivo"
+    mkdir -p "$corpus"
+    registro="$arbol/fuzz/$objetivo.log"
+
+    if ! "$arbol/fuzz/$objetivo" -max_total_time="$segundos" -seed=1 -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 -artifact_prefix="$arbol/fuzz/$objetivo-" \
+             "$corpus" "$semillas" > "$registro" 2>&1; then
+        tail -n 60 "$registro"
+        echo "$objetivo: failed" >&2
+        exit 1
+    fi
+
+    ejecuciones=$(grep -m1 'stat::number_of_executed_units' "$registro" | awk '{print $2}')
+    porSegundo=$(grep -m1 'stat::average_exec_per_sec' "$registro" | awk '{print $2}')
+    echo "$objetivo: $ejecuciones runs, $porSegundo a second, $(ls "$corpus" | wc -l) inputs in the corpus"
+done
