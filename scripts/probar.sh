@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and its tests twice (optimised, and with AddressSanitizer
-# and UndefinedBehaviorSanitizer) and runs the whole test suite in both builds.
+# Installs what is missing, builds the program and its tests three times (optimised; with
+# AddressSanitizer and UndefinedBehaviorSanitizer; with ThreadSanitizer) and runs the whole test
+# suite in each build, runs every fuzz target for a while, and opens the demo as the README's first
+# command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +11,7 @@ bash scripts/preparar.sh
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 # The optimised build's tests run, where the machine allows it, with the loopback as the only
 # network and a name server that never answers: nothing may wait for the internet.
@@ -17,14 +20,18 @@ if [ "$(id -u)" = 0 ] && unshare --net --mount true 2> /dev/null; then
     aislado=(bash scripts/sin-red.sh)
 fi
 
-for arbol in "build-pruebas Release OFF" "build-san Debug ON"; do
+for arbol in "build-pruebas Release -DQUORVEL_SANITIZERS=OFF" \
+             "build-san Debug -DQUORVEL_SANITIZERS=ON" \
+             "build-tsan RelWithDebInfo -DQUORVEL_TSAN=ON"; do
     set -- $arbol
-    bash scripts/configurar-pruebas.sh "$1" "$2" -DQUORVEL_SANITIZERS="$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    bash scripts/configurar-pruebas.sh "$1" "$2" "$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build "$1"
     envoltura=()
-    [ "$3" = OFF ] && envoltura=("${aislado[@]}")
+    [ "$1" = build-pruebas ] && envoltura=("${aislado[@]}")
     "${envoltura[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -j 2
 done
+
+bash scripts/fuzz.sh 30
 
 # The README's first command, as a new user runs it: it builds the program in build/ and opens the
 # demo, on a display of its own.
