@@ -128,8 +128,10 @@ juce::Rectangle<int> geometria (unsigned long ventana)
 
 void pulsar (unsigned long ventana, juce::Point<int> punto)
 {
+    // A synchronised move waits for the pointer to move, which it never does when it is already
+    // there (a second press at the same place): it leaves for the screen's corner first.
     juce::ChildProcess xdotool;
-    xdotool.start (juce::StringArray { "xdotool", "mousemove", "--sync", "--window", juce::String ((juce::int64) ventana),
+    xdotool.start (juce::StringArray { "xdotool", "mousemove", "0", "0", "mousemove", "--sync", "--window", juce::String ((juce::int64) ventana),
                                        juce::String (punto.x), juce::String (punto.y), "sleep", "0.2", "click", "1" });
     xdotool.waitForProcessToFinish (10000);
 }
