@@ -1,3 +1,4 @@
+#include "DiscoPequeno.h"
 #include "Escritorio.h"
 #include "Hogar.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +8,7 @@
 // (its number is in a file of the build), inside a home folder of their own.
 int main (int argc, char** argv)
 {
+    DiscoPequeno::prepararMontajes();
     ::testing::InitGoogleTest (&argc, argv);
 
     if (GTEST_FLAG_GET (list_tests))

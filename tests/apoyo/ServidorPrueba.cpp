@@ -160,6 +160,16 @@ void ServidorPrueba::demorar (const juce::String& ruta, int ms)
     demoras["/" + ruta] = ms;
 }
 
+void ServidorPrueba::averiar (const juce::String& ruta, const juce::String& como)
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+
+    if (como.isEmpty())
+        averias.erase ("/" + ruta);
+    else
+        averias["/" + ruta] = "/_/" + como;
+}
+
 void ServidorPrueba::contarBytes (const juce::String& ruta, juce::int64 n)
 {
     std::lock_guard<std::mutex> l (cerrojo);
@@ -221,11 +231,16 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     if (! ruta.startsWith ("/_/"))
     {
         int demora = 0;
+        juce::String averia;
 
         {
             std::lock_guard<std::mutex> l (cerrojo);
             demora = demoras.count (ruta) > 0 ? demoras[ruta] : 0;
+            averia = averias.count (ruta) > 0 ? averias[ruta] : juce::String();
         }
+
+        if (averia.isNotEmpty())
+            return responder (conexion, averia);
 
         if (demora > 0 && ! esperar (demora))
             return false;

@@ -57,6 +57,10 @@ public:
     // Answers the file at this path only after a wait.
     void demorar (const juce::String& ruta, int ms);
 
+    // Answers this path as the misbehaving path "/_/" + como does, such as "cortado", "infinito" or
+    // "lento/50/RUTA"; an empty como puts it right again.
+    void averiar (const juce::String& ruta, const juce::String& como);
+
 private:
     void aceptar();
     void atender (int conexion);
@@ -76,6 +80,7 @@ private:
     std::map<juce::String, juce::int64> bytes;
     juce::String baseLejana;
     std::map<juce::String, int> demoras;
+    std::map<juce::String, juce::String> averias;
     std::vector<std::thread> hilos;
     std::thread aceptador;
 

@@ -4,6 +4,7 @@
 #include <Colocacion.h>
 #include <Descarga.h>
 #include <Disco.h>
+#include <DiscoPequeno.h>
 #include <Extraccion.h>
 #include <Hogar.h>
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ int main (int argc, char** argv)
     if (argc == 9 && std::strcmp (argv[1], "--actualizar-sin-fin") == 0)
         return actualizarSinFin (argv);
 
+    DiscoPequeno::prepararMontajes();
     const auto hogar = prepararHogarTemporal();
     ::testing::InitGoogleTest (&argc, argv);
     const auto resultado = RUN_ALL_TESTS();

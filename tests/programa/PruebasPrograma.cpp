@@ -1,10 +1,13 @@
 #include <Arbol.h>
+#include <Autoactualizacion.h>
 #include <Catalogos.h>
 #include <Escritorio.h>
 #include <Esperar.h>
+#include <Extraccion.h>
 #include <Fotos.h>
 #include <Hogar.h>
 #include <Imagenes.h>
+#include <Instalacion.h>
 #include <Proceso.h>
 #include <Programa.h>
 #include <Versiones.h>
@@ -12,6 +15,7 @@
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdlib>
 
 namespace
 {
@@ -362,6 +366,157 @@ TEST_F (ProgramaPrueba, UnClicInstalaYActualizarTodoPoneCadaDesactualizado)
     EXPECT_EQ (quorvel.problema(), "");
 }
 
+namespace
+{
+    // Bytes that do not compress.
+    juce::MemoryBlock alAzar (size_t bytes)
+    {
+        juce::MemoryBlock bloque (bytes);
+        juce::Random ((juce::int64) bytes).fillBitsRandomly (bloque.getData(), bloque.getSize());
+        return bloque;
+    }
+
+    // The bundle P0 2.0 with `archivos` more files of `bytes` each, of zeros (small to fetch, slow
+    // to unpack and copy) or random.
+    juce::MemoryBlock bundleCon (int archivos, size_t bytes, bool azar)
+    {
+        auto entradas = zips::bundle ("P0", "2.0");
+
+        for (int i = 0; i < archivos; ++i)
+        {
+            auto e = zips::archivo ("P0.vst3/Contents/Resources/datos" + juce::String (i) + ".bin", {});
+            e.contenido = azar ? alAzar (bytes) : juce::MemoryBlock (bytes, true);
+            entradas.push_back (e);
+        }
+
+        return zips::crear (entradas);
+    }
+
+    // The home folder without the work folders, the picture cache and the VST3 folder, nor the
+    // desktop's caches: JUCE's look-up of the desktop theme (gsettings) writes dconf's.
+    juce::String huellaFueraDelTrabajo()
+    {
+        const juce::File hogar ("~");
+        return huella (hogar, { "tmp", ".cache", gestor::carpetaImagenes().getRelativePathFrom (hogar),
+                                gestor::carpetaVst3().getRelativePathFrom (hogar) });
+    }
+
+    // The new-manager button shows its gold text in the header once the catalog is read.
+    bool botonDelGestorVisible (unsigned long ventana)
+    {
+        const auto imagen = escritorio::captura (ventana);
+
+        for (int y = 14; y < 42; ++y)
+            for (int x = 872; x < 1036; ++x)
+                if (parecido (imagen.getPixelAt (x, y), juce::Colour (0xFFD7B579)))
+                    return true;
+
+        return false;
+    }
+
+    const juce::Point<int> botonDelGestor { 868 + 86, 12 + 16 };
+}
+
+TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundleEntero)
+{
+    char plantilla[] = "/dev/shm/quorvel-pruebas-XXXXXX";
+    const juce::File otroDisco (::mkdtemp (plantilla));
+    const auto trabajo = [] { return gestor::carpetaTrabajoInstalacion(); };
+    const auto oculta = gestor::carpetaVst3().getChildFile (".P0.vst3.quorvel-nuevo");
+
+    struct Fase
+    {
+        const char* nombre;
+        juce::MemoryBlock archivo;
+        juce::String averia;       // of the server's answer for the archive
+        bool trabajoEnOtroDisco;   // so the bundle is copied, not moved, into the VST3 folder
+        std::function<bool()> enCurso;
+    };
+
+    const std::vector<Fase> fases {
+        { "download", bundleCon (1, 16 << 20, true), "limitado/2000000/cat/P0-linux.zip", false,
+          [&] { return trabajo().getChildFile ("P0-linux.zip").getSize() > 0; } },
+        { "unpacking", bundleCon (24, 4 << 20, false), {}, false, [&] { return trabajo().getChildFile ("p0").exists(); } },
+        { "copy", bundleCon (24, 4 << 20, false), {}, true, [&] { return oculta.exists(); } },
+    };
+
+    for (const auto& fase : fases)
+    {
+        SCOPED_TRACE (fase.nombre);
+        vaciarHogar();
+        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0" } });
+        ASSERT_TRUE (zips::guardar (catalogo.getSiblingFile ("P0-linux.zip"), fase.archivo));
+        servidor.averiar ("cat/P0-linux.zip", fase.averia);
+
+        const auto muestra = salidas.carpeta.getChildFile ("muestra");
+        muestra.deleteRecursively();
+        ASSERT_TRUE (gestor::extraerZip (catalogo.getSiblingFile ("P0-linux.zip"), muestra).wasOk());
+        const auto huellaNueva = huella (muestra);
+        muestra.deleteRecursively();
+        const auto huellaVieja = huella (gestor::carpetaVst3());
+        const auto resto = huellaFueraDelTrabajo();
+
+        const auto temporal = juce::String (std::getenv ("TMPDIR"));
+
+        if (fase.trabajoEnOtroDisco)
+            ::setenv ("TMPDIR", otroDisco.getFullPathName().toRawUTF8(), 1);
+
+        Programa quorvel ({ "--catalogo", servidor.direccion ("cat/catalogo.json") });
+        ::setenv ("TMPDIR", temporal.toRawUTF8(), 1);
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u);
+
+        // The card's button is filled once the catalog is read; pressing it starts the installation.
+        const auto rellenoBoton = [&] { return parecido (escritorio::captura (ventana).getPixelAt (40, 116 + 318), juce::Colour (0xFFEDE7DB)); };
+        ASSERT_TRUE (quorvel.esperarVentana (ventana, rellenoBoton, 10000));
+        escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+        ASSERT_TRUE (quorvel.esperarVentana (ventana, fase.enCurso, 20000));
+
+        const auto inicio = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        EXPECT_EQ (quorvel.problema(), "");
+
+        const auto ahora = huella (gestor::carpetaVst3());
+        EXPECT_TRUE (ahora == huellaVieja || ahora == huellaNueva) << ahora;
+        EXPECT_EQ (huellaFueraDelTrabajo(), resto);
+    }
+
+    otroDisco.deleteRecursively();
+}
+
+TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero)
+{
+    const juce::URL web (gestor::webDescargas);
+    ASSERT_EQ (web.getDomain(), "127.0.0.1");
+    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
+    ASSERT_TRUE (zips::guardar (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip"),
+                                zips::crear ({ zips::archivo ("Quorvel", juce::String::repeatedString ("x", 1 << 20)) }, false)));
+    fabricante.averiar ("descargas/Gestor-linux.zip", "limitado/200000/descargas/Gestor-linux.zip");
+    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", "sin importar: se cierra antes");
+
+    const auto carpeta = juce::File ("~/app");
+    const auto programa = carpeta.getChildFile ("Quorvel");
+    ASSERT_TRUE (carpeta.createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa) && programa.setExecutePermission (true));
+    const auto antes = huella (carpeta);
+    const auto resto = huellaFueraDelTrabajo();
+
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName() }, programa);
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u);
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return botonDelGestorVisible (ventana); }, 10000));
+    escritorio::pulsar (ventana, botonDelGestor);
+    const auto descarga = gestor::carpetaTrabajoAutoactualizacion().getChildFile ("Gestor-linux.zip");
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > 0; }, 10000));
+
+    const auto inicio = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+    EXPECT_EQ (quorvel.problema(), "");
+    EXPECT_EQ (huella (carpeta), antes);
+    EXPECT_EQ (huellaFueraDelTrabajo(), resto);
+}
+
 TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
 {
     // A test build downloads the manager from a server of the tests and trusts the tests' key.
@@ -388,20 +543,8 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
     ASSERT_NE (ventana, 0u);
 
-    // The new-manager button shows its gold text in the header once the catalog is read.
-    const auto botonVisible = [&]
-    {
-        const auto imagen = escritorio::captura (ventana);
-
-        for (int y = 14; y < 42; ++y)
-            for (int x = 872; x < 1036; ++x)
-                if (parecido (imagen.getPixelAt (x, y), juce::Colour (0xFFD7B579)))
-                    return true;
-
-        return false;
-    };
-    ASSERT_TRUE (quorvel.esperarVentana (ventana, botonVisible, 10000));
-    escritorio::pulsar (ventana, { 868 + 86, 12 + 16 });
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return botonDelGestorVisible (ventana); }, 10000));
+    escritorio::pulsar (ventana, botonDelGestor);
 
     // The old program quits by itself, and the new one has started.
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! quorvel.sigue(); }, 15000)) << quorvel.problema();

@@ -1,0 +1,217 @@
+// Faults of the network and the disk during an installation from the window: each ends in the
+// notice it should, with the VST3 folder holding the old bundle or the new one whole, and nothing
+// else in the home folder changed but the work folder and the picture cache.
+
+#include "VentanaPrueba.h"
+#include <Arbol.h>
+#include <DiscoPequeno.h>
+#include <Esperar.h>
+#include <Extraccion.h>
+#include <Imagenes.h>
+#include <Instalacion.h>
+#include <ServidorPrueba.h>
+#include <Versiones.h>
+#include <Zips.h>
+
+#include <cstdlib>
+
+namespace
+{
+    // Bytes that do not compress, so an archive is as large as what it unpacks to.
+    juce::MemoryBlock alAzar (size_t bytes)
+    {
+        juce::MemoryBlock bloque (bytes);
+        juce::Random azar ((juce::int64) bytes);
+        azar.fillBitsRandomly (bloque.getData(), bloque.getSize());
+        return bloque;
+    }
+
+    // The new P0 bundle, with an extra file of `relleno` bytes, random or zeros.
+    juce::MemoryBlock archivoNuevo (size_t relleno = 0, bool ceros = false)
+    {
+        auto entradas = zips::bundle ("P0", "2.0");
+
+        if (relleno > 0)
+        {
+            auto datos = zips::archivo ("P0.vst3/Contents/Resources/datos.bin", {});
+            datos.contenido = ceros ? juce::MemoryBlock (relleno, true) : alAzar (relleno);
+            entradas.push_back (datos);
+        }
+
+        return zips::crear (entradas);
+    }
+
+    // The work folder's temporary folder, taken from TMPDIR, moved for as long as the object lives.
+    struct OtroTemporal
+    {
+        explicit OtroTemporal (const juce::File& carpeta) : antes (std::getenv ("TMPDIR"))
+        {
+            ::setenv ("TMPDIR", carpeta.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~OtroTemporal() { ::setenv ("TMPDIR", antes.toRawUTF8(), 1); }
+
+        juce::String antes;
+    };
+}
+
+class Averias : public VentanaPrueba
+{
+protected:
+    // The old P0 1.0 in the VST3 folder, with a library of its own, and the catalog of P0 2.0 with
+    // its archive on the server.
+    void preparar (const juce::MemoryBlock& archivo)
+    {
+        fijarIdioma ("en");
+        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0" } });
+        ASSERT_TRUE (libreriaVieja().create().wasOk() && libreriaVieja().replaceWithText ("biblioteca vieja"));
+        ASSERT_TRUE (zips::guardar (catalogo.getSiblingFile ("P0-linux.zip"), archivo));
+
+        // What the new bundle is, unpacked as it comes.
+        const auto muestra = sitio.carpeta.getChildFile ("muestra");
+        muestra.deleteRecursively();
+        ASSERT_TRUE (gestor::extraerZip (catalogo.getSiblingFile ("P0-linux.zip"), muestra).wasOk());
+        huellaNueva = huella (muestra);
+        huellaVieja = huella (gestor::carpetaVst3());
+    }
+
+    // Opens the window on the catalog from the server and presses P0's button; gives the notice.
+    juce::String instalar()
+    {
+        auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+        huellaResto = huellaFueraDelTrabajo();
+
+        dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+        EXPECT_TRUE (v.esperarReposo());
+        return v.aviso();
+    }
+
+    // The home folder without the work folder, the picture cache and the VST3 folder.
+    static juce::String huellaFueraDelTrabajo()
+    {
+        const juce::File hogar ("~");
+        return huella (hogar, { "tmp", "disco", gestor::carpetaImagenes().getRelativePathFrom (hogar),
+                                gestor::carpetaVst3().getRelativePathFrom (hogar) });
+    }
+
+    static juce::File libreriaVieja() { return gestor::carpetaVst3().getChildFile ("P0.vst3/Contents/x86_64-linux/P0.so"); }
+
+    // The installation changed nothing but the work folder, the cache and the bundle, which is
+    // either the old one or the new one, whole.
+    void comprobarQueSoloCambiaElBundle (bool nuevo)
+    {
+        EXPECT_EQ (huellaFueraDelTrabajo(), huellaResto);
+        EXPECT_EQ (huella (gestor::carpetaVst3()), nuevo ? huellaNueva : huellaVieja);
+    }
+
+    juce::String url() const { return servidor.direccion ("cat/P0-linux.zip"); }
+
+    static juce::String instalado() { return "Installed. If your DAW was open, rescan your plugins."; }
+
+    ServidorPrueba servidor { sitio.carpeta };
+    juce::String huellaNueva, huellaVieja, huellaResto;
+};
+
+TEST_F (Averias, CadaAveriaDelServidorAcabaEnSuAviso)
+{
+    struct Caso { const char* averia; juce::String aviso; bool nuevo; };
+    const std::vector<Caso> casos {
+        { "cortado", "Descarga incompleta: " + url(), false },            // reset in the middle of the body
+        { "corto", "Descarga incompleta: " + url(), false },              // closed before the announced end
+        { "estado/404", "HTTP 404: " + url(), false },
+        { "estado/200", juce::String::fromUTF8 ("Zip dañado: P0-linux.zip"), false },   // a page instead of the archive
+        { "lento/2/cat/P0-linux.zip", instalado(), true },               // slow, but it arrives
+        { "detenido", "HTTP 200: " + url(), false },                      // headers, then nothing: no stream after the wait
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.averia);
+        vaciarHogar();
+        preparar (archivoNuevo (200 * 1024));
+        servidor.averiar ("cat/P0-linux.zip", caso.averia);
+
+        EXPECT_EQ (instalar(), caso.aviso);
+        comprobarQueSoloCambiaElBundle (caso.nuevo);
+        EXPECT_FALSE (gestor::carpetaTrabajoInstalacion().exists());
+    }
+}
+
+TEST_F (Averias, UnArchivoAbiertoSeReemplazaIgual)
+{
+    preparar (archivoNuevo());
+    juce::FileInputStream abierto (libreriaVieja());
+    ASSERT_TRUE (abierto.openedOk());
+
+    EXPECT_EQ (instalar(), instalado());
+    comprobarQueSoloCambiaElBundle (true);
+    EXPECT_EQ (abierto.readEntireStreamAsString(), "biblioteca vieja") << "a program that had it open keeps reading the old one";
+}
+
+TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
+{
+    if (! DiscoPequeno::posible())
+        GTEST_SKIP() << "mounting a small disk needs root";
+
+    const auto disco = juce::File ("~/disco");
+    const auto trabajo = disco.getChildFile ("QuorvelGestor");
+    const auto bundle = gestor::carpetaVst3().getChildFile ("P0.vst3");
+
+    struct Caso
+    {
+        const char* nombre;
+        juce::MemoryBlock archivo;
+        const char* averia;          // of the server, or nullptr
+        juce::int64 discoTrabajo;    // bytes of a disk for the work folder, or 0
+        juce::int64 discoVst3;       // bytes of a disk for the VST3 folder, or 0
+        bool vst3SoloLectura;
+        juce::String aviso;
+    };
+
+    const std::vector<Caso> casos {
+        { "work disk full during the download", archivoNuevo (12 << 20), nullptr, 8 << 20, 0, false,
+          "Disco lleno: " + trabajo.getChildFile ("P0-linux.zip").getFullPathName() },
+        { "an endless body on the work disk", archivoNuevo(), "infinito", 16 << 20, 0, false,
+          "Disco lleno: " + trabajo.getChildFile ("P0-linux.zip").getFullPathName() },
+        { "work disk too small to unpack", archivoNuevo (48 << 20, true), nullptr, 96 << 20, 0, false,
+          "Disco lleno: " + trabajo.getChildFile ("p0").getFullPathName() },
+        { "VST3 disk full while copying", archivoNuevo (8 << 20), nullptr, 0, 4 << 20, false,
+          "No se puede copiar en " + bundle.getFullPathName() },
+        { "read-only VST3 folder", archivoNuevo(), nullptr, 0, 4 << 20, true,
+          "No se puede copiar en " + bundle.getFullPathName() },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vaciarHogar();
+
+        // The disks are in place before the bundles are, so the old bundle lives on its disk.
+        std::unique_ptr<DiscoPequeno> discoVst3, discoTrabajo;
+        std::unique_ptr<OtroTemporal> temporal;
+
+        if (caso.discoVst3 > 0)
+            discoVst3 = std::make_unique<DiscoPequeno> (gestor::carpetaVst3(), caso.discoVst3);
+
+        if (caso.discoTrabajo > 0)
+        {
+            discoTrabajo = std::make_unique<DiscoPequeno> (disco, caso.discoTrabajo);
+            temporal = std::make_unique<OtroTemporal> (disco);
+        }
+
+        ASSERT_TRUE ((discoVst3 == nullptr || discoVst3->montado()) && (discoTrabajo == nullptr || discoTrabajo->montado()));
+        preparar (caso.archivo);
+
+        servidor.averiar ("cat/P0-linux.zip", caso.averia != nullptr ? caso.averia : "");
+
+        if (caso.vst3SoloLectura)
+        {
+            ASSERT_TRUE (discoVst3->soloLectura());
+        }
+
+        EXPECT_EQ (instalar(), caso.aviso);
+        comprobarQueSoloCambiaElBundle (false);
+        EXPECT_FALSE (gestor::carpetaTrabajoInstalacion().exists());
+        ventana.reset();
+    }
+}
