@@ -390,11 +390,9 @@ bool escribirPng (const juce::Image& imagen, juce::OutputStream& salida)
     png.format = PNG_FORMAT_BGR;
     png.flags = PNG_IMAGE_FLAG_FAST;
 
-    png_alloc_size_t tamano = 0;
-
-    if (png_image_write_to_memory (&png, nullptr, &tamano, 0, bits.data, bits.lineStride, nullptr) == 0)
-        return false;
-
+    // Asked for the size first, libpng would compress the picture twice: the bound of what it can
+    // take lets it compress once.
+    auto tamano = (png_alloc_size_t) PNG_IMAGE_PNG_SIZE_MAX (png);
     juce::HeapBlock<char> datos (tamano);
 
     if (png_image_write_to_memory (&png, datos.get(), &tamano, 0, bits.data, bits.lineStride, nullptr) == 0)
