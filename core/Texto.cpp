@@ -12,13 +12,35 @@ bool utf8Roto (const juce::String& texto)
 
 bool utf8Roto (const char* nombre)
 {
-    for (auto* p = reinterpret_cast<const juce::uint8*> (nombre); *p != 0; ++p)
+    for (auto* p = reinterpret_cast<const juce::uint8*> (nombre); *p != 0;)
     {
-        const auto seguidos = *p < 0xc0 ? 0 : *p < 0xe0 ? 1 : *p < 0xf0 ? 2 : 3;
+        const auto lider = *p++;
 
-        for (int i = 0; i < seguidos; ++i)
+        if (lider < 0x80)
+            continue;
+
+        // The lead byte gives how many bytes follow and the range of the first of them, which
+        // rules out the overlong forms and anything past U+10FFFF.
+        int seguidos = 0;
+        juce::uint8 menor = 0x80, mayor = 0xbf;
+
+        if (lider >= 0xc2 && lider <= 0xdf)
+            seguidos = 1;
+        else if (lider >= 0xe0 && lider <= 0xef)
+            seguidos = 2, menor = lider == 0xe0 ? 0xa0 : 0x80;
+        else if (lider >= 0xf0 && lider <= 0xf4)
+            seguidos = 3, menor = lider == 0xf0 ? 0x90 : 0x80, mayor = lider == 0xf4 ? 0x8f : 0xbf;
+        else
+            return true;
+
+        if (*p < menor || *p > mayor)
+            return true;
+
+        for (int i = 1; i < seguidos; ++i)
             if ((*++p & 0xc0) != 0x80)
                 return true;
+
+        ++p;
     }
 
     return false;

@@ -11,7 +11,11 @@ namespace gestor
 // way when moving past it, and can run past the end of the text.
 bool utf8Roto (const juce::String& texto);
 
-// The same for the bytes of a name up to its terminating zero, before JUCE makes text of them.
+// The same for the bytes of a name up to its terminating zero, before JUCE makes text of them:
+// anything but well-formed UTF-8 counts as broken. JUCE sizes a copy of such bytes by the
+// characters it reads in them and then copies the bytes themselves, so a lone continuation byte
+// or an overlong form writes past the copy. Surrogate code points pass: JUCE writes the halves
+// of a UTF-16 pair that way, and they take as many bytes as they read.
 bool utf8Roto (const char* nombre);
 
 // Bytes read from a file or the network made into text as JUCE makes them (UTF-16 after its

@@ -22,6 +22,12 @@ void vaciarHogar()
     for (const auto& entrada : juce::RangedDirectoryIterator (hogar, false, "*", juce::File::findFilesAndDirectories))
         if (entrada.getFile().getFileName() != "tmp")
             entrada.getFile().deleteRecursively();
+
+    // The test's own temporary folders are made before this runs; whatever else a test left in
+    // the temporary folder (a work folder, a link in its place) goes.
+    for (const auto& entrada : juce::RangedDirectoryIterator (hogar.getChildFile ("tmp"), false, "*", juce::File::findFilesAndDirectories))
+        if (! entrada.getFile().getFileName().startsWith ("prueba"))
+            entrada.getFile().deleteRecursively();
 }
 
 CarpetaTemporal::CarpetaTemporal()

@@ -19,13 +19,14 @@ namespace
         return zip;
     }
 
-    // The archive with every "@" in its names, in both headers, made the lead byte of a UTF-8
-    // sequence that is never finished.
-    juce::MemoryBlock conNombreRoto (juce::MemoryBlock zip)
+    // The archive with the "@" of its names, in both headers, made the given bytes in turn.
+    juce::MemoryBlock conBytesEnNombre (juce::MemoryBlock zip, const std::vector<juce::uint8>& bytes)
     {
+        size_t k = 0;
+
         for (size_t i = 0; i < zip.getSize(); ++i)
             if (zip[i] == '@')
-                zip[i] = (char) 0xe6;
+                zip[i] = (char) bytes[k++ % bytes.size()];
 
         return zip;
     }
@@ -70,7 +71,10 @@ std::vector<ZipHostil> zipsHostiles (const juce::File& fuera)
           [] (const juce::String&, const juce::File& carpeta) { return "Failed to write to target file: " + carpeta.getChildFile ("a.txt").getFullPathName(); } },
         { "a file where a folder goes", zips::crear ({ zips::archivo ("a", "1"), zips::archivo ("a/b", "2") }),
           [] (const juce::String&, const juce::File& carpeta) { return "Failed to create directory: " + carpeta.getChildFile ("a").getFullPathName(); } },
-        { "a name with a broken UTF-8 sequence", conNombreRoto (zips::crear ({ zips::archivo ("a@\"b", "x") })), danado },
+        { "a name with an unfinished UTF-8 sequence", conBytesEnNombre (zips::crear ({ zips::archivo ("a@\"b", "x") }), { 0xe6 }), danado },
+        { "a name with a lone continuation byte", conBytesEnNombre (zips::crear ({ zips::archivo ("a@bcdefghijklmnop", "x") }), { 0x80 }), danado },
+        { "a name with an overlong UTF-8 sequence", conBytesEnNombre (zips::crear ({ zips::archivo ("a@@bcdefghijklmnop", "x") }), { 0xc1, 0x81 }), danado },
+        { "a name with an overlong zero", conBytesEnNombre (zips::crear ({ zips::archivo ("a@@bcdefghijklmnop", "x") }), { 0xc0, 0x80 }), danado },
         { "a name 100 folders deep", zips::crear ({ zips::archivo (juce::String::repeatedString ("d/", 100) + "x", "x") }), danado },
         { "a cut central directory", juce::MemoryBlock (sano.getData(), sano.getSize() - 10), danado },
         { "an HTML page", juce::MemoryBlock ("<html>error</html>", 18), danado },

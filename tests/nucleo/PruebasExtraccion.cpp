@@ -27,7 +27,7 @@ protected:
         vaciarHogar();
         ASSERT_TRUE (fuera.getChildFile ("secreto.txt").create().wasOk());
         ASSERT_TRUE (fuera.getChildFile ("secreto.txt").replaceWithText ("no tocar"));
-        ASSERT_TRUE (trabajo.createDirectory().wasOk());
+        ASSERT_TRUE (trabajo.deleteRecursively() && trabajo.createDirectory().wasOk());
     }
 
     // Extracts the archive as a.zip into trabajo/x; the home folder outside trabajo must not change.
