@@ -129,9 +129,11 @@ void Tarjeta::pintarFoto (juce::Graphics& g, juce::Rectangle<int> area) const
         g.drawImage (foto, area.toFloat(), juce::RectanglePlacement (juce::RectanglePlacement::fillDestination
                                                                      | juce::RectanglePlacement::xMid
                                                                      | juce::RectanglePlacement::yTop));
-        g.setGradientFill (juce::ColourGradient (col::panel.withAlpha (0.0f), 0.0f, (float) area.getBottom() - 50.0f,
-                                                 col::panel, 0.0f, (float) area.getBottom(), false));
-        g.fillRect (area);
+        // The picture fades into the panel over its last 50 rows; above them the fade is clear.
+        const auto fundido = area.withTop (area.getBottom() - 50);
+        g.setGradientFill (juce::ColourGradient (col::panel.withAlpha (0.0f), 0.0f, (float) fundido.getY(),
+                                                 col::panel, 0.0f, (float) fundido.getBottom(), false));
+        g.fillRect (fundido);
     }
     else
     {
