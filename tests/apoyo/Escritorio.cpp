@@ -1,5 +1,8 @@
 #include "Escritorio.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -73,13 +76,21 @@ namespace
     }
 }
 
-void prepararEscritorio()
+bool prepararEscritorio()
 {
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     static Pantalla gestorDeVentanas;
+
+    if (gestorDeVentanas.d == nullptr)
+    {
+        std::fprintf (stderr, "cannot open the display %s\n", std::getenv ("DISPLAY"));
+        return false;
+    }
+
     XInternAtom (gestorDeVentanas.d, "WM_PROTOCOLS", False);
     XInternAtom (gestorDeVentanas.d, "WM_DELETE_WINDOW", False);
     XSync (gestorDeVentanas.d, False);
+    return true;
 }
 
 unsigned long buscarVentana (const juce::String& titulo, int pid, int ms)

@@ -8,7 +8,8 @@ namespace escritorio
 // Stands in for the window manager of a desktop: makes the atoms of the close request exist before
 // any program starts (a program only takes part in the close protocol when they do) and keeps them
 // for the whole run. A request about a window that has gone meanwhile is ignored, not fatal.
-void prepararEscritorio();
+// False, with a message, when the display cannot be opened.
+bool prepararEscritorio();
 
 // The top-level window with exactly this title of the process pid, or 0 when none shows within the
 // time. A window of a process that has just ended can still be there for a moment.

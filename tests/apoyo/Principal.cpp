@@ -24,7 +24,13 @@ int main (int argc, char** argv)
 
     ::setenv ("DISPLAY", (":" + archivoPantalla.loadFileAsString().trim()).toRawUTF8(), 1);
     const auto hogar = prepararHogarTemporal();
-    escritorio::prepararEscritorio();
+
+    if (! escritorio::prepararEscritorio())
+    {
+        hogar.deleteRecursively();
+        return 1;
+    }
+
     int resultado = 0;
 
     {

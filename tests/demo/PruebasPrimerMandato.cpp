@@ -72,7 +72,13 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     const auto hogar = prepararHogarTemporal();
-    escritorio::prepararEscritorio();
+
+    if (! escritorio::prepararEscritorio())
+    {
+        hogar.deleteRecursively();
+        return 1;
+    }
+
     const auto resultado = RUN_ALL_TESTS();
     hogar.deleteRecursively();
     return resultado;
