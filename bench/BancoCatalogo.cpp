@@ -1,6 +1,7 @@
 // Reading a local catalog of 1,000 plugins and probing the installed version of each, against
 // reading the same 1,000 moduleinfo.json files with `cat`, timed side by side by hyperfine.
 
+#include "Hyperfine.h"
 #include "Resumen.h"
 #include <Catalogos.h>
 #include <Comprobacion.h>
@@ -17,16 +18,6 @@ namespace
         gestor::Catalogo resultado;
         gestor::Corte corte;
         return gestor::comprobarCatalogo (catalogo, resultado, corte).wasOk() && resultado.plugins.size() == numeroPlugins ? 0 : 1;
-    }
-
-    std::vector<double> tiemposDe (const juce::var& resultado)
-    {
-        std::vector<double> t;
-
-        for (const auto& v : *resultado["times"].getArray())
-            t.push_back ((double) v);
-
-        return t;
     }
 }
 
@@ -55,18 +46,16 @@ int main (int argc, char** argv)
 
         const auto yo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
         const auto json = medidas.getChildFile ("hyperfine.json");
-        Proceso hyperfine ({ "hyperfine", "--style", "none", "--runs", "9", "--warmup", "2", "--export-json", json.getFullPathName(),
-                             "env HOME=" + hogar.getFullPathName() + " " + yo + " --comprobar " + catalogo.getFullPathName(),
-                             "cat" + archivos + " > /dev/null" });
+        const auto tiempos = medirConHyperfine ({ "--warmup", "2",
+                                                 "env HOME=" + hogar.getFullPathName() + " " + yo + " --comprobar " + catalogo.getFullPathName(),
+                                                 "cat" + archivos + " > /dev/null" },
+                                               json, 10);
 
-        if (! hyperfine.esperarFin (10 * 60 * 1000) || hyperfine.codigo() != 0)
-        {
-            std::printf ("hyperfine failed:\n%s\n", hyperfine.salida().toRawUTF8());
+        if (! tiempos)
             return 1;
-        }
 
-        const auto resultados = *juce::JSON::parse (json)["results"].getArray();
-        const auto programa = tiemposDe (resultados[0]), cat = tiemposDe (resultados[1]);
+        const auto& programa = (*tiempos)[0];
+        const auto& cat = (*tiempos)[1];
         std::printf ("catalog of %d plugins read and every installed version probed, 9 runs each (min / median / max, s)\n", numeroPlugins);
         imprimir ("  gestor::comprobarCatalogo", programa);
         imprimir ("  cat of the 1,000 moduleinfo.json", cat);

@@ -2,6 +2,7 @@
 // work done by `curl -o`, `bsdtar -xf` and `cp -r` (and with `unzip`), timed side by side by
 // hyperfine; then the peak resident memory that one installation adds to the program.
 
+#include "Hyperfine.h"
 #include "Resumen.h"
 #include <Hogar.h>
 #include <Instalacion.h>
@@ -63,16 +64,6 @@ namespace
         p.esperarFin (5 * 60 * 1000);
         return juce::StringArray::fromLines (p.salida().trim()).strings.getLast().getDoubleValue() / 1024.0;
     }
-
-    std::vector<double> tiemposDe (const juce::var& resultado)
-    {
-        std::vector<double> t;
-
-        for (const auto& v : *resultado["times"].getArray())
-            t.push_back ((double) v);
-
-        return t;
-    }
 }
 
 int main (int argc, char** argv)
@@ -107,19 +98,17 @@ int main (int argc, char** argv)
                 + "/x/Grande.vst3 " + d + "/casa/.vst3/\"",
         };
 
-        juce::StringArray linea { "hyperfine", "--style", "none", "--runs", "9", "--warmup", "1", "--export-json", json.getFullPathName(),
-                                  "--prepare", "rm -rf " + d + "/casa " + d + "/x " + d + "/a.zip && mkdir -p " + d + "/casa/.vst3 " + d + "/x && sync" };
-        linea.addArray (ordenes);
-        Proceso hyperfine (linea);
+        juce::StringArray argumentos { "--warmup", "1", "--prepare",
+                                       "rm -rf " + d + "/casa " + d + "/x " + d + "/a.zip && mkdir -p " + d + "/casa/.vst3 " + d + "/x && sync" };
+        argumentos.addArray (ordenes);
+        const auto tiempos = medirConHyperfine (argumentos, json, 30);
 
-        if (! hyperfine.esperarFin (30 * 60 * 1000) || hyperfine.codigo() != 0)
-        {
-            std::printf ("hyperfine failed:\n%s\n", hyperfine.salida().toRawUTF8());
+        if (! tiempos)
             return 1;
-        }
 
-        const auto resultados = *juce::JSON::parse (json)["results"].getArray();
-        const auto programa = tiemposDe (resultados[0]), bsdtar = tiemposDe (resultados[1]), unzip = tiemposDe (resultados[2]);
+        const auto& programa = (*tiempos)[0];
+        const auto& bsdtar = (*tiempos)[1];
+        const auto& unzip = (*tiempos)[2];
         const auto ratio = mediana (programa) / mediana (bsdtar);
 
         std::printf ("installing a %d MB archive of %d files from 127.0.0.1, 9 runs each (min / median / max, s)\n",
