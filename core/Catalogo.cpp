@@ -1,5 +1,7 @@
 #include "Catalogo.h"
 
+#include <cmath>
+
 namespace gestor
 {
 
@@ -17,6 +19,18 @@ namespace
         return a != nullptr ? *a : vacia;
     }
 
+    // JUCE turns a number with a fraction or an exponent into an integer with a plain cast, which
+    // is undefined past 64 bits ("1e400" reads as infinity); such a size is no size at all.
+    juce::int64 entero (const juce::var& v)
+    {
+        constexpr double limite = 9.2e18;
+
+        if (v.isDouble() && ! (std::abs (static_cast<double> (v)) < limite))
+            return 0;
+
+        return static_cast<juce::int64> (v);
+    }
+
     Plugin leerPlugin (const juce::var& p, const juce::var& s)
     {
         Plugin plugin;
@@ -30,7 +44,7 @@ namespace
         plugin.version = texto (s, "version");
         plugin.archivo = texto (s, "archivo");
         plugin.bundle = texto (s, "bundle");
-        plugin.bytes = static_cast<juce::int64> (s["bytes"]);
+        plugin.bytes = entero (s["bytes"]);
 
         for (const auto& n : lista (p["novedades"]))
             plugin.novedades.add ({ texto (n, "version"), texto (n, "es"), texto (n, "en") });

@@ -142,6 +142,32 @@ TEST (Catalogo, ClavesQueFaltanOConOtroTipoDanValoresVacios)
     EXPECT_EQ (notas[2].version, "");
 }
 
+TEST (Catalogo, UnTamanoQueNoCabeEnSesentaYCuatroBitsEsCero)
+{
+    struct Caso { const char* bytes; juce::int64 leido; };
+    const std::vector<Caso> casos {
+        { "8388608", 8388608 },
+        { "8388608.0", 8388608 },
+        { "12.7", 12 },
+        { "-3", -3 },
+        { "1e3", 1000 },
+        { "9e18", 9000000000000000000 },
+        { "1e19", 0 },
+        { "-1e19", 0 },
+        { "1e400", 0 },
+        { "-1e400", 0 },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.bytes);
+        const auto json = juce::String (R"({ "plugins": [ { "sistemas": { "Linux": { "bytes": )") + caso.bytes + " } } } ] }";
+        const auto c = leer (json.toRawUTF8());
+        ASSERT_EQ (c.plugins.size(), 1);
+        EXPECT_EQ (c.plugins[0].bytes, caso.leido);
+    }
+}
+
 TEST (Catalogo, DocumentosSinListaDePluginsLeenLoDemas)
 {
     struct Caso { const char* json; const char* versionGestor; };
