@@ -23,7 +23,7 @@ namespace
     // is undefined past 64 bits ("1e400" reads as infinity); such a size is no size at all.
     juce::int64 entero (const juce::var& v)
     {
-        constexpr double limite = 9.2e18;
+        constexpr double limite = 9223372036854775808.0;  // 2^63
 
         if (v.isDouble() && ! (std::abs (static_cast<double> (v)) < limite))
             return 0;
