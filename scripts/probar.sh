@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and its tests three times (optimised; with
-# AddressSanitizer and UndefinedBehaviorSanitizer; with ThreadSanitizer) and runs the whole test
-# suite in each build, runs every fuzz target for a while, and opens the demo as the README's first
-# command does.
+# Installs what is missing, builds the program and its tests three times (optimised, with the release
+# executable beside it; with AddressSanitizer and UndefinedBehaviorSanitizer; with ThreadSanitizer)
+# and runs the whole test suite in each build, runs every fuzz target for a while, and opens the demo
+# as the README's first command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +27,14 @@ for arbol in "build-pruebas Release -DQUORVEL_SANITIZERS=OFF" \
     bash scripts/configurar-pruebas.sh "$1" "$2" "$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build "$1"
     envoltura=()
-    [ "$1" = build-pruebas ] && envoltura=("${aislado[@]}")
+
+    if [ "$1" = build-pruebas ]; then
+        envoltura=("${aislado[@]}")
+        # The release executable and the minimal Debian 12 system its tests start it in, made here:
+        # the tests run without a network.
+        bash scripts/publicacion-pruebas.sh build-pruebas -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    fi
+
     "${envoltura[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -j 2
 done
 

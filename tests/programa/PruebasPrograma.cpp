@@ -415,6 +415,20 @@ namespace
     }
 
     const juce::Point<int> botonDelGestor { 868 + 86, 12 + 16 };
+
+    juce::File clavesPrueba()
+    {
+        return juce::File (QUORVEL_CLAVES_PRUEBA);
+    }
+
+    // The signature of a manager archive by the tests' key, as the maker's tool prints it.
+    juce::String firmaDePrueba (const juce::File& archivo)
+    {
+        juce::ChildProcess firmar;
+        firmar.start ({ QUORVEL_FIRMAR, "firmar", clavesPrueba().getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() },
+                      juce::ChildProcess::wantStdOut);
+        return firmar.readAllProcessOutput().trim();
+    }
 }
 
 TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundleEntero)
@@ -521,18 +535,15 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
 {
     // A test build downloads the manager from a server of the tests and trusts the tests' key.
     const juce::URL web (gestor::webDescargas);
-    const juce::File claves (QUORVEL_CLAVES_PRUEBA);
     ASSERT_EQ (web.getDomain(), "127.0.0.1");
-    ASSERT_EQ (claves.getChildFile ("publica").loadFileAsString().trim(), gestor::clavePublica) << "a test build is made by scripts/configurar-pruebas.sh";
+    ASSERT_EQ (clavesPrueba().getChildFile ("publica").loadFileAsString().trim(), gestor::clavePublica) << "a test build is made by scripts/configurar-pruebas.sh";
     ServidorPrueba fabricante (sitio.carpeta, web.getPort());
 
     auto nuevo = zips::archivo ("Quorvel", {}, 0755);
     juce::File (QUORVEL_MARCADOR).loadFileAsData (nuevo.contenido);
     const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
     ASSERT_TRUE (zips::guardar (archivo, zips::crear ({ nuevo })));
-    juce::ChildProcess firmar;
-    firmar.start ({ QUORVEL_FIRMAR, "firmar", claves.getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() }, juce::ChildProcess::wantStdOut);
-    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmar.readAllProcessOutput().trim());
+    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmaDePrueba (archivo));
 
     // The running copy lives where a shell would read a command in its path.
     const auto carpeta = juce::File ("~").getChildFile ("app con \"comillas\" $(touch pirata) `touch otro`");
@@ -637,4 +648,147 @@ TEST_F (ProgramaPrueba, DesdeUnaCarpetaDeDescargasAcabaEnLaCarpetaDelUsuario)
         ASSERT_NE (escritorio::buscarVentana ("Quorvel", directo.id()), 0u);
         EXPECT_FALSE (menu.exists());
     }
+}
+
+namespace
+{
+    // The release build made beside the test build, with its download folder and key.
+    const juce::File publicacion (QUORVEL_PUBLICACION_PRUEBA);
+    const juce::File ejecutablePublicado = publicacion.getChildFile ("paquete/Quorvel");
+    const juce::File raizMinima (QUORVEL_RAIZ_MINIMA);
+
+    // The process that runs this executable file, or -1.
+    int procesoDe (const juce::File& ejecutable)
+    {
+        for (const auto& e : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+            if (e.getFile().getFileName().containsOnly ("0123456789") && ejecutableDe (e.getFile().getFileName().getIntValue()) == ejecutable)
+                return e.getFile().getFileName().getIntValue();
+
+        return -1;
+    }
+
+    // A home folder inside the minimal system, as the program there sees it and as it is here.
+    struct HogarEnRaiz
+    {
+        HogarEnRaiz() { EXPECT_TRUE (aqui.createDirectory().wasOk()); }
+        ~HogarEnRaiz() { aqui.deleteRecursively(); }
+
+        juce::String dentro = "/home/prueba-" + juce::String (::getpid());
+        juce::File aqui = raizMinima.getChildFile (dentro.substring (1));
+    };
+
+    // The release executable started in the minimal system as the process itself (each step of the
+    // start execs the next), so that its window carries this process's id.
+    juce::StringArray enRaiz (const HogarEnRaiz& hogar, const juce::StringArray& argumentos)
+    {
+        juce::StringArray linea { "--mount", "bash", QUORVEL_EN_RAIZ, raizMinima.getFullPathName(), hogar.dentro, "/opt/quorvel/Quorvel" };
+        linea.addArray (argumentos);
+        return linea;
+    }
+}
+
+TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
+{
+    if (! raizMinima.getChildFile (".paquetes-quorvel").existsAsFile() || ! ejecutablePublicado.existsAsFile())
+    {
+        std::fprintf (stderr, "\n*** SKIPPED: no minimal Debian 12 system or no release build beside this build "
+                              "(scripts/publicacion-pruebas.sh makes them, as root) ***\n\n");
+        GTEST_SKIP();
+    }
+
+    // Only the GnuTLS build of libcurl is there, and none of the libraries the release carries.
+    const auto bibliotecas = raizMinima.getChildFile ("usr/lib/x86_64-linux-gnu");
+    ASSERT_TRUE (bibliotecas.getChildFile ("libcurl-gnutls.so.4").exists());
+
+    for (const auto* ausente : { "libcurl.so.4", "libarchive.so.13", "libsodium.so.23", "libjpeg.so.62", "libgif.so.7", "libturbojpeg.so.0" })
+        EXPECT_FALSE (bibliotecas.getChildFile (ausente).exists()) << ausente;
+
+    const auto programa = raizMinima.getChildFile ("opt/quorvel/Quorvel");
+    ASSERT_TRUE (programa.getParentDirectory().createDirectory().wasOk() && ejecutablePublicado.copyFileTo (programa)
+                 && programa.setExecutePermission (true));
+
+    std::vector<PluginPrueba> lista;
+
+    for (int i = 0; i < 3; ++i)
+        lista.push_back ({ "P" + juce::String (i), "2.0", "", servidor.direccion ("img/p" + juce::String (i) + ".png") });
+
+    escribirCatalogo (catalogo, lista);
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+    const auto direccion = servidor.direccion ("cat/catalogo.json");
+    HogarEnRaiz hogar;
+
+    {
+        Programa quorvel (enRaiz (hogar, { "--catalogo", direccion, "--captura", hogar.dentro + "/captura.png" }), juce::File ("/usr/bin/unshare"));
+        ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
+        ASSERT_EQ (quorvel.problema(), "");
+
+        const auto imagen = leerPng (hogar.aqui.getChildFile ("captura.png"));
+        ASSERT_TRUE (imagen.isValid());
+        EXPECT_EQ (imagen.getWidth(), 2200);
+        EXPECT_EQ (imagen.getHeight(), 1520);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE (parecido (colorDeFoto (imagen, i), colorDeImagen (i))) << "card " << i << ": " << colorDeFoto (imagen, i).toString();
+    }
+
+    Programa quorvel (enRaiz (hogar, { "--catalogo", direccion }), juce::File ("/usr/bin/unshare"));
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u) << quorvel.problema();
+
+    // Card 0's button, filled while its plugin is not installed; a click installs it.
+    const auto relleno = [&] { return parecido (escritorio::captura (ventana).getPixelAt (40, 116 + 318), juce::Colour (0xFFEDE7DB)); };
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, relleno, 10000));
+    EXPECT_TRUE (juce::File ("/proc/" + juce::String (quorvel.id()) + "/maps").loadFileAsString().contains ("/libcurl-gnutls.so.4"));
+
+    escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno(); }, 10000));
+    EXPECT_TRUE (hogar.aqui.getChildFile (".vst3/P0.vst3/Contents/Resources/moduleinfo.json").loadFileAsString().contains ("\"Version\": \"2.0\""));
+    EXPECT_FALSE (hogar.aqui.getChildFile (".vst3/P1.vst3").exists());
+
+    ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+    EXPECT_EQ (quorvel.problema(), "");
+}
+
+TEST_F (ProgramaPrueba, ElGestorSePoneAlDiaConLaPublicacion)
+{
+    const auto publicado = publicacion.getChildFile ("Gestor-linux.zip");
+
+    if (! publicado.existsAsFile())
+    {
+        std::fprintf (stderr, "\n*** SKIPPED: no release archive at %s (scripts/publicacion-pruebas.sh makes it) ***\n\n",
+                      publicado.getFullPathName().toRawUTF8());
+        GTEST_SKIP();
+    }
+
+    const juce::URL web (gestor::webDescargas);
+    ASSERT_EQ (web.getDomain(), "127.0.0.1");
+    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
+    const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
+    ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk() && publicado.copyFileTo (archivo));
+    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmaDePrueba (archivo));
+
+    // The test build runs as the per-user copy, which the release, once in its place, opens as is.
+    const auto programa = juce::File ("~/.local/share/Quorvel/Quorvel");
+    ASSERT_TRUE (programa.getParentDirectory().createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa)
+                 && programa.setExecutePermission (true));
+
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName() }, programa);
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u);
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return botonDelGestorVisible (ventana); }, 10000));
+    escritorio::pulsar (ventana, botonDelGestor);
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! quorvel.sigue(); }, 30000)) << quorvel.problema();
+    EXPECT_EQ (quorvel.problema(), "");
+
+    // The process now running from the program's path runs the release's file, and shows its window.
+    int pid = -1;
+    ASSERT_TRUE (esperarHasta ([&] { return (pid = procesoDe (programa)) > 0; }, 10000));
+    EXPECT_NE (escritorio::buscarVentana ("Quorvel", pid), 0u);
+
+    juce::MemoryBlock puesto, esperado;
+    ASSERT_TRUE (programa.loadFileAsData (puesto) && ejecutablePublicado.loadFileAsData (esperado));
+    EXPECT_EQ (puesto.getSize(), esperado.getSize());
+    EXPECT_TRUE (puesto == esperado);
+    EXPECT_EQ (modoDe (programa), 0755);
+    terminar (pid);
 }
