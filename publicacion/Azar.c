@@ -9,7 +9,7 @@
 
 uint32_t arc4random (void)
 {
-    uint32_t valor;
+    uint32_t valor = 0;
     size_t leidos = 0;
 
     while (leidos < sizeof valor)
