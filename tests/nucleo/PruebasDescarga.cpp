@@ -202,8 +202,8 @@ TEST_F (Descarga, UnGoteoSeCortaYUnEnlaceLentoPeroConstanteAcaba)
     ASSERT_TRUE (sitio.carpeta.getChildFile ("medio.bin").replaceWithData (grande.getData(), 400 * 1024));
     const auto goteo = servidor.direccion ("_/lento/8000/grande.bin");
     const auto lento = servidor.direccion ("_/limitado/51200/medio.bin");
-    const auto destinoGoteo = nuevoDestino();
-    const auto destinoLento = nuevoDestino();
+    const auto destinoGoteo = salida.carpeta.getChildFile ("goteo.bin");
+    const auto destinoLento = salida.carpeta.getChildFile ("lento.bin");
 
     const auto medir = [] (const juce::String& direccion, const juce::File& destino)
     {
