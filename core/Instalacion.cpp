@@ -34,6 +34,7 @@ namespace
         return f.hasFileExtension ("vst3;aaxplugin");
     }
 
+    // The Finder's metadata beside the content: anything under a "__MACOSX" folder or named "._" + a name.
     bool esSombraMac (const juce::File& f, const juce::File& raiz)
     {
         for (auto c = f; c != raiz && c.isAChildOf (raiz); c = c.getParentDirectory())
