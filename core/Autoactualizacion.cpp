@@ -62,7 +62,8 @@ namespace
         const auto archivo = hijo (como.carpetaTrabajo, como.archivo);
         const auto seguir = [&] { return como.corte == nullptr || ! como.corte->cortado(); };
 
-        if (auto r = descargar (juce::URL (como.base + como.archivo), archivo, seguir, como.corte, tamanoMaximoArchivo); r.failed())
+        if (auto r = descargar (juce::URL (como.base + como.archivo), archivo, seguir, como.corte, tamanoMaximoArchivo, como.avance);
+            r.failed())
             return r;
 
         // The bytes that are checked are the bytes that are unpacked.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Descarga.h"
 #include "Red.h"
 
 namespace gestor
@@ -15,6 +16,7 @@ struct Autoactualizacion
     juce::File carpetaTrabajo;    // emptied at the start, kept afterwards
     juce::File ejecutable;        // the running manager, replaced by the new one
     Corte* corte = nullptr;       // ends the download's wait when the window closes
+    Avance avance;                // follows the archive's download
 };
 
 // The work folder of the self-update, "QuorvelGestorNuevo" in the system's temporary folder.

@@ -8,15 +8,19 @@ namespace
     constexpr int tamanoBloque = 65536;
     constexpr int tamanoBufferSalida = 16384;
 
+    constexpr juce::uint32 intervaloAvanceMs = 250;
+
     juce::Result fallo (const juce::String& mensaje)
     {
         return juce::Result::fail (mensaje);
     }
 
     juce::Result copiar (juce::InputStream& entrada, juce::OutputStream& salida, const juce::File& destino,
-                         const std::function<bool()>& seguir, juce::int64 limite, const juce::String& texto)
+                         const std::function<bool()>& seguir, juce::int64 limite, const juce::String& texto, const Avance& avance)
     {
         juce::HeapBlock<char> bloque (tamanoBloque);
+        const auto anunciados = entrada.getTotalLength();
+        auto proximoAvance = juce::Time::getMillisecondCounter();
 
         while (! entrada.isExhausted())
         {
@@ -33,20 +37,34 @@ namespace
 
             if (! salida.write (bloque.get(), (size_t) leidos))
                 return fallo ("Disco lleno: " + destino.getFullPathName());
+
+            if (avance && juce::Time::getMillisecondCounter() >= proximoAvance)
+            {
+                avance (salida.getPosition(), anunciados);
+                proximoAvance = juce::Time::getMillisecondCounter() + intervaloAvanceMs;
+            }
         }
+
+        // A body cut by a stall reads as ended without being exhausted.
+        if (! entrada.isExhausted())
+            return fallo ("Descarga incompleta: " + texto);
 
         return juce::Result::ok();
     }
 }
 
 juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir, Corte* corte,
-                        juce::int64 limite)
+                        juce::int64 limite, const Avance& avance)
 {
     const auto texto = direccion.toString (false);
     auto [entrada, estado] = abrir (direccion, corte);
 
     if (corte != nullptr && corte->cortado())
         return fallo ("cancelado");
+
+    // A 200 whose body could not be read at all is no success, whatever its status says.
+    if (entrada == nullptr && estado == 200)
+        return fallo ("Descarga incompleta: " + texto);
 
     if (entrada == nullptr || (estado != 0 && estado != 200))
         return fallo ("HTTP " + juce::String (estado) + ": " + texto);
@@ -60,7 +78,7 @@ juce::Result descargar (const juce::URL& direccion, const juce::File& destino, s
         if (salida.failedToOpen())
             return fallo ("No se puede escribir " + destino.getFullPathName());
 
-        const auto copia = copiar (*entrada, salida, destino, seguir, limite, texto);
+        const auto copia = copiar (*entrada, salida, destino, seguir, limite, texto, avance);
 
         if (copia.failed())
             return copia;

@@ -6,6 +6,9 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -20,9 +23,146 @@ namespace
     constexpr size_t profundidadMaxima = 64;
     constexpr size_t tamanoBloque = 256 * 1024;
 
-    using Lector = std::unique_ptr<archive, int (*) (archive*)>;
+    // The end of an archive's bytes as its reader sees them: right after the end-of-directory record.
+    // The reader looks for that record only near the end, so a long archive comment or data appended
+    // after the archive would hide it; both are left out of the view.
+    constexpr juce::int64 colaMaxima = 128 * 1024;
+    constexpr size_t largoFinDirectorio = 22;
 
-    // Where the archive's bytes are: a file, or memory.
+    juce::int64 finDeZip (const char* cola, size_t n, juce::int64 inicioCola)
+    {
+        for (auto i = (juce::int64) n - (juce::int64) largoFinDirectorio; i >= 0; --i)
+        {
+            const auto* p = reinterpret_cast<const unsigned char*> (cola + i);
+
+            if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6
+                && i + (juce::int64) largoFinDirectorio + (p[20] | (p[21] << 8)) <= (juce::int64) n)
+                return inicioCola + i + (juce::int64) largoFinDirectorio;
+        }
+
+        return inicioCola + (juce::int64) n;
+    }
+
+    // The bytes of a file or a memory block, ending where finDeZip says.
+    class Vista
+    {
+    public:
+        Vista (const juce::File* archivo, const juce::MemoryBlock* d)
+            : datos (d)
+        {
+            if (datos != nullptr)
+            {
+                tamano = (juce::int64) datos->getSize();
+            }
+            else
+            {
+                fd = Descriptor (::open (archivo->getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC));
+                struct stat st {};
+                tamano = fd.valido() && ::fstat (fd.fd, &st) == 0 && S_ISREG (st.st_mode) ? (juce::int64) st.st_size : -1;
+            }
+
+            if (tamano < 0)
+                return;
+
+            const auto inicioCola = juce::jmax ((juce::int64) 0, tamano - colaMaxima);
+            const auto n = (size_t) (tamano - inicioCola);
+
+            if (leer (inicioCola, bloque.data(), n) == (ssize_t) n)
+                tamano = finDeZip (bloque.data(), n, inicioCola);
+            else
+                tamano = -1;
+        }
+
+        bool valida() const { return tamano >= 0; }
+
+        static la_ssize_t alLeer (archive*, void* yo, const void** buffer)
+        {
+            auto& v = *static_cast<Vista*> (yo);
+            const auto n = (size_t) juce::jmin ((juce::int64) v.bloque.size(), v.tamano - v.posicion);
+
+            if (v.datos != nullptr)
+            {
+                *buffer = static_cast<const char*> (v.datos->getData()) + v.posicion;
+                v.posicion += (juce::int64) n;
+                return (la_ssize_t) n;
+            }
+
+            *buffer = v.bloque.data();
+            const auto leidos = v.leer (v.posicion, v.bloque.data(), n);
+
+            if (leidos > 0)
+                v.posicion += leidos;
+
+            return leidos;
+        }
+
+        static la_int64_t alSaltar (archive*, void* yo, la_int64_t bytes)
+        {
+            auto& v = *static_cast<Vista*> (yo);
+            const auto salto = juce::jlimit ((juce::int64) 0, v.tamano - v.posicion, (juce::int64) bytes);
+            v.posicion += salto;
+            return salto;
+        }
+
+        static la_int64_t alBuscar (archive*, void* yo, la_int64_t desplazamiento, int desde)
+        {
+            auto& v = *static_cast<Vista*> (yo);
+            const auto base = desde == SEEK_SET ? 0 : desde == SEEK_CUR ? v.posicion : v.tamano;
+            const auto destino = base + (juce::int64) desplazamiento;
+
+            if (destino < 0 || destino > v.tamano)
+                return ARCHIVE_FATAL;
+
+            v.posicion = destino;
+            return destino;
+        }
+
+    private:
+        ssize_t leer (juce::int64 desde, char* destino, size_t n) const
+        {
+            if (datos != nullptr)
+            {
+                std::memcpy (destino, static_cast<const char*> (datos->getData()) + desde, n);
+                return (ssize_t) n;
+            }
+
+            size_t hechos = 0;
+
+            while (hechos < n)
+            {
+                const auto r = ::pread (fd.fd, destino + hechos, n - hechos, (off_t) desde + (off_t) hechos);
+
+                if (r < 0 && errno == EINTR)
+                    continue;
+
+                if (r <= 0)
+                    return r < 0 ? -1 : (ssize_t) hechos;
+
+                hechos += (size_t) r;
+            }
+
+            return (ssize_t) hechos;
+        }
+
+        const juce::MemoryBlock* datos;
+        Descriptor fd;
+        juce::int64 tamano = -1;
+        juce::int64 posicion = 0;
+        std::vector<char> bloque = std::vector<char> ((size_t) juce::jmax ((juce::int64) tamanoBloque, colaMaxima));
+    };
+
+    // An archive reader and the view of the bytes it reads, which must outlive it.
+    struct Lector
+    {
+        std::unique_ptr<Vista> vista;
+        std::unique_ptr<archive, int (*) (archive*)> lector { nullptr, archive_read_free };
+
+        archive* get() const { return lector.get(); }
+        bool operator== (std::nullptr_t) const { return lector == nullptr; }
+    };
+
+    // Where the archive's bytes are: a file, or memory. The reader gets them through callbacks, a
+    // block at a time, so a file is never read whole however large it is.
     struct Origen
     {
         const juce::File* archivo;
@@ -31,30 +171,31 @@ namespace
 
         juce::Result danado() const { return juce::Result::fail (juce::String::fromUTF8 ("Zip dañado: ") + nombre); }
 
-        bool tieneEntradas() const
-        {
-            if (archivo != nullptr)
-                return juce::ZipFile (*archivo).getNumEntries() > 0;
-
-            return juce::ZipFile (new juce::MemoryInputStream (*datos, false), true).getNumEntries() > 0;
-        }
-
-        // A reader of the archive's central directory, so that sizes and CRCs are the declared ones.
-        Lector abrir() const
-        {
-            Lector lector (archive_read_new(), archive_read_free);
-            archive_read_support_format_zip_seekable (lector.get());
-
-            const auto abierto = archivo != nullptr
-                ? archive_read_open_filename (lector.get(), archivo->getFullPathName().toRawUTF8(), tamanoBloque)
-                : archive_read_open_memory (lector.get(), datos->getData(), datos->getSize());
-
-            if (abierto != ARCHIVE_OK)
-                lector.reset();
-
-            return lector;
-        }
+        Lector abrir() const;
     };
+
+    // A reader of the archive's central directory, so that sizes and CRCs are the declared ones.
+    Lector Origen::abrir() const
+    {
+        Lector l;
+        l.vista = std::make_unique<Vista> (archivo, datos);
+
+        if (! l.vista->valida())
+            return {};
+
+        l.lector.reset (archive_read_new());
+        auto* a = l.get();
+        archive_read_support_format_zip_seekable (a);
+        archive_read_set_read_callback (a, Vista::alLeer);
+        archive_read_set_skip_callback (a, Vista::alSaltar);
+        archive_read_set_seek_callback (a, Vista::alBuscar);
+        archive_read_set_callback_data (a, l.vista.get());
+
+        if (archive_read_open1 (a) != ARCHIVE_OK)
+            return {};
+
+        return l;
+    }
 
     // The pieces of an entry name, separated by "/" or "\"; none for an absolute name, a broken
     // UTF-8 one, one with a ".." piece, or one nested absurdly deep.
@@ -93,6 +234,16 @@ namespace
         return piezas;
     }
 
+    // The Finder's metadata beside an archive's content: the "__MACOSX" shadow tree and "._" files.
+    bool esSombraMac (const std::vector<std::string>& piezas)
+    {
+        for (const auto& pieza : piezas)
+            if (pieza == "__MACOSX")
+                return true;
+
+        return ! piezas.empty() && piezas.back().rfind ("._", 0) == 0;
+    }
+
     juce::String texto (const std::vector<std::string>& piezas, size_t n)
     {
         juce::StringArray t;
@@ -103,8 +254,9 @@ namespace
         return t.joinIntoString ("/");
     }
 
-    // The bytes every entry declares, against the free space of the folder's disk.
-    juce::Result cabeEnDisco (const Origen& origen, const juce::File& carpeta)
+    // Reads every entry's header: an archive without entries is damaged, one with an encrypted entry
+    // is refused, and the bytes every entry declares must fit the free space of the folder's disk.
+    juce::Result revisar (const Origen& origen, const juce::File& carpeta)
     {
         auto lector = origen.abrir();
 
@@ -112,14 +264,22 @@ namespace
             return origen.danado();
 
         juce::int64 total = 0;
+        int entradas = 0;
         archive_entry* entrada = nullptr;
         int r = ARCHIVE_OK;
 
         while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
+        {
+            if (archive_entry_is_encrypted (entrada))
+                return juce::Result::fail (juce::String::fromUTF8 ("El zip está cifrado: ") + origen.nombre);
+
+            ++entradas;
+
             if (archive_entry_size_is_set (entrada))
                 total += juce::jmax ((la_int64_t) 0, archive_entry_size (entrada));
+        }
 
-        if (r != ARCHIVE_EOF)
+        if (r != ARCHIVE_EOF || entradas == 0)
             return origen.danado();
 
         struct statvfs disco {};
@@ -182,7 +342,7 @@ namespace
             if (archive_entry_hardlink (entrada) != nullptr || archive_entry_filetype (entrada) == AE_IFLNK)
                 return juce::Result::fail ("El zip trae un enlace: " + juce::String::fromUTF8 (archive_entry_pathname (entrada)));
 
-            if (piezas->empty())
+            if (piezas->empty() || esSombraMac (*piezas))
                 return juce::Result::ok();
 
             const auto modo = (mode_t) archive_entry_perm (entrada) & 0777;
@@ -279,13 +439,40 @@ namespace
         std::vector<char> bloque = std::vector<char> (tamanoBloque);
     };
 
+    // Entry names flagged as UTF-8 are converted to the locale's character set, and a locale that is
+    // not UTF-8 (LANG=C, or one that is not installed) cannot hold them: the reader then warns, which
+    // is taken for damage. The extracting thread reads in a UTF-8 locale of its own meanwhile.
+    class LocaleUtf8
+    {
+    public:
+        LocaleUtf8()
+            : propio (::newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) 0)),
+              anterior (propio != (locale_t) 0 ? ::uselocale (propio) : (locale_t) 0)
+        {
+        }
+
+        ~LocaleUtf8()
+        {
+            if (propio != (locale_t) 0)
+            {
+                ::uselocale (anterior);
+                ::freelocale (propio);
+            }
+        }
+
+    private:
+        locale_t propio;
+        locale_t anterior;
+
+        JUCE_DECLARE_NON_COPYABLE (LocaleUtf8)
+    };
+
     juce::Result extraerDe (const Origen& origen, const juce::File& carpeta, const std::function<bool()>& seguir)
     {
-        if (! origen.tieneEntradas())
-            return origen.danado();
+        const LocaleUtf8 locale;
 
-        if (auto cabe = cabeEnDisco (origen, carpeta); cabe.failed())
-            return cabe;
+        if (auto revisado = revisar (origen, carpeta); revisado.failed())
+            return revisado;
 
         return Extractor (origen, carpeta, seguir).extraer();
     }

@@ -34,6 +34,44 @@ namespace
         return f.hasFileExtension ("vst3;aaxplugin");
     }
 
+    // The Finder's metadata beside the content: anything under a "__MACOSX" folder or named "._" + a name.
+    bool esSombraMac (const juce::File& f, const juce::File& raiz)
+    {
+        for (auto c = f; c != raiz && c.isAChildOf (raiz); c = c.getParentDirectory())
+            if (c.getFileName() == "__MACOSX" || c.getFileName().startsWith ("._"))
+                return true;
+
+        return false;
+    }
+
+    // A second bundle of the same folder name would land on the first one's target.
+    juce::Result sinRepetidos (const juce::Array<juce::File>& bundles)
+    {
+        juce::StringArray vistos;
+
+        for (const auto& b : bundles)
+        {
+            if (vistos.contains (b.getFileName()))
+                return juce::Result::fail ("El zip trae dos veces " + b.getFileName());
+
+            vistos.add (b.getFileName());
+        }
+
+        return juce::Result::ok();
+    }
+
+    // The catalog's size of an archive goes before the one its server announces.
+    Avance avanceDe (const Plugin& p, const Instalacion& como)
+    {
+        if (! como.avance)
+            return {};
+
+        return [&como, tamano = p.bytes] (juce::int64 recibidos, juce::int64 anunciados)
+        {
+            como.avance (recibidos, tamano > 0 ? tamano : anunciados);
+        };
+    }
+
     // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id.
     juce::Result descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, juce::Array<juce::File>& desempacadas)
     {
@@ -45,10 +83,14 @@ namespace
             const auto archivo = hijo (como.carpetaTrabajo, p.archivo);
             const auto carpeta = hijo (como.carpetaTrabajo, p.id);
 
-            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte); r.failed())
+            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte, sinLimite, avanceDe (p, como));
+                r.failed())
                 return r;
 
             if (auto r = extraerZip (archivo, carpeta, como.seguir); r.failed())
+                return r;
+
+            if (auto r = sinRepetidos (bundlesEn (carpeta)); r.failed())
                 return r;
 
             archivo.deleteFile();
@@ -56,20 +98,6 @@ namespace
         }
 
         return juce::Result::ok();
-    }
-
-    // The bundles of an unpacked archive that go into the VST3 folder: ".vst3" folders at any depth,
-    // but not right inside another bundle.
-    juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
-    {
-        juce::Array<juce::File> bundles;
-
-        for (const auto& e : juce::RangedDirectoryIterator (desempacada, true, "*.vst3;*.aaxplugin", juce::File::findDirectories,
-                                                            juce::File::FollowSymlinks::no))
-            if (! esBundle (e.getFile().getParentDirectory()) && e.getFile().hasFileExtension ("vst3"))
-                bundles.add (e.getFile());
-
-        return bundles;
     }
 
     // A bundle that holds another one, or lies inside another, is copied: both must stay whole. Any
@@ -116,6 +144,19 @@ namespace
 
         return juce::Result::ok();
     }
+}
+
+juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
+{
+    juce::Array<juce::File> bundles;
+
+    for (const auto& e : juce::RangedDirectoryIterator (desempacada, true, "*.vst3;*.aaxplugin", juce::File::findDirectories,
+                                                        juce::File::FollowSymlinks::no))
+        if (! esBundle (e.getFile().getParentDirectory()) && e.getFile().hasFileExtension ("vst3")
+            && ! esSombraMac (e.getFile(), desempacada))
+            bundles.add (e.getFile());
+
+    return bundles;
 }
 
 juce::File carpetaTrabajoInstalacion()

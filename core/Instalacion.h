@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogo.h"
+#include "Descarga.h"
 #include "Red.h"
 #include <functional>
 
@@ -20,6 +21,10 @@ struct Instalacion
     // Told "NAME (i/n)" before each download.
     std::function<void (const juce::String&)> progreso;
 
+    // Told the bytes received so far and the archive's size (the catalog's "bytes", else the length
+    // the server announced, else -1) while an archive downloads, at most four times a second.
+    Avance avance;
+
     // Asked between steps; the job ends as "cancelado" when it says no. corte ends a network wait.
     std::function<bool()> seguir;
     Corte* corte = nullptr;
@@ -28,9 +33,16 @@ struct Instalacion
 // The work folder of the installation, "QuorvelGestor" in the system's temporary folder.
 juce::File carpetaTrabajoInstalacion();
 
+// The bundles of an unpacked archive that go into the VST3 folder: ".vst3" folders at any depth, but
+// not right inside another bundle, and nothing of the Finder's metadata ("__MACOSX" folders, "._"
+// names).
+juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
+
 // Installs the plugins of the list: every archive is downloaded and unpacked first, and only when
 // all of them are, every ".vst3" bundle found in them (not one directly inside another bundle) is
-// put into the VST3 folder, replacing the one of its name whole. The first failure ends the work.
+// put into the VST3 folder, replacing the one of its name whole. An archive with two bundles of the
+// same folder name is refused ("El zip trae dos veces " + that name) before anything is installed.
+// The first failure ends the work.
 // Whatever happened, the work folder the job made is removed and the installed version of every
 // plugin of catalogo is read again.
 juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);

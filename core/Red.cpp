@@ -29,7 +29,30 @@ void Corte::soltar()
     vigilado = nullptr;
 }
 
-// A web stream that its job's Corte can cancel for as long as it lives.
+void Ritmo::anotar (juce::int64 recibidos)
+{
+    const auto anterior = segundos > 0 ? muestras[(size_t) ((segundos - 1) % (ventana + 1))] : (juce::int64) 0;
+    quietos = recibidos == anterior ? quietos + 1 : 0;
+    muestras[(size_t) (segundos % (ventana + 1))] = recibidos;
+    ++segundos;
+}
+
+bool Ritmo::estancado() const
+{
+    if (quietos >= silencioMaximo)
+        return true;
+
+    if (segundos <= ventana)
+        return false;
+
+    const auto ahora = muestras[(size_t) ((segundos - 1) % (ventana + 1))];
+    const auto antes = muestras[(size_t) (segundos % (ventana + 1))];
+    return ahora - antes < minimoEnVentana;
+}
+
+// A web stream that its job's Corte can cancel for as long as it lives, and that a watch of its own
+// cancels once it stalls. Reads are served in small pieces, so that the bytes of a slow body are
+// counted as they come and not only once a whole block has.
 class FlujoWeb : public juce::InputStream
 {
 public:
@@ -37,10 +60,19 @@ public:
         : web (direccion, false), corte (c)
     {
         web.withConnectionTimeout (tiempoConexionMs).withNumRedirectsToFollow (0);
+        vigia = std::thread ([this] { vigilar(); });
     }
 
     ~FlujoWeb() override
     {
+        {
+            std::lock_guard<std::mutex> l (cerrojoVigia);
+            acabado = true;
+        }
+
+        avisoVigia.notify_all();
+        vigia.join();
+
         if (corte != nullptr)
             corte->soltar();
     }
@@ -58,14 +90,62 @@ public:
     juce::String cabecera (const juce::String& nombre) { return web.getResponseHeaders()[nombre]; }
 
     juce::int64 getTotalLength() override { return web.getTotalLength(); }
-    bool isExhausted() override { return web.isExhausted(); }
-    int read (void* destino, int bytes) override { return web.read (destino, bytes); }
+    bool isExhausted() override { return web.isExhausted() && ! estancado; }
     juce::int64 getPosition() override { return web.getPosition(); }
     bool setPosition (juce::int64 posicion) override { return web.setPosition (posicion); }
 
+    int read (void* destino, int bytes) override
+    {
+        auto* p = static_cast<char*> (destino);
+        int hechos = 0;
+
+        while (hechos < bytes && ! estancado)
+        {
+            const auto pedidos = juce::jmin (bytes - hechos, tamanoPieza);
+            const auto leidos = web.read (p + hechos, pedidos);
+
+            if (leidos > 0)
+            {
+                hechos += leidos;
+                recibidos.fetch_add (leidos, std::memory_order_relaxed);
+            }
+
+            if (leidos < pedidos)
+                break;
+        }
+
+        return hechos;
+    }
+
 private:
+    static constexpr int tamanoPieza = 4096;
+
+    void vigilar()
+    {
+        Ritmo ritmo;
+        std::unique_lock<std::mutex> l (cerrojoVigia);
+
+        while (! avisoVigia.wait_for (l, std::chrono::seconds (1), [this] { return acabado; }))
+        {
+            ritmo.anotar (recibidos.load (std::memory_order_relaxed));
+
+            if (ritmo.estancado())
+            {
+                estancado = true;
+                web.cancel();
+                return;
+            }
+        }
+    }
+
     juce::WebInputStream web;
     Corte* corte;
+    std::atomic<juce::int64> recibidos { 0 };
+    std::atomic<bool> estancado { false };
+    std::mutex cerrojoVigia;
+    std::condition_variable avisoVigia;
+    bool acabado = false;
+    std::thread vigia;
 
     JUCE_DECLARE_NON_COPYABLE (FlujoWeb)
 };
@@ -73,6 +153,18 @@ private:
 namespace
 {
     constexpr int maximoRedirecciones = 5;
+
+    // Only these reach libcurl, which would read files and talk to other services under other schemes.
+    bool esWeb (const juce::URL& direccion)
+    {
+        const auto texto = direccion.toString (true);
+        return texto.startsWithIgnoreCase ("http://") || texto.startsWithIgnoreCase ("https://");
+    }
+
+    bool esSegura (const juce::URL& direccion)
+    {
+        return direccion.toString (true).startsWithIgnoreCase ("https://");
+    }
 
     bool esRedireccion (int estado)
     {
@@ -138,7 +230,7 @@ juce::URL destinoDeRedireccion (const juce::URL& desde, const juce::String& loca
         return juce::URL (texto.upToLastOccurrenceOf ("/", true, false) + ubicacion);
     }();
 
-    if (desde.getScheme() == "https" && destino.getScheme() != "https")
+    if (! esWeb (destino) || (esSegura (desde) && ! esSegura (destino)))
         return {};
 
     return destino;
@@ -148,6 +240,9 @@ Apertura abrir (const juce::URL& direccion, Corte* corte)
 {
     if (direccion.isLocalFile())
         return { direccion.getLocalFile().createInputStream(), 0 };
+
+    if (! esWeb (direccion))
+        return {};
 
     auto actual = direccion;
 

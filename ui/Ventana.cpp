@@ -30,6 +30,44 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (rutaCatalogo).getParentDirectory().getFullPathName();
     }
 
+    // The progress after a download's notice: the percentage when the size is known, else the MiB so far.
+    juce::String sufijoAvance (juce::int64 recibidos, juce::int64 total)
+    {
+        const auto cifra = total > 0 ? juce::String (juce::jmin ((juce::int64) 100, recibidos * 100 / total)) + "%"
+                                     : juce::String ((double) recibidos / (1024.0 * 1024.0), 1) + " MiB";
+        return juce::String::fromUTF8 ("  ·  ") + cifra;
+    }
+
+    // The notice of a running download and its progress, posted only when its text changes.
+    class AvisoDescarga
+    {
+    public:
+        explicit AvisoDescarga (std::function<void (const juce::String&)> p) : publicar (std::move (p)) {}
+
+        void empezar (const juce::String& texto)
+        {
+            base = texto;
+            ultimo = texto;
+            publicar (texto);
+        }
+
+        void avanzar (juce::int64 recibidos, juce::int64 total)
+        {
+            const auto texto = base + sufijoAvance (recibidos, total);
+
+            if (texto != ultimo)
+            {
+                ultimo = texto;
+                publicar (texto);
+            }
+        }
+
+    private:
+        std::function<void (const juce::String&)> publicar;
+        juce::String base;
+        juce::String ultimo;
+    };
+
     juce::PropertiesFile::Options opcionesAjustes()
     {
         juce::PropertiesFile::Options opciones;
@@ -177,10 +215,13 @@ void Ventana::comprobar()
 
 void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia)
 {
+    AvisoDescarga descarga ([this] (const juce::String& t) { aviso (t, false); });
+
     gestor::Instalacion como;
     como.baseDescargas = baseDescargas;
     como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
-    como.progreso = [this] (const juce::String& t) { aviso (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…"), false); };
+    como.progreso = [this, &descarga] (const juce::String& t) { descarga.empezar (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…")); };
+    como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
     como.seguir = [this] { return ! threadShouldExit(); };
     como.corte = &corte;
 
@@ -206,7 +247,8 @@ void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Resu
 
 void Ventana::autoactualizarEnSegundoPlano (const juce::String& archivo, const juce::String& firma)
 {
-    aviso (texto ("Downloading the new manager…", "Descargando el gestor nuevo…"), false);
+    AvisoDescarga descarga ([this] (const juce::String& t) { aviso (t, false); });
+    descarga.empezar (texto ("Downloading the new manager…", "Descargando el gestor nuevo…"));
 
     gestor::Autoactualizacion como;
     como.base = gestor::webDescargas;
@@ -216,6 +258,7 @@ void Ventana::autoactualizarEnSegundoPlano (const juce::String& archivo, const j
     como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     como.corte = &corte;
+    como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
 
     const auto resultado = gestor::actualizarGestor (como);
 

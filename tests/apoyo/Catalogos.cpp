@@ -15,7 +15,7 @@ namespace
             linux->setProperty ("version", p.version);
             linux->setProperty ("archivo", p.nombre + "-linux.zip");
             linux->setProperty ("bundle", p.nombre);
-            linux->setProperty ("bytes", 1000000);
+            linux->setProperty ("bytes", p.bytes);
 
             auto sistemas = std::make_unique<juce::DynamicObject>();
             sistemas->setProperty ("Linux", linux.release());

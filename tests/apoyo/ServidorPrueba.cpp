@@ -301,6 +301,10 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     {
         enviarSinFin (conexion, ruta);
     }
+    else if (partes[0] == "hacia")
+    {
+        enviarTexto (conexion, cabeceras (302, 0, "Location: " + ruta.fromFirstOccurrenceOf ("/_/hacia/", false, false) + "\r\n"));
+    }
     else if (partes[0] == "lejos")
     {
         juce::String base;

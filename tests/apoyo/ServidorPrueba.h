@@ -37,6 +37,8 @@ private:
 //   /_/mudo               reads the request and never answers, until the server stops
 //   /_/infinito           200 without a length and a body that never ends
 //   /_/lejos/RUTA         302 to the same RUTA on another server (see redirigirA)
+//   /_/hacia/DESTINO      302 to DESTINO as it is written, whatever its scheme; set it with averiar,
+//                         which takes it unescaped, such as "hacia/file://localhost/etc/passwd"
 // Every request is counted by its path, with the bytes of body sent for it.
 class ServidorPrueba
 {

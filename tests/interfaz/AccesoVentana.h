@@ -23,7 +23,7 @@ struct AccesoVentana
     void empezar (std::function<void()> trabajo) const { ventana.empezar (std::move (trabajo)); }
 
     // Waits until the last job started has ended and everything it posted to the window has arrived.
-    bool esperarReposo() const;
+    bool esperarReposo (int ms = 20000) const;
 
     Ventana& ventana;
 };

@@ -66,6 +66,7 @@ protected:
         escribirCatalogo (catalogo, { { "P0", "2.0", "1.0" } });
         ASSERT_TRUE (libreriaVieja().create().wasOk() && libreriaVieja().replaceWithText ("biblioteca vieja"));
         ASSERT_TRUE (zips::guardar (catalogo.getSiblingFile ("P0-linux.zip"), archivo));
+        ASSERT_TRUE (zips::guardar (secreto(), archivo));
 
         // What the new bundle is, unpacked as it comes.
         const auto muestra = sitio.carpeta.getChildFile ("muestra");
@@ -82,7 +83,7 @@ protected:
         huellaResto = huellaFueraDelTrabajo();
 
         dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
-        EXPECT_TRUE (v.esperarReposo());
+        EXPECT_TRUE (v.esperarReposo (90000));
         return v.aviso();
     }
 
@@ -108,20 +109,30 @@ protected:
 
     static juce::String instalado() { return "Installed. If your DAW was open, rescan your plugins."; }
 
+    // A local file that no redirect may read: a zip that would install.
+    juce::File secreto() const { return sitio.carpeta.getChildFile ("privado/P0-linux.zip"); }
+
     ServidorPrueba servidor { sitio.carpeta };
+    ServidorPrueba otro { sitio.carpeta };
     juce::String huellaNueva, huellaVieja, huellaResto;
 };
 
 TEST_F (Averias, CadaAveriaDelServidorAcabaEnSuAviso)
 {
-    struct Caso { const char* averia; juce::String aviso; bool nuevo; };
+    struct Caso { juce::String averia; juce::String aviso; bool nuevo; };
     const std::vector<Caso> casos {
         { "cortado", "Descarga incompleta: " + url(), false },            // reset in the middle of the body
         { "corto", "Descarga incompleta: " + url(), false },              // closed before the announced end
         { "estado/404", "HTTP 404: " + url(), false },
         { "estado/200", juce::String::fromUTF8 ("Zip dañado: P0-linux.zip"), false },   // a page instead of the archive
         { "lento/2/cat/P0-linux.zip", instalado(), true },               // slow, but it arrives
-        { "detenido", "HTTP 200: " + url(), false },                      // headers, then nothing: no stream after the wait
+        { "detenido", "Descarga incompleta: " + url(), false },           // headers, then nothing: no stream after the wait
+        { "limitado/51200/cat/P0-linux.zip", instalado(), true },        // 50 KB a second, steady
+        { "hacia/file://localhost" + secreto().getFullPathName(), "HTTP 302: " + url(), false },
+        { "hacia/file://localhost/dev/zero", "HTTP 302: " + url(), false },
+        { "hacia/gopher://127.0.0.1:" + juce::String (otro.puerto()) + "/_x", "HTTP 302: " + url(), false },
+        { "hacia/dict://127.0.0.1:" + juce::String (otro.puerto()) + "/d:x", "HTTP 302: " + url(), false },
+        { "hacia/ftp://127.0.0.1:" + juce::String (otro.puerto()) + "/x.zip", "HTTP 302: " + url(), false },
     };
 
     for (const auto& caso : casos)
@@ -134,6 +145,70 @@ TEST_F (Averias, CadaAveriaDelServidorAcabaEnSuAviso)
         EXPECT_EQ (instalar(), caso.aviso);
         comprobarQueSoloCambiaElBundle (caso.nuevo);
         EXPECT_FALSE (gestor::carpetaTrabajoInstalacion().exists());
+    }
+
+    EXPECT_EQ (otro.totalPeticiones(), 0) << "no redirect may reach another service";
+}
+
+TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
+{
+    // 50 MB at 5 MB a second: about ten seconds of download, the catalog giving the archive's size.
+    vaciarHogar();
+    const auto archivo = archivoNuevo (50 << 20);
+    preparar (archivo);
+    escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, (juce::int64) archivo.getSize() } });
+    servidor.averiar ("cat/P0-linux.zip", "limitado/5000000/cat/P0-linux.zip");
+    auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+    dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+
+    // Every notice shown during the download, with what the window's foot showed for it.
+    const auto base = juce::String::fromUTF8 ("Downloading P0 (1/1)…");
+    juce::StringArray avisos;
+    std::vector<juce::Image> pies;
+
+    EXPECT_TRUE (esperarHasta ([&]
+    {
+        if (v.aviso().startsWith (base) && ! avisos.contains (v.aviso()))
+        {
+            avisos.add (v.aviso());
+            pies.push_back (ventana->createComponentSnapshot (ventana->getLocalBounds().removeFromBottom (34)));
+        }
+
+        return ! v.ocupada();
+    }, 60000));
+
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_EQ (v.aviso(), instalado());
+
+    juce::Array<int> porcentajes;
+
+    for (const auto& aviso : avisos)
+    {
+        if (aviso == base)
+            continue;
+
+        const auto sufijo = aviso.fromFirstOccurrenceOf (base, false, false);
+        EXPECT_TRUE (sufijo.startsWith (juce::String::fromUTF8 ("  ·  ")) && sufijo.endsWith ("%")) << sufijo;
+        porcentajes.add (sufijo.retainCharacters ("0123456789").getIntValue());
+    }
+
+    ASSERT_GE (porcentajes.size(), 3) << avisos.joinIntoString (" | ");
+
+    for (int i = 1; i < porcentajes.size(); ++i)
+        EXPECT_GT (porcentajes[i], porcentajes[i - 1]);
+
+    EXPECT_LE (porcentajes.getLast(), 100);
+
+    // What was painted differs between notices.
+    for (size_t i = 1; i < pies.size(); ++i)
+    {
+        bool distinto = false;
+
+        for (int y = 0; y < pies[i].getHeight() && ! distinto; ++y)
+            for (int x = 0; x < pies[i].getWidth() && ! distinto; ++x)
+                distinto = pies[i].getPixelAt (x, y) != pies[i - 1].getPixelAt (x, y);
+
+        EXPECT_TRUE (distinto) << avisos[(int) i];
     }
 }
 

@@ -11,11 +11,11 @@
 #include <ServidorPrueba.h>
 #include <Versiones.h>
 
-bool AccesoVentana::esperarReposo() const
+bool AccesoVentana::esperarReposo (int ms) const
 {
     // Closures arrive in the order they were posted: once the job has ended, one posted after it
     // arrives after everything the job posted.
-    if (! esperarHasta ([this] { return ventana.tareaAcabada && ! ocupada(); }))
+    if (! esperarHasta ([this] { return ventana.tareaAcabada && ! ocupada(); }, ms))
         return false;
 
     auto llegado = std::make_shared<bool> (false);

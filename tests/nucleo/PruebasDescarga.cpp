@@ -3,7 +3,7 @@
 #include <Hogar.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
-
+#include <future>
 
 namespace
 {
@@ -190,7 +190,68 @@ TEST_F (Descarga, UnServidorQueSeDetieneTrasLasCabecerasAcabaPorTiempo)
     const auto r = gestor::descargar (juce::URL (servidor.direccion ("_/detenido")), destino);
     const auto duracion = juce::Time::getMillisecondCounter() - inicio;
 
-    EXPECT_TRUE (r.failed());
+    EXPECT_EQ (r.getErrorMessage(), "Descarga incompleta: " + servidor.direccion ("_/detenido"));
     EXPECT_GE (duracion, 10000u);
     EXPECT_LT (duracion, 30000u);
+}
+
+TEST_F (Descarga, UnGoteoSeCortaYUnEnlaceLentoPeroConstanteAcaba)
+{
+    // A trickle of about 130 bytes a second (just above what libcurl gives up on by itself), and 50 KB
+    // a second, side by side.
+    ASSERT_TRUE (sitio.carpeta.getChildFile ("medio.bin").replaceWithData (grande.getData(), 400 * 1024));
+    const auto goteo = servidor.direccion ("_/lento/8000/grande.bin");
+    const auto lento = servidor.direccion ("_/limitado/51200/medio.bin");
+    const auto destinoGoteo = salida.carpeta.getChildFile ("goteo.bin");
+    const auto destinoLento = salida.carpeta.getChildFile ("lento.bin");
+
+    const auto medir = [] (const juce::String& direccion, const juce::File& destino)
+    {
+        const auto inicio = juce::Time::getMillisecondCounter();
+        const auto r = gestor::descargar (juce::URL (direccion), destino);
+        return std::make_pair (r, juce::Time::getMillisecondCounter() - inicio);
+    };
+
+    auto deGoteo = std::async (std::launch::async, medir, goteo, destinoGoteo);
+    auto deLento = std::async (std::launch::async, medir, lento, destinoLento);
+    const auto [resultadoLento, duracionLenta] = deLento.get();
+    const auto [resultadoGoteo, duracionGoteo] = deGoteo.get();
+
+    EXPECT_TRUE (resultadoLento.wasOk()) << resultadoLento.getErrorMessage();
+    EXPECT_EQ (destinoLento.getSize(), 400 * 1024);
+    EXPECT_GE (duracionLenta, 6000u);
+
+    EXPECT_EQ (resultadoGoteo.getErrorMessage(), "Descarga incompleta: " + goteo);
+    EXPECT_GE (duracionGoteo, 20000u);
+    EXPECT_LT (duracionGoteo, 70000u);
+}
+
+TEST_F (Descarga, ElAvanceLlegaCuatroVecesPorSegundoComoMucho)
+{
+    const auto direccion = servidor.direccion ("_/limitado/2000000/grande.bin");
+    std::vector<std::pair<juce::int64, juce::int64>> avances;
+    std::vector<juce::uint32> momentos;
+
+    const auto r = gestor::descargar (juce::URL (direccion), nuevoDestino(), {}, nullptr, gestor::sinLimite,
+                                      [&] (juce::int64 recibidos, juce::int64 anunciados)
+                                      {
+                                          avances.emplace_back (recibidos, anunciados);
+                                          momentos.push_back (juce::Time::getMillisecondCounter());
+                                      });
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    ASSERT_GE (avances.size(), 6u);
+    EXPECT_LE (avances.size(), 14u);
+
+    for (size_t i = 0; i < avances.size(); ++i)
+    {
+        EXPECT_EQ (avances[i].second, (juce::int64) grande.getSize());
+        EXPECT_LE (avances[i].first, (juce::int64) grande.getSize());
+
+        if (i > 0)
+        {
+            EXPECT_GT (avances[i].first, avances[i - 1].first);
+            EXPECT_GE (momentos[i] - momentos[i - 1], 245u);
+        }
+    }
 }

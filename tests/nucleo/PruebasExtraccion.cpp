@@ -1,8 +1,11 @@
 #include <Arbol.h>
 #include <Extraccion.h>
 #include <Hogar.h>
+#include <Disco.h>
 #include <ZipsHostiles.h>
+#include <ZipsReales.h>
 #include <gtest/gtest.h>
+#include <clocale>
 
 namespace
 {
@@ -99,4 +102,102 @@ TEST_F (Extraccion, DesdeLaMemoriaComoDesdeUnArchivo)
     destino.deleteRecursively();
     EXPECT_EQ (gestor::extraerZip (juce::MemoryBlock ("nada", 4), "g.zip", destino).getErrorMessage(),
                juce::String::fromUTF8 ("Zip dañado: g.zip"));
+}
+
+namespace
+{
+    // The peak resident memory of this process since the last call, in MiB.
+    double picoDeMemoriaMiB()
+    {
+        const auto estado = juce::File ("/proc/self/status").loadFileAsString();
+        const auto pico = estado.fromFirstOccurrenceOf ("VmHWM:", false, false).trim().getLargeIntValue();
+        juce::File ("/proc/self/clear_refs").replaceWithText ("5");
+        return (double) pico / 1024.0;
+    }
+}
+
+TEST_F (Extraccion, LosArchivosComoLosHacenLasHerramientasSeExtraen)
+{
+    // Names flagged as UTF-8 must read the same whatever the locale: this process runs in "C".
+    ASSERT_STREQ (std::setlocale (LC_CTYPE, nullptr), "C");
+
+    const auto fuente = trabajo.getParentDirectory().getChildFile ("fuente");
+    reales::escribir (fuente, zips::bundle ("Raz", "2.0"));
+    ASSERT_TRUE (fuente.getChildFile (juce::String::fromUTF8 ("Ñandú.txt")).replaceWithText ("sí"));
+    const auto archivo = trabajo.getChildFile ("a.zip");
+
+    struct Caso { const char* nombre; std::function<bool()> hacer; juce::String mensaje; juce::String esperado; };
+    const std::vector<Caso> casos {
+        { "python3 zipfile, UTF-8 names",
+          [&] { return reales::conPython ("zipfile.ZipFile(sys.argv[1], 'w').write('\\u00d1and\\u00fa.txt')", archivo, fuente); },
+          {}, juce::String::fromUTF8 ("Ñandú.txt") },
+        { "a 40 KB archive comment",
+          [&] { return reales::conPython ("z = zipfile.ZipFile(sys.argv[1], 'w'); z.write('Raz.vst3/Contents/Resources/moduleinfo.json'); "
+                                          "z.comment = b'c' * 40000; z.close()", archivo, fuente); },
+          {}, "Raz.vst3/Contents/Resources/moduleinfo.json" },
+        { "30 KB of data after the archive",
+          [&] { return reales::ejecutar ({ "zip", "-q", archivo.getFullPathName(), "Raz.vst3/Contents/Resources/moduleinfo.json" }, fuente)
+                       && reales::conPython ("open(sys.argv[1], 'ab').write(os.urandom(30000))", archivo, fuente); },
+          {}, "Raz.vst3/Contents/Resources/moduleinfo.json" },
+        { "Zip64 from zip -fz",
+          [&] { return reales::ejecutar ({ "zip", "-q", "-r", "-fz", archivo.getFullPathName(), "Raz.vst3" }, fuente); },
+          {}, "Raz.vst3/Contents/x86_64-linux/Raz.so" },
+        { "encrypted by zip -P",
+          [&] { return reales::ejecutar ({ "zip", "-q", "-P", "clave", archivo.getFullPathName(), "Raz.vst3/Contents/Resources/moduleinfo.json" }, fuente); },
+          juce::String::fromUTF8 ("El zip está cifrado: a.zip"), {} },
+        { "a text file",
+          [&] { return archivo.replaceWithText ("<html>no</html>"); },
+          juce::String::fromUTF8 ("Zip dañado: a.zip"), {} },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        archivo.deleteFile();
+        gestor::borrarArbol (destino);
+        ASSERT_TRUE (caso.hacer());
+
+        const auto r = gestor::extraerZip (archivo, destino);
+        EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
+
+        if (caso.esperado.isNotEmpty())
+        {
+            EXPECT_TRUE (destino.getChildFile (caso.esperado).existsAsFile());
+            EXPECT_EQ (destino.getChildFile (caso.esperado).loadFileAsString(), fuente.getChildFile (caso.esperado).loadFileAsString());
+        }
+    }
+}
+
+TEST_F (Extraccion, LaSombraDelFinderNoSeExtrae)
+{
+    const auto fuente = trabajo.getParentDirectory().getChildFile ("fuente");
+    reales::escribir (fuente, zips::bundle ("Raz", "2.0"));
+    const auto archivo = trabajo.getChildFile ("a.zip");
+    ASSERT_TRUE (reales::comoElFinder (fuente, "Raz.vst3", "Carpeta/", true, archivo));
+
+    ASSERT_TRUE (gestor::extraerZip (archivo, destino).wasOk());
+    EXPECT_FALSE (destino.getChildFile ("__MACOSX").exists());
+    EXPECT_EQ (huella (destino.getChildFile ("Carpeta")), huella (fuente));
+}
+
+TEST_F (Extraccion, UnArchivoEnormeQueNoEsZipFallaSinLeerseEntero)
+{
+    const auto archivo = trabajo.getChildFile ("a.zip");
+
+    {
+        juce::FileOutputStream salida (archivo);
+        juce::MemoryBlock bloque (1 << 20);
+        juce::Random (7).fillBitsRandomly (bloque.getData(), bloque.getSize());
+
+        for (int i = 0; i < 600; ++i)
+            ASSERT_TRUE (salida.write (bloque.getData(), bloque.getSize()));
+    }
+
+    picoDeMemoriaMiB();
+    const auto antes = picoDeMemoriaMiB();
+    const auto inicio = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (gestor::extraerZip (archivo, destino).getErrorMessage(), juce::String::fromUTF8 ("Zip dañado: a.zip"));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+    EXPECT_LT (picoDeMemoriaMiB() - antes, 20.0);
+    EXPECT_FALSE (destino.exists());
 }

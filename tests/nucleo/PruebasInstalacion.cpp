@@ -4,6 +4,7 @@
 #include <ServidorPrueba.h>
 #include <Versiones.h>
 #include <ZipsHostiles.h>
+#include <ZipsReales.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -94,6 +95,83 @@ TEST_F (Instalacion, CadaFormaDeArchivoPoneSusBundles)
         EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
         EXPECT_EQ (modoDe (vst3.getChildFile ("Raz.vst3/Contents/x86_64-linux/Raz.so")), 0755);
         EXPECT_FALSE (como.carpetaTrabajo.exists());
+    }
+}
+
+TEST_F (Instalacion, UnZipDelFinderPoneElBundleRealByteAByte)
+{
+    const auto fuente = sitio.carpeta.getChildFile ("fuente");
+    reales::escribir (fuente, zips::bundle ("Raz", "2.0"));
+    const auto archivo = sitio.carpeta.getChildFile ("descargas/raz-linux.zip");
+    ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk());
+
+    for (const auto* prefijo : { "", "Carpeta/" })
+    {
+        for (const auto sombraPrimero : { true, false })
+        {
+            SCOPED_TRACE (juce::String ("in '") + prefijo + "', shadow " + (sombraPrimero ? "first" : "last"));
+            vst3.deleteRecursively();
+            archivo.deleteFile();
+            ASSERT_TRUE (reales::comoElFinder (fuente, "Raz.vst3", prefijo, sombraPrimero, archivo));
+
+            ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
+            EXPECT_EQ (huella (vst3), huella (fuente));
+        }
+    }
+
+    // The shadow alone is no plugin.
+    vst3.deleteRecursively();
+    ASSERT_TRUE (reales::conPython ("z = zipfile.ZipFile(sys.argv[1], 'w'); z.writestr('__MACOSX/Raz.vst3/Contents/._Info.plist', "
+                                    + juce::String (reales::appleDouble()) + "); z.writestr('Raz/._Raz.vst3', b'x'); z.close()",
+                                    archivo, sitio.carpeta));
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "El zip no trae plugins: raz");
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+}
+
+TEST_F (Instalacion, DosBundlesDelMismoNombreSeRechazanSinTocarNada)
+{
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "1.0")));
+    ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
+    const auto antes = huella (vst3);
+
+    auto entradas = zips::bundle ("Eco", "2.0");
+
+    for (const auto& e : zips::bundle ("Raz", "2.0", "linux/"))
+        entradas.push_back (e);
+
+    for (const auto& e : zips::bundle ("Raz", "2.1", "otra/"))
+        entradas.push_back (e);
+
+    publicar ("raz-linux.zip", zips::crear (entradas));
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "El zip trae dos veces Raz.vst3");
+    EXPECT_EQ (huella (vst3), antes);
+    EXPECT_FALSE (como.carpetaTrabajo.exists());
+}
+
+TEST_F (Instalacion, ElAvanceCuentaConElTamanoDelCatalogoYSiNoConElDelServidor)
+{
+    juce::MemoryBlock relleno (3 << 20);
+    juce::Random (3).fillBitsRandomly (relleno.getData(), relleno.getSize());
+    auto entradas = zips::bundle ("Raz", "2.0");
+    entradas.push_back (zips::archivo ("Raz.vst3/Contents/Resources/datos.bin", {}));
+    entradas.back().contenido = relleno;
+    const auto zip = zips::crear (entradas, false);
+    publicar ("raz-linux.zip", zip);
+    servidor.averiar ("descargas/raz-linux.zip", "limitado/2000000/descargas/raz-linux.zip");
+
+    for (const auto bytes : { (juce::int64) 0, (juce::int64) 9000000 })
+    {
+        SCOPED_TRACE (bytes);
+        std::vector<juce::int64> totales, recibidos;
+        como.avance = [&] (juce::int64 r, juce::int64 total) { recibidos.push_back (r); totales.push_back (total); };
+        auto p = plugin ("raz", "Raz");
+        p.bytes = bytes;
+
+        ASSERT_TRUE (instalar ({ p }).wasOk());
+        ASSERT_GE (totales.size(), 3u);
+        EXPECT_EQ (totales.front(), bytes > 0 ? bytes : (juce::int64) zip.getSize());
+        EXPECT_EQ (totales.back(), totales.front());
+        EXPECT_GT (recibidos.back(), recibidos.front());
     }
 }
 

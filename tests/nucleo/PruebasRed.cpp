@@ -1,5 +1,8 @@
+#include <Autoactualizacion.h>
+#include <Comprobacion.h>
 #include <Descarga.h>
 #include <Hogar.h>
+#include <Imagenes.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 #include <future>
@@ -19,12 +22,56 @@ TEST (Redireccion, SeSigueSinDejarNuncaHttps)
         { "https://a.example/descargas/x.zip", "file:///etc/passwd", "" },
         { "http://127.0.0.1:8080/a/x.zip", "/b/y.zip", "http://127.0.0.1:8080/b/y.zip" },
         { "http://127.0.0.1:8080/a/x.zip", "http://127.0.0.1:9090/y.zip", "http://127.0.0.1:9090/y.zip" },
+        { "http://127.0.0.1:8080/a/x.zip", "HTTPS://b.example/y.zip", "HTTPS://b.example/y.zip" },
+        { "http://127.0.0.1:8080/a/x.zip", "file://localhost/etc/passwd", "" },
+        { "http://127.0.0.1:8080/a/x.zip", "FILE:///etc/passwd", "" },
+        { "http://127.0.0.1:8080/a/x.zip", "gopher://127.0.0.1:70/_x", "" },
+        { "http://127.0.0.1:8080/a/x.zip", "dict://127.0.0.1:2628/d:x", "" },
+        { "http://127.0.0.1:8080/a/x.zip", "ftp://127.0.0.1/x.zip", "" },
+        { "http://127.0.0.1:8080/a/x.zip", "  httpx://127.0.0.1/x.zip", "" },
+        { "HTTPS://a.example/x.zip", "http://a.example/x.zip", "" },
     };
 
     for (const auto& caso : casos)
     {
         SCOPED_TRACE (juce::String (caso.desde) + " -> " + caso.location);
         EXPECT_EQ (gestor::destinoDeRedireccion (juce::URL (caso.desde), caso.location).toString (false), caso.destino);
+    }
+}
+
+TEST (Ritmo, UnaTransferenciaSeDaPorEstancadaSoloCuandoLoEsta)
+{
+    // Bytes a second, and after how many seconds the transfer counts as stalled (0: never in 300 s).
+    struct Caso { const char* nombre; std::function<juce::int64 (int segundo)> porSegundo; int estancadaA; };
+    const std::vector<Caso> casos {
+        { "a trickle of 100 B/s", [] (int) { return (juce::int64) 100; }, 61 },
+        { "just under 1 KiB/s", [] (int) { return (juce::int64) 1000; }, 61 },
+        { "a slow steady link of 20 KB/s", [] (int) { return (juce::int64) 20000; }, 0 },
+        { "just over 1 KiB/s", [] (int) { return (juce::int64) 1100; }, 0 },
+        { "nothing at all", [] (int) { return (juce::int64) 0; }, 30 },
+        { "fast, then silent from second 100", [] (int t) { return (juce::int64) (t < 100 ? 1 << 20 : 0); }, 129 },
+        { "a burst of 100 KB every 25 s", [] (int t) { return (juce::int64) (t % 25 == 0 ? 100000 : 0); }, 0 },
+        { "a burst of 100 KB every 31 s", [] (int t) { return (juce::int64) (t % 31 == 0 ? 100000 : 0); }, 30 },
+        { "a burst of 20 KB every 29 s", [] (int t) { return (juce::int64) (t % 29 == 0 ? 20000 : 0); }, 61 },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        gestor::Ritmo ritmo;
+        juce::int64 total = 0;
+        int estancada = 0;
+
+        for (int t = 1; t <= 300 && estancada == 0; ++t)
+        {
+            total += caso.porSegundo (t);
+            ritmo.anotar (total);
+
+            if (ritmo.estancado())
+                estancada = t;
+        }
+
+        EXPECT_EQ (estancada, caso.estancadaA);
     }
 }
 
@@ -112,4 +159,88 @@ TEST_F (Red, UnCuerpoSinFinSeCortaEnSuLimite)
 
     EXPECT_EQ (r.getErrorMessage(), "Descarga demasiado grande: " + servidor.direccion ("_/infinito"));
     EXPECT_LE (destino.getSize(), 1000000);
+}
+
+TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
+{
+    const auto secreto = salida.carpeta.getChildFile ("secreto.txt");
+    ASSERT_TRUE (secreto.replaceWithText ("privado"));
+    const auto puerto = juce::String (otro.puerto());
+
+    const juce::StringArray destinos {
+        "file://localhost" + secreto.getFullPathName(),
+        "file://" + secreto.getFullPathName(),
+        "file://localhost/dev/zero",
+        "gopher://127.0.0.1:" + puerto + "/_GET%20/x%20HTTP/1.0%0D%0A%0D%0A",
+        "dict://127.0.0.1:" + puerto + "/d:x",
+        "ftp://127.0.0.1:" + puerto + "/x.zip",
+    };
+
+    // Every kind of transfer: a catalog, a picture, a plugin archive and a manager archive.
+    const auto catalogo = [&] (const juce::String& ruta)
+    {
+        return gestor::leerTextoCatalogo (servidor.direccion (ruta), &corte).isEmpty() ? "no body" : "a body was read";
+    };
+
+    const auto imagen = [&] (const juce::String& ruta)
+    {
+        const auto r = gestor::traerImagen (servidor.direccion (ruta), &corte);
+        EXPECT_FALSE (gestor::imagenGuardada (servidor.direccion (ruta)).exists());
+        return r.getErrorMessage();
+    };
+
+    const auto archivo = [&] (const juce::String& ruta)
+    {
+        const auto destino = salida.carpeta.getChildFile ("archivo.zip");
+        const auto r = gestor::descargar (juce::URL (servidor.direccion (ruta)), destino, {}, &corte);
+        EXPECT_FALSE (destino.loadFileAsString().contains ("privado"));
+        return r.getErrorMessage();
+    };
+
+    const auto gestorNuevo = [&] (const juce::String& ruta)
+    {
+        gestor::Autoactualizacion como;
+        como.base = servidor.direccion ("");
+        como.archivo = ruta;
+        como.carpetaTrabajo = salida.carpeta.getChildFile ("gestor");
+        como.ejecutable = salida.carpeta.getChildFile ("Quorvel");
+        como.corte = &corte;
+        const auto r = gestor::actualizarGestor (como);
+        EXPECT_FALSE (como.ejecutable.exists());
+        return r.getErrorMessage();
+    };
+
+    struct Transferencia { const char* nombre; std::function<juce::String (const juce::String&)> hacer; bool mensaje; };
+    const std::vector<Transferencia> transferencias {
+        { "catalog", catalogo, false }, { "picture", imagen, true }, { "archive", archivo, true }, { "manager", gestorNuevo, true }
+    };
+
+    for (const auto& t : transferencias)
+    {
+        for (int i = 0; i < destinos.size(); ++i)
+        {
+            const auto& destino = destinos[i];
+            SCOPED_TRACE (juce::String (t.nombre) + " -> " + destino);
+            const auto ruta = juce::String (t.nombre) + juce::String (i) + ".zip";
+            servidor.averiar (ruta, "hacia/" + destino);
+
+            const auto inicio = juce::Time::getMillisecondCounter();
+            EXPECT_EQ (t.hacer (ruta), t.mensaje ? "HTTP 302: " + servidor.direccion (ruta) : "no body");
+            EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+            EXPECT_EQ (servidor.peticiones (ruta), 1);
+        }
+    }
+
+    EXPECT_EQ (otro.totalPeticiones(), 0) << "no byte may reach another service";
+}
+
+TEST_F (Red, UnaDireccionQueNoEsWebNoLlegaALibcurl)
+{
+    for (const auto& direccion : { "gopher://127.0.0.1:" + juce::String (otro.puerto()) + "/_x", "dict://127.0.0.1:" + juce::String (otro.puerto()) + "/d:x" })
+    {
+        SCOPED_TRACE (direccion);
+        EXPECT_EQ (gestor::descargar (juce::URL (direccion), salida.carpeta.getChildFile ("x"), {}, &corte).getErrorMessage(), "HTTP 0: " + direccion);
+    }
+
+    EXPECT_EQ (otro.totalPeticiones(), 0);
 }

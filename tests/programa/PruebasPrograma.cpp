@@ -15,6 +15,7 @@
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <unistd.h>
 #include <cstdlib>
 
 namespace
@@ -83,6 +84,19 @@ namespace
     bool parecido (juce::Colour a, juce::Colour b)
     {
         return std::abs (a.getRed() - b.getRed()) < 4 && std::abs (a.getGreen() - b.getGreen()) < 4 && std::abs (a.getBlue() - b.getBlue()) < 4;
+    }
+
+    // The notice line at the foot of the window shows in the error colour.
+    bool avisoDeError (unsigned long ventana)
+    {
+        const auto imagen = escritorio::captura (ventana);
+
+        for (int y = 760 - 30; y < 760 - 4; ++y)
+            for (int x = 20; x < 500; ++x)
+                if (parecido (imagen.getPixelAt (x, y), juce::Colour (0xFFF04A5E)))
+                    return true;
+
+        return false;
     }
 }
 
@@ -269,20 +283,7 @@ TEST_F (ProgramaPrueba, UnCatalogoQueAnidaSinFinDaElAvisoYSigueAbierto)
     const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
     ASSERT_NE (ventana, 0u);
 
-    // The notice line at the foot of the window turns to the error colour.
-    const auto avisoDeError = [&]
-    {
-        const auto imagen = escritorio::captura (ventana);
-
-        for (int y = 760 - 30; y < 760 - 4; ++y)
-            for (int x = 20; x < 500; ++x)
-                if (parecido (imagen.getPixelAt (x, y), juce::Colour (0xFFF04A5E)))
-                    return true;
-
-        return false;
-    };
-
-    EXPECT_TRUE (quorvel.esperarVentana (ventana, avisoDeError, 10000)) << quorvel.problema();
+    EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return avisoDeError (ventana); }, 10000)) << quorvel.problema();
     EXPECT_FALSE (quorvel.esperarFin (1000)) << quorvel.problema();
 }
 
@@ -497,6 +498,48 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
     }
 
     otroDisco.deleteRecursively();
+}
+
+TEST_F (ProgramaPrueba, UnArchivoEnormeQueNoEsZipDaSuAvisoEnPocaMemoriaYSeCierraPronto)
+{
+    for (const auto cerrarDurante : { false, true })
+    {
+        SCOPED_TRACE (cerrarDurante ? "closed while it downloads" : "to its end");
+        vaciarHogar();
+        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0" } });
+
+        // 600 MB that are no zip, sparse on the server's disk.
+        const auto enorme = catalogo.getSiblingFile ("P0-linux.zip");
+        ASSERT_TRUE (enorme.replaceWithText ("<html>"));
+        ASSERT_EQ (::truncate (enorme.getFullPathName().toRawUTF8(), 600 << 20), 0);
+        servidor.averiar ("cat/P0-linux.zip", cerrarDurante ? "limitado/100000000/cat/P0-linux.zip" : "");
+        const auto huellaVieja = huella (gestor::carpetaVst3());
+
+        Programa quorvel ({ "--catalogo", servidor.direccion ("cat/catalogo.json") });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u);
+        const auto rellenoBoton = [&] { return parecido (escritorio::captura (ventana).getPixelAt (40, 116 + 318), juce::Colour (0xFFEDE7DB)); };
+        ASSERT_TRUE (quorvel.esperarVentana (ventana, rellenoBoton, 10000));
+        escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+
+        if (cerrarDurante)
+        {
+            const auto descarga = gestor::carpetaTrabajoInstalacion().getChildFile ("P0-linux.zip");
+            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > (100 << 20); }, 20000));
+        }
+        else
+        {
+            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return avisoDeError (ventana); }, 60000));
+            EXPECT_FALSE (gestor::carpetaTrabajoInstalacion().exists());
+        }
+
+        const auto inicio = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        EXPECT_EQ (quorvel.problema(), "");
+        EXPECT_LT (quorvel.memoriaMaximaMiB(), 200.0);
+        EXPECT_EQ (huella (gestor::carpetaVst3()), huellaVieja);
+    }
 }
 
 TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero)
