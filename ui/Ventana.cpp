@@ -30,7 +30,7 @@ namespace
         if (rutaCatalogo.startsWith ("http"))
             return rutaCatalogo.upToLastOccurrenceOf ("/", true, false);
 
-        return juce::File::getCurrentWorkingDirectory().getChildFile (rutaCatalogo).getParentDirectory().getFullPathName();
+        return gestor::archivoDeCatalogo (rutaCatalogo).getParentDirectory().getFullPathName();
     }
 
     juce::PropertiesFile::Options opcionesAjustes()
@@ -167,7 +167,11 @@ void Ventana::comprobar()
         if (corte.cortado())
             return;
 
-        aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
+        // A file is named: asking whether the user is online would mislead.
+        if (origenCatalogo.startsWith ("http"))
+            aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
+        else
+            aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + gestor::archivoDeCatalogo (origenCatalogo).getFullPathName(), true);
         return;
     }
 
