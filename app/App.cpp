@@ -5,6 +5,21 @@
 #include <Programa.h>
 #include <Ventana.h>
 
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    // A folder where this user may make a file: the screenshot goes there.
+    bool carpetaEscribible (const juce::File& carpeta)
+    {
+        struct stat st {};
+        const auto* ruta = carpeta.getFullPathName().toRawUTF8();
+        return ::stat (ruta, &st) == 0 && S_ISDIR (st.st_mode) && ::access (ruta, W_OK | X_OK) == 0;
+    }
+}
+
 const juce::String App::getApplicationName()
 {
     return "Quorvel";
@@ -28,6 +43,17 @@ void App::initialise (const juce::String& lineaDeComandos)
 
     if (! opciones.hayCatalogo && ! opciones.hayCaptura && autoinstalar())
     {
+        quit();
+        return;
+    }
+
+    const auto captura = juce::File::getCurrentWorkingDirectory().getChildFile (opciones.archivoCaptura);
+
+    // A screenshot that could never be written is said at once, instead of after a check.
+    if (opciones.hayCaptura && ! carpetaEscribible (captura.getParentDirectory()))
+    {
+        std::cerr << "No se puede escribir " << captura.getFullPathName() << std::endl;
+        setApplicationReturnValue (1);
         quit();
         return;
     }
@@ -66,7 +92,7 @@ void App::initialise (const juce::String& lineaDeComandos)
     auto ventana = std::make_unique<Ventana> (opciones.rutaCatalogo);
 
     if (opciones.hayCaptura)
-        ventana->capturarEn (juce::File::getCurrentWorkingDirectory().getChildFile (opciones.archivoCaptura));
+        ventana->capturarEn (captura);
 
     marco->setContentOwned (ventana.release(), true);
     marco->setResizable (true, true);

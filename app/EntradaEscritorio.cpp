@@ -7,6 +7,26 @@ namespace
     {
         return c == '"' || c == '`' || c == '$' || c == '\\';
     }
+
+    // A text as the value of a key: the key file's escapes.
+    juce::String valorDeClave (const juce::String& texto)
+    {
+        juce::String valor;
+
+        for (auto c : texto)
+        {
+            switch (c)
+            {
+                case '\\': valor << "\\\\"; break;
+                case '\n': valor << "\\n"; break;
+                case '\t': valor << "\\t"; break;
+                case '\r': valor << "\\r"; break;
+                default:   valor << juce::String::charToString (c); break;
+            }
+        }
+
+        return valor;
+    }
 }
 
 juce::String valorExec (const juce::String& ruta)
@@ -24,21 +44,7 @@ juce::String valorExec (const juce::String& ruta)
     }
 
     citado << '"';
-    juce::String valor;
-
-    for (auto c : citado)
-    {
-        switch (c)
-        {
-            case '\\': valor << "\\\\"; break;
-            case '\n': valor << "\\n"; break;
-            case '\t': valor << "\\t"; break;
-            case '\r': valor << "\\r"; break;
-            default:   valor << juce::String::charToString (c); break;
-        }
-    }
-
-    return valor;
+    return valorDeClave (citado);
 }
 
 juce::String rutaDeExec (const juce::String& valor)
@@ -92,6 +98,24 @@ juce::String rutaDeExec (const juce::String& valor)
     return ruta;
 }
 
+namespace
+{
+    // The lines that tell a desktop how to start the program at `ejecutable`.
+    juce::String lineasDeArranque (const juce::File& ejecutable)
+    {
+        const auto ruta = ejecutable.getFullPathName();
+
+        if (! ruta.containsChar ('%'))
+            return "Exec=" + valorExec (ruta) + "\n";
+
+        // GLib looks the program up by its path before it reads the field codes, so a path holding "%"
+        // loads in neither form. Started from its own folder, the program is named without it; env, in
+        // every system's search path, starts it, since a desktop takes no relative program path.
+        return "Path=" + valorDeClave (ejecutable.getParentDirectory().getFullPathName()) + "\n"
+               "Exec=env " + valorExec ("./" + ejecutable.getFileName()) + "\n";
+    }
+}
+
 juce::String textoEntradaEscritorio (const juce::File& ejecutable)
 {
     return "[Desktop Entry]\n"
@@ -99,7 +123,7 @@ juce::String textoEntradaEscritorio (const juce::File& ejecutable)
            "Name=Quorvel\n"
            "Comment=Instala y actualiza los plugins de Quorvel\n"
            "Comment[en]=Installs and updates Quorvel plugins\n"
-           "Exec=" + valorExec (ejecutable.getFullPathName()) + "\n"
+           + lineasDeArranque (ejecutable) +
            "Terminal=false\n"
            "Categories=AudioVideo;Audio;\n";
 }

@@ -1,3 +1,22 @@
 #include "App.h"
+#include "Opciones.h"
+#include <cstdio>
 
-START_JUCE_APPLICATION (App)
+JUCE_CREATE_APPLICATION_DEFINE (App)
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray argumentos;
+
+    for (int i = 1; i < argc; ++i)
+        argumentos.add (juce::CharPointer_UTF8 (argv[i]));
+
+    // Help and version are answered before JUCE starts: no display, no settings, no placement.
+    const auto enEspanol = juce::SystemStats::getUserLanguage().startsWith ("es");
+
+    if (const auto respuesta = respuestaInmediata (leerOpciones (argumentos), enEspanol); respuesta.isNotEmpty())
+        return std::fputs (respuesta.toRawUTF8(), stdout) >= 0 && std::fflush (stdout) == 0 ? 0 : 1;
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -1,5 +1,6 @@
 #include "Autoactualizacion.h"
 #include "Descarga.h"
+#include "Descriptor.h"
 #include "Disco.h"
 #include "Extraccion.h"
 #include "Firma.h"
@@ -35,26 +36,42 @@ namespace
 
     // The new executable, already in the hidden sibling, takes the running one's place; the old one
     // ends under its name + ".old". The path never goes without a whole program: the two are swapped
-    // in one step, or the old one gets a second name before the new one takes the first.
+    // in one step, or the old one gets a second name before the new one takes the first. The names
+    // are reached through their open folder, so a longer one never makes a path too long; on failure
+    // the hidden sibling is removed.
     juce::Result ponerEnSuSitio (const juce::File& ejecutable)
     {
-        const auto nuevo = hermanoNuevo (ejecutable);
-        const auto viejo = ejecutable.getSiblingFile (ejecutable.getFileName() + ".old");
-        borrarArbol (viejo);
+        const auto nombre = ejecutable.getFileName();
+        const auto nuevo = hermanoNuevo (ejecutable).getFileName();
+        const auto viejo = nombre + ".old";
+        borrarArbol (ejecutable.getSiblingFile (viejo));
 
-        if (::renameat2 (AT_FDCWD, ruta (nuevo), AT_FDCWD, ruta (ejecutable), RENAME_EXCHANGE) == 0)
+        Descriptor carpeta (::open (ruta (ejecutable.getParentDirectory()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const auto renombrar = [&] (const juce::String& de, const juce::String& a, unsigned int como)
         {
-            ::rename (ruta (nuevo), ruta (viejo));
+            return ::renameat2 (carpeta.fd, de.toRawUTF8(), carpeta.fd, a.toRawUTF8(), como) == 0;
+        };
+
+        if (carpeta.valido() && renombrar (nuevo, nombre, RENAME_EXCHANGE))
+        {
+            renombrar (nuevo, viejo, 0);
             return juce::Result::ok();
         }
 
-        if (::link (ruta (ejecutable), ruta (viejo)) != 0)
-            return juce::Result::fail ("No se puede apartar " + ejecutable.getFullPathName());
+        auto fallo = juce::Result::fail ("No se puede apartar " + ejecutable.getFullPathName());
 
-        if (::rename (ruta (nuevo), ruta (ejecutable)) != 0)
-            return juce::Result::fail ("No se puede colocar el gestor nuevo en " + ejecutable.getFullPathName());
+        if (carpeta.valido() && ::linkat (carpeta.fd, nombre.toRawUTF8(), carpeta.fd, viejo.toRawUTF8(), 0) == 0)
+        {
+            if (renombrar (nuevo, nombre, 0))
+                return juce::Result::ok();
 
-        return juce::Result::ok();
+            fallo = juce::Result::fail ("No se puede colocar el gestor nuevo en " + ejecutable.getFullPathName());
+        }
+
+        if (carpeta.valido())
+            ::unlinkat (carpeta.fd, nuevo.toRawUTF8(), 0);
+
+        return fallo;
     }
 
     juce::Result actualizarEn (const Autoactualizacion& como)
@@ -86,10 +103,7 @@ namespace
             return juce::Result::fail ("No se puede colocar el gestor nuevo en " + como.ejecutable.getFullPathName());
 
         if (auto r = ponerEnSuSitio (como.ejecutable); r.failed())
-        {
-            ::unlink (ruta (hermanoNuevo (como.ejecutable)));
             return r;
-        }
 
         return lanzarSuelto (como.ejecutable);
     }

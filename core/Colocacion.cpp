@@ -1,4 +1,5 @@
 #include "Colocacion.h"
+#include "Descriptor.h"
 #include "Disco.h"
 #include "Nombres.h"
 
@@ -17,28 +18,47 @@ namespace
         return f.getFullPathName().toRawUTF8();
     }
 
-    bool existe (const juce::File& f)
+    // The folder that receives bundles, open: the hidden siblings are reached through it by name,
+    // so their longer names never make a path longer than the system takes.
+    struct Carpeta
     {
-        struct stat st {};
-        return ::lstat (ruta (f), &st) == 0;
-    }
+        explicit Carpeta (const juce::File& f) : abierta (::open (ruta (f), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+        bool existe (const juce::File& entrada) const
+        {
+            struct stat st {};
+            return ::fstatat (abierta.fd, entrada.getFileName().toRawUTF8(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+
+        bool renombrar (const juce::File& de, const juce::File& a, unsigned int como = 0) const
+        {
+            return ::renameat2 (abierta.fd, de.getFileName().toRawUTF8(), abierta.fd, a.getFileName().toRawUTF8(), como) == 0;
+        }
+
+        void borrar (const juce::File& entrada) const
+        {
+            borrarArbolEn (abierta.fd, entrada);
+        }
+
+        Descriptor abierta;
+    };
 
     // Where the file system cannot swap two entries in one step, the old one is set aside first.
-    bool cambiarEnDosPasos (const juce::File& nueva, const juce::File& destino)
+    bool cambiarEnDosPasos (const Carpeta& carpeta, const juce::File& nueva, const juce::File& destino)
     {
         const auto apartada = hermanoViejo (destino);
-        borrarArbol (apartada);
+        carpeta.borrar (apartada);
 
-        if (::rename (ruta (destino), ruta (apartada)) != 0)
+        if (! carpeta.renombrar (destino, apartada))
             return false;
 
-        if (::rename (ruta (nueva), ruta (destino)) != 0)
+        if (! carpeta.renombrar (nueva, destino))
         {
-            ::rename (ruta (apartada), ruta (destino));
+            carpeta.renombrar (apartada, destino);
             return false;
         }
 
-        borrarArbol (apartada);
+        carpeta.borrar (apartada);
         return true;
     }
 }
@@ -47,42 +67,53 @@ juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, 
 {
     const auto destino = hijo (carpeta, nuevo.getFileName());
     const auto oculta = hermanoNuevo (destino);
-    borrarArbol (oculta);
+    const Carpeta dentro (carpeta);
 
-    const auto movida = traslado == Traslado::mover && ::rename (ruta (nuevo), ruta (oculta)) == 0;
+    if (! dentro.abierta.valido())
+        return juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
 
-    if (auto copia = movida ? juce::Result::ok() : copiarArbol (nuevo, oculta, seguir); copia.failed())
+    dentro.borrar (oculta);
+
+    const auto movida = traslado == Traslado::mover
+                     && ::renameat (AT_FDCWD, ruta (nuevo), dentro.abierta.fd, oculta.getFileName().toRawUTF8()) == 0;
+
+    if (auto copia = movida ? juce::Result::ok() : copiarArbolEn (nuevo, dentro.abierta.fd, oculta, seguir); copia.failed())
     {
-        borrarArbol (oculta);
+        dentro.borrar (oculta);
         return copia.getErrorMessage() == "cancelado" ? copia : juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
     }
 
-    if (! existe (destino))
+    if (! dentro.existe (destino))
     {
-        if (::renameat2 (AT_FDCWD, ruta (oculta), AT_FDCWD, ruta (destino), RENAME_NOREPLACE) == 0)
+        if (dentro.renombrar (oculta, destino, RENAME_NOREPLACE))
             return juce::Result::ok();
 
-        borrarArbol (oculta);
+        dentro.borrar (oculta);
         return juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
     }
 
     // After the exchange the hidden name holds the old bundle, or the link that stood for it.
-    if (::renameat2 (AT_FDCWD, ruta (oculta), AT_FDCWD, ruta (destino), RENAME_EXCHANGE) == 0)
+    if (dentro.renombrar (oculta, destino, RENAME_EXCHANGE))
     {
-        borrarArbol (oculta);
+        dentro.borrar (oculta);
         return juce::Result::ok();
     }
 
-    if ((errno == EINVAL || errno == ENOSYS) && cambiarEnDosPasos (oculta, destino))
+    if ((errno == EINVAL || errno == ENOSYS) && cambiarEnDosPasos (dentro, oculta, destino))
         return juce::Result::ok();
 
-    borrarArbol (oculta);
+    dentro.borrar (oculta);
     return juce::Result::fail ("No se puede reemplazar " + destino.getFullPathName()
                                + juce::String::fromUTF8 (" (¿está abierto el DAW?)"));
 }
 
 void limpiarRestos (const juce::File& carpeta)
 {
+    const Carpeta dentro (carpeta);
+
+    if (! dentro.abierta.valido())
+        return;
+
     for (const auto& entrada : juce::RangedDirectoryIterator (carpeta, false, ".*", juce::File::findFilesAndDirectories))
     {
         const auto f = entrada.getFile();
@@ -93,10 +124,10 @@ void limpiarRestos (const juce::File& carpeta)
 
         const auto bundle = hijo (carpeta, propio);
 
-        if (f == hermanoNuevo (bundle) || (f == hermanoViejo (bundle) && existe (bundle)))
-            borrarArbol (f);
+        if (f == hermanoNuevo (bundle) || (f == hermanoViejo (bundle) && dentro.existe (bundle)))
+            dentro.borrar (f);
         else if (f == hermanoViejo (bundle))
-            ::rename (ruta (f), ruta (bundle));
+            dentro.renombrar (f, bundle);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "Comprobacion.h"
+#include "Descriptor.h"
 #include "Imagenes.h"
 #include "Json.h"
 #include "Texto.h"
 #include "Versiones.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace gestor
 {
@@ -19,6 +23,37 @@ namespace
         return textoSano (texto.getData(), texto.getDataSize());
     }
 
+    // Only a regular file is read: a pipe or a device named as the catalog would keep the check
+    // waiting for ever. It is opened without waiting and looked at once open, so nothing else can
+    // take its place in between.
+    juce::String leerArchivo (const juce::File& archivo)
+    {
+        Descriptor entrada (::open (archivo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st {};
+
+        if (! entrada.valido() || ::fstat (entrada.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+            return {};
+
+        juce::MemoryBlock texto;
+        std::vector<char> bloque ((size_t) 1 << 16);
+
+        for (;;)
+        {
+            const auto leidos = ::read (entrada.fd, bloque.data(), bloque.size());
+
+            if (leidos < 0 && errno == EINTR)
+                continue;
+
+            if (leidos < 0 || texto.getSize() + (size_t) leidos > (size_t) tamanoMaximoCatalogo)
+                return {};
+
+            if (leidos == 0)
+                return textoSano (texto.getData(), texto.getSize());
+
+            texto.append (bloque.data(), (size_t) leidos);
+        }
+    }
+
     // A catalog from the web may only name pictures on the web: a file address in it would copy
     // any file the user can read into the picture cache.
     bool imagenPermitida (const juce::String& origen, const juce::String& imagen)
@@ -27,14 +62,15 @@ namespace
     }
 }
 
+juce::File archivoDeCatalogo (const juce::String& origen)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (origen);
+}
+
 juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte)
 {
     if (! origen.startsWith ("http"))
-    {
-        const auto archivo = juce::File::getCurrentWorkingDirectory().getChildFile (origen);
-        auto entrada = archivo.existsAsFile() ? archivo.createInputStream() : nullptr;
-        return entrada != nullptr ? leerAcotado (*entrada) : juce::String();
-    }
+        return leerArchivo (archivoDeCatalogo (origen));
 
     auto apertura = abrir (juce::URL (origen), corte);
     return apertura.flujo != nullptr ? leerAcotado (*apertura.flujo) : juce::String();

@@ -179,43 +179,50 @@ namespace
         return hijo (entrada.getParentDirectory(), "." + entrada.getFileName() + sufijo);
     }
 
-    void sincronizarCarpetaDe (const juce::File& entrada)
+    // The folder of an entry, open: its hidden sibling is reached through it by name, so the
+    // sibling's longer name never makes a path longer than the system takes.
+    Descriptor abrirCarpetaDe (const juce::File& entrada)
     {
-        Descriptor carpeta (::open (ruta (entrada.getParentDirectory()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-
-        if (carpeta.valido())
-            ::fsync (carpeta.fd);
+        return Descriptor (::open (ruta (entrada.getParentDirectory()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
 
-    // Writes the new content with escribir into the hidden sibling of destino and forces it to disk;
-    // nothing is left of it on failure.
-    juce::Result escribirHermano (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
+    // Writes the new content with escribir into the hidden sibling of destino in carpeta and forces
+    // it to disk; nothing is left of it on failure.
+    juce::Result escribirHermano (const Descriptor& carpeta, const juce::File& destino, mode_t modo,
+                                  const std::function<bool (const Descriptor&)>& escribir)
     {
-        const auto oculto = hermanoNuevo (destino);
-        ::unlink (ruta (oculto));
+        const auto oculto = hermanoNuevo (destino).getFileName();
+        ::unlinkat (carpeta.fd, oculto.toRawUTF8(), 0);
 
-        Descriptor salida (::open (ruta (oculto), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo));
+        Descriptor salida (::openat (carpeta.fd, oculto.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo));
 
         if (salida.valido() && escribir (salida) && ::fsync (salida.fd) == 0 && salida.cerrar())
             return juce::Result::ok();
 
-        ::unlink (ruta (oculto));
+        ::unlinkat (carpeta.fd, oculto.toRawUTF8(), 0);
         return fallo ("No se puede escribir " + destino.getFullPathName());
     }
 
     juce::Result reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
     {
-        if (auto escrito = escribirHermano (destino, modo, escribir); escrito.failed())
+        const auto carpeta = abrirCarpetaDe (destino);
+
+        if (! carpeta.valido())
+            return fallo ("No se puede escribir " + destino.getFullPathName());
+
+        if (auto escrito = escribirHermano (carpeta, destino, modo, escribir); escrito.failed())
             return escrito;
 
-        if (::rename (ruta (hermanoNuevo (destino)), ruta (destino)) != 0)
+        const auto oculto = hermanoNuevo (destino).getFileName();
+
+        if (::renameat (carpeta.fd, oculto.toRawUTF8(), carpeta.fd, destino.getFileName().toRawUTF8()) != 0)
         {
-            ::unlink (ruta (hermanoNuevo (destino)));
+            ::unlinkat (carpeta.fd, oculto.toRawUTF8(), 0);
             return fallo ("No se puede escribir " + destino.getFullPathName());
         }
 
         // The rename itself reaches the disk with its folder.
-        sincronizarCarpetaDe (destino);
+        ::fsync (carpeta.fd);
         return juce::Result::ok();
     }
 }
@@ -251,41 +258,67 @@ juce::Result prepararCarpetaTrabajo (const juce::File& carpeta)
     return juce::Result::ok();
 }
 
+namespace
+{
+    // The tree called nombre in the folder open as carpeta (AT_FDCWD with a whole path for nombre).
+    juce::Result borrar (int carpeta, const juce::String& nombre, const juce::File& entrada)
+    {
+        const auto noSePuede = fallo ("No se puede borrar " + entrada.getFullPathName());
+        const auto* n = nombre.toRawUTF8();
+        struct stat st {};
+
+        if (::fstatat (carpeta, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? juce::Result::ok() : noSePuede;
+
+        if (! S_ISDIR (st.st_mode))
+            return ::unlinkat (carpeta, n, 0) == 0 ? juce::Result::ok() : noSePuede;
+
+        Descriptor dentro (::openat (carpeta, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+        if (! dentro.valido() || ! vaciarDentro (dentro.fd) || ::unlinkat (carpeta, n, AT_REMOVEDIR) != 0)
+            return noSePuede;
+
+        return juce::Result::ok();
+    }
+
+    juce::Result copiar (const juce::File& origen, int carpeta, const juce::String& nombre, const juce::File& destino,
+                         const std::function<bool()>& seguir)
+    {
+        const auto noSePuede = fallo ("No se puede copiar en " + destino.getFullPathName());
+        struct stat st {};
+        Descriptor de (::open (ruta (origen), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+        if (! de.valido() || ::fstat (de.fd, &st) != 0 || ::mkdirat (carpeta, nombre.toRawUTF8(), modoDeCarpeta (st.st_mode)) != 0)
+            return noSePuede;
+
+        Descriptor a (::openat (carpeta, nombre.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        bool cancelado = false;
+
+        if (a.valido() && copiarDentro (de.fd, a.fd, seguir, cancelado))
+            return juce::Result::ok();
+
+        return cancelado ? fallo ("cancelado") : noSePuede;
+    }
+}
+
 juce::Result borrarArbol (const juce::File& entrada)
 {
-    const auto noSePuede = fallo ("No se puede borrar " + entrada.getFullPathName());
-    struct stat st {};
+    return borrar (AT_FDCWD, entrada.getFullPathName(), entrada);
+}
 
-    if (::lstat (ruta (entrada), &st) != 0)
-        return errno == ENOENT ? juce::Result::ok() : noSePuede;
-
-    if (! S_ISDIR (st.st_mode))
-        return ::unlink (ruta (entrada)) == 0 ? juce::Result::ok() : noSePuede;
-
-    Descriptor carpeta (::open (ruta (entrada), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-
-    if (! carpeta.valido() || ! vaciarDentro (carpeta.fd) || ::rmdir (ruta (entrada)) != 0)
-        return noSePuede;
-
-    return juce::Result::ok();
+juce::Result borrarArbolEn (int carpeta, const juce::File& entrada)
+{
+    return borrar (carpeta, entrada.getFileName(), entrada);
 }
 
 juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir)
 {
-    const auto noSePuede = fallo ("No se puede copiar en " + destino.getFullPathName());
-    struct stat st {};
-    Descriptor de (::open (ruta (origen), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return copiar (origen, AT_FDCWD, destino.getFullPathName(), destino, seguir);
+}
 
-    if (! de.valido() || ::fstat (de.fd, &st) != 0 || ::mkdir (ruta (destino), modoDeCarpeta (st.st_mode)) != 0)
-        return noSePuede;
-
-    Descriptor a (::open (ruta (destino), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    bool cancelado = false;
-
-    if (a.valido() && copiarDentro (de.fd, a.fd, seguir, cancelado))
-        return juce::Result::ok();
-
-    return cancelado ? fallo ("cancelado") : noSePuede;
+juce::Result copiarArbolEn (const juce::File& origen, int carpeta, const juce::File& destino, const std::function<bool()>& seguir)
+{
+    return copiar (origen, carpeta, destino.getFileName(), destino, seguir);
 }
 
 juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo)
@@ -313,10 +346,15 @@ juce::Result copiarAHermanoNuevo (const juce::File& destino, const juce::File& o
     if (! de.valido())
         return fallo ("No se puede leer " + origen.getFullPathName());
 
-    auto escrito = escribirHermano (destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de.fd, salida); });
+    const auto carpeta = abrirCarpetaDe (destino);
+
+    if (! carpeta.valido())
+        return fallo ("No se puede escribir " + destino.getFullPathName());
+
+    auto escrito = escribirHermano (carpeta, destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de.fd, salida); });
 
     if (escrito.wasOk())
-        sincronizarCarpetaDe (destino);
+        ::fsync (carpeta.fd);
 
     return escrito;
 }

@@ -26,9 +26,16 @@ juce::Result borrarArbol (const juce::File& entrada);
 // is asked before each file, and "cancelado" is the result when it says no.
 juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir = {});
 
-// Replaces destino whole: the new content is written to a hidden sibling, forced to disk and then
-// renamed onto destino, so destino holds either its old content or the new one, never a part of
-// it. modo: the permission bits of the new file, less the user's umask.
+// The same two for an entry right inside the folder open as carpeta, reached by its name through
+// that folder: the path of a hidden sibling is longer than its entry's and may pass what the system
+// takes, its name never does.
+juce::Result borrarArbolEn (int carpeta, const juce::File& entrada);
+juce::Result copiarArbolEn (const juce::File& origen, int carpeta, const juce::File& destino, const std::function<bool()>& seguir = {});
+
+// Replaces destino whole: the new content is written to a hidden sibling (reached through its open
+// folder, so its longer name never makes a path too long), forced to disk and then renamed onto
+// destino, so destino holds either its old content or the new one, never a part of it. modo: the
+// permission bits of the new file, less the user's umask.
 juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo);
 juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo);
 

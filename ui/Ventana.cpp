@@ -5,9 +5,12 @@
 #include "Paleta.h"
 #include <Autoactualizacion.h>
 #include <Comprobacion.h>
+#include <Disco.h>
 #include <Instalacion.h>
 #include <Programa.h>
 #include <Versiones.h>
+
+#include <iostream>
 
 namespace
 {
@@ -27,7 +30,7 @@ namespace
         if (rutaCatalogo.startsWith ("http"))
             return rutaCatalogo.upToLastOccurrenceOf ("/", true, false);
 
-        return juce::File::getCurrentWorkingDirectory().getChildFile (rutaCatalogo).getParentDirectory().getFullPathName();
+        return gestor::archivoDeCatalogo (rutaCatalogo).getParentDirectory().getFullPathName();
     }
 
     // The progress after a download's notice: the percentage when the size is known, else the MiB so far.
@@ -202,7 +205,11 @@ void Ventana::comprobar()
         if (corte.cortado())
             return;
 
-        aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
+        // A file is named: asking whether the user is online would mislead.
+        if (origenCatalogo.startsWith ("http"))
+            aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
+        else
+            aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + gestor::archivoDeCatalogo (origenCatalogo).getFullPathName(), true);
         return;
     }
 
@@ -295,21 +302,24 @@ void Ventana::aplicar (const gestor::Catalogo& nuevo)
 
 void Ventana::capturar()
 {
-    const auto imagen = createComponentSnapshot (getLocalBounds(), true, 2.0f);
+    juce::MemoryOutputStream png;
 
-    // Only a file is replaced: an empty folder of that name (such as the working folder) stays.
-    if (archivoCaptura.existsAsFile())
-        archivoCaptura.deleteFile();
-
-    {
-        juce::FileOutputStream salida (archivoCaptura, 16384);
-
-        if (salida.openedOk())
-            foto::escribirPng (imagen, salida);
-    }
+    // Replaced whole; a folder of that name (such as the working folder) stays, and the program
+    // ends with the failure on standard error and exit code 1.
+    const auto escrita = foto::escribirPng (createComponentSnapshot (getLocalBounds(), true, 2.0f), png)
+                           ? gestor::reemplazarArchivo (archivoCaptura, png.getMemoryBlock(), 0644)
+                           : juce::Result::fail ("No se puede escribir " + archivoCaptura.getFullPathName());
 
     if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())
+    {
+        if (escrita.failed())
+        {
+            std::cerr << escrita.getErrorMessage() << std::endl;
+            aplicacion->setApplicationReturnValue (1);
+        }
+
         aplicacion->systemRequestedQuit();
+    }
 }
 
 void Ventana::cambiarIdioma()

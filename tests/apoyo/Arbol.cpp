@@ -78,3 +78,18 @@ int modoDe (const juce::File& entrada)
     struct stat st {};
     return ::lstat (entrada.getFullPathName().toRawUTF8(), &st) == 0 ? (int) (st.st_mode & 07777) : -1;
 }
+
+juce::File rutaDeLargo (const juce::File& dentroDe, int largo)
+{
+    auto ruta = dentroDe;
+
+    for (auto falta = largo - (int) ruta.getFullPathName().getNumBytesAsUTF8(); falta > 0;
+         falta = largo - (int) ruta.getFullPathName().getNumBytesAsUTF8())
+    {
+        // Each step adds a slash and a name; it never leaves a single byte, which no name fills.
+        const auto nombre = falta <= 201 ? falta - 1 : (falta == 202 ? 100 : 200);
+        ruta = ruta.getChildFile (juce::String::repeatedString ("h", juce::jmax (1, nombre)));
+    }
+
+    return ruta;
+}

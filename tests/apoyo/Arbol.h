@@ -10,3 +10,7 @@ juce::String huella (const juce::File& raiz, const juce::StringArray& fuera = {}
 
 // The permission bits of an entry, without following a link; -1 when it does not exist.
 int modoDe (const juce::File& entrada);
+
+// A path under dentroDe exactly `largo` bytes long, in folders of at most 200 bytes each; nothing
+// is made.
+juce::File rutaDeLargo (const juce::File& dentroDe, int largo);

@@ -1,4 +1,5 @@
 #include <Opciones.h>
+#include <Programa.h>
 #include <gtest/gtest.h>
 
 TEST (Opciones, LeeLasOpcionesComoFichasEnteras)
@@ -27,4 +28,50 @@ TEST (Opciones, LeeLasOpcionesComoFichasEnteras)
         EXPECT_EQ (o.hayCaptura, c.hayCaptura);
         EXPECT_EQ (o.archivoCaptura, c.captura);
     }
+}
+
+TEST (Opciones, AyudaYVersionCuentanDondeEstenSalvoComoValor)
+{
+    struct Caso { juce::StringArray fichas; bool ayuda, version; };
+    const std::vector<Caso> casos {
+        { {}, false, false },
+        { { "--help" }, true, false },
+        { { "-h" }, true, false },
+        { { "--version" }, false, true },
+        { { "--catalogo", "a.json", "--help" }, true, false },
+        { { "--version", "-h" }, true, true },
+        { { "--catalogo", "--help" }, false, false },
+        { { "--captura", "-h", "--version" }, false, true },
+        { { "--Help", "-help", "--ayuda", "-H", "-v", "--version=1" }, false, false },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.fichas.joinIntoString (" "));
+        const auto o = leerOpciones (c.fichas);
+        EXPECT_EQ (o.ayuda, c.ayuda);
+        EXPECT_EQ (o.version, c.version);
+        EXPECT_EQ (leerOpciones (c.fichas.joinIntoString (" ")).ayuda, c.ayuda);
+    }
+}
+
+TEST (Opciones, LaAyudaNombraCadaOpcionEnLosDosIdiomasYPasaPorDelanteDeLaVersion)
+{
+    Opciones ayuda;
+    ayuda.ayuda = ayuda.version = true;
+
+    for (const auto enEspanol : { false, true })
+    {
+        const auto texto = respuestaInmediata (ayuda, enEspanol);
+        EXPECT_TRUE (texto.startsWith (enEspanol ? "Uso: Quorvel" : "Usage: Quorvel")) << texto;
+        EXPECT_TRUE (texto.endsWithChar ('\n'));
+
+        for (auto* opcion : { "--catalogo", "--captura", "-h, --help", "--version" })
+            EXPECT_TRUE (texto.contains (opcion)) << opcion;
+    }
+
+    Opciones version;
+    version.version = true;
+    EXPECT_EQ (respuestaInmediata (version, true), "Quorvel " + gestor::versionPrograma + "\n");
+    EXPECT_EQ (respuestaInmediata (leerOpciones ("--catalogo a.json otra"), false), "");
 }

@@ -2,6 +2,7 @@
 #include "VentanaPrueba.h"
 #include <Estilo.h>
 #include <Catalogos.h>
+#include <Disco.h>
 #include <Esperar.h>
 #include <Hogar.h>
 #include <Idioma.h>
@@ -10,6 +11,9 @@
 #include <Programa.h>
 #include <ServidorPrueba.h>
 #include <Versiones.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool AccesoVentana::esperarReposo (int ms) const
 {
@@ -398,7 +402,9 @@ TEST_F (VentanaPrueba, UnTrabajoQueAvisaAntesDeAcabarTambienTerminaEnReposo)
 TEST_F (VentanaPrueba, UnCatalogoIlegibleAvisaYConservaLasTarjetas)
 {
     ServidorPrueba servidor (sitio.carpeta);
-    auto v = abrirCon (plugins (3));
+    escribirCatalogo (catalogo, plugins (3));
+    auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+    ASSERT_EQ (v.tarjetas().size(), 3);
     const auto error = juce::String::fromUTF8 ("Could not read the catalog. Are you online?");
 
     for (const auto& texto : { juce::String ("<html><body>Error 500</body></html>"), juce::String(), juce::String ("\"solo un texto\""),
@@ -420,6 +426,48 @@ TEST_F (VentanaPrueba, UnCatalogoIlegibleAvisaYConservaLasTarjetas)
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
     EXPECT_FALSE (v.avisoError());
     EXPECT_EQ (v.tarjetas().size(), 0);
+}
+
+TEST_F (VentanaPrueba, UnCatalogoLocalQueNoSePuedeLeerSeNombraSinQuedarseEsperando)
+{
+    auto v = abrirCon (plugins (3));
+    const auto ruta = catalogo.getFullPathName();
+    const auto* r = ruta.toRawUTF8();
+
+    // Each puts something other than a readable catalog at the catalog's path.
+    struct Caso { const char* que; std::function<bool()> poner; };
+    const std::vector<Caso> casos {
+        { "missing", [] { return true; } },
+        { "a folder", [&] { return catalogo.createDirectory().wasOk(); } },
+        { "a pipe nobody writes to", [&] { return ::mkfifo (r, 0600) == 0; } },
+        { "a link to an endless device", [&] { return ::symlink ("/dev/zero", r) == 0; } },
+        { "not JSON", [&] { return catalogo.replaceWithText ("<html>"); } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.que);
+        ASSERT_TRUE (gestor::borrarArbol (catalogo).wasOk());
+        ASSERT_TRUE (caso.poner());
+
+        const auto inicio = juce::Time::getMillisecondCounter();
+        comprobarDeNuevo (v);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 3000u);
+        EXPECT_EQ (v.aviso(), "Could not read the catalog " + ruta);
+        EXPECT_TRUE (v.avisoError());
+        EXPECT_EQ (v.tarjetas().size(), 3);
+    }
+
+    ingles = false;
+    comprobarDeNuevo (v);
+    ingles = true;
+    EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("No se puede leer el catálogo ") + ruta);
+
+    ASSERT_TRUE (gestor::borrarArbol (catalogo).wasOk());
+    escribirCatalogo (catalogo, plugins (2));
+    comprobarDeNuevo (v);
+    EXPECT_FALSE (v.avisoError());
+    EXPECT_EQ (v.tarjetas().size(), 2);
 }
 
 TEST_F (VentanaPrueba, UnAvisoTrasCerrarNoLlegaANada)

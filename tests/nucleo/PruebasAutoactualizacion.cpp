@@ -123,6 +123,21 @@ TEST_F (Autoactualizacion, UnArchivoFirmadoPoneElGestorNuevoYLoArranca)
     EXPECT_TRUE (como.carpetaTrabajo.getChildFile ("nuevo/Quorvel").existsAsFile());
 }
 
+TEST_F (Autoactualizacion, UnProgramaEnUnaRutaMuyLargaSeActualizaIgual)
+{
+    // The new program's marker beside it still fits in the longest path the system takes; the hidden
+    // copy's path does not.
+    programa = rutaDeLargo (hogar.getChildFile ("larga"), 4095 - 13).getChildFile ("Quorvel");
+    ASSERT_TRUE (programa.create().wasOk() && programa.appendText ("el gestor de antes"));
+    como.ejecutable = programa;
+
+    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
+    EXPECT_EQ (programa.getSiblingFile ("Quorvel.old").loadFileAsString(), "el gestor de antes");
+    EXPECT_TRUE (arrancoEn (programa.getParentDirectory()));
+    EXPECT_TRUE (programa.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty());
+}
+
 TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
 {
     struct Caso { const char* nombre; std::function<void()> preparar; };

@@ -40,6 +40,10 @@ TEST (EntradaEscritorio, TextoLineaALinea)
                "[Desktop Entry]\nType=Application\nName=Quorvel\n"
                "Comment=Instala y actualiza los plugins de Quorvel\nComment[en]=Installs and updates Quorvel plugins\n"
                "Exec=\"/home/ana/.local/share/Quorvel/Quorvel\"\nTerminal=false\nCategories=AudioVideo;Audio;\n");
+
+    // A "%" in the path: the program is started by its name from its folder.
+    EXPECT_TRUE (textoEntradaEscritorio (juce::File ("/home/100%\\x/.local/share/Quorvel/Quorvel"))
+                     .contains ("\nPath=/home/100%\\\\x/.local/share/Quorvel\nExec=env \"./Quorvel\"\nTerminal=false\n"));
 }
 
 class Autoinstalacion : public ::testing::Test
@@ -164,13 +168,20 @@ TEST_F (Autoinstalacion, UnaCopiaFallidaNoEscribeNiArrancaNada)
 
 TEST_F (Autoinstalacion, CadaEntradaArrancaElArchivoJustoAunqueLaRutaTengaDeTodo)
 {
-    // GLib loads no entry whose program path holds a "%", written as the format asks or not: it looks
-    // the program up before it reads the field codes. That case is left to the rule's own test.
-    for (const auto& nombre : { "casa con blancos", "casa \"con\" comillas", "casa `con` acentos graves", "casa $(con) dolar",
-                                "casa \\con\\ barras" })
+    const std::vector<juce::File> hogares {
+        hogar.getChildFile ("casa con blancos"), hogar.getChildFile ("casa \"con\" comillas"),
+        hogar.getChildFile ("casa `con` acentos graves"), hogar.getChildFile ("casa $(con) dolar"),
+        hogar.getChildFile ("casa \\con\\ barras"),
+        hogar.getChildFile ("casa al 100% = %f %% %"),
+        // The menu entry's path comes within a few bytes of the longest path the system takes.
+        rutaDeLargo (hogar.getChildFile ("larga"), 4045),
+        rutaDeLargo (hogar.getChildFile ("larga y al 100%"), 4045),
+    };
+
+    for (const auto& otra : hogares)
     {
-        SCOPED_TRACE (nombre);
-        const auto otra = hogar.getChildFile (nombre);
+        SCOPED_TRACE (otra.getFullPathName().substring (0, 300));
+        ASSERT_EQ (otra.getFullPathName().getNumBytesAsUTF8() == 4045, otra.getFullPathName().contains ("hhh"));
         ASSERT_TRUE (otra.getChildFile ("Escritorio").createDirectory().wasOk());
         ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, otra, otra.getChildFile ("Escritorio")));
         const auto suCopia = ejecutableDeUsuario (otra);
@@ -178,7 +189,9 @@ TEST_F (Autoinstalacion, CadaEntradaArrancaElArchivoJustoAunqueLaRutaTengaDeTodo
 
         for (const auto& entrada : { otra.getChildFile (".local/share/applications/quorvel.desktop"), otra.getChildFile ("Escritorio/quorvel.desktop") })
         {
-            SCOPED_TRACE (entrada.getFullPathName());
+            SCOPED_TRACE (entrada.getFileName());
+            ASSERT_TRUE (entrada.existsAsFile());
+            EXPECT_EQ (entrada.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no hidden copy is left";
             suCopia.getSiblingFile ("marcador.txt").deleteFile();
             Proceso gio ({ "gio", "launch", entrada.getFullPathName() });
             ASSERT_TRUE (gio.esperarFin (10000));

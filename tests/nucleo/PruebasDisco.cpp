@@ -236,6 +236,42 @@ TEST_F (Colocacion, LosRestosDeUnaColocacionCortadaSeArreglan)
     }
 }
 
+TEST_F (Colocacion, UnaRutaDelLargoMaximoSeEscribeAunqueLaDeSuCopiaOcultaNoQuepa)
+{
+    // The longest path the system takes is 4095 bytes; a hidden sibling's name is longer.
+    const auto archivo = rutaDeLargo (hogar.getChildFile ("archivo"), 4095 - 16).getChildFile ("quorvel.desktop");
+    ASSERT_EQ (archivo.getFullPathName().getNumBytesAsUTF8(), 4095u);
+    ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk());
+
+    for (const auto* texto : { "uno", "dos" })
+    {
+        ASSERT_TRUE (gestor::reemplazarArchivo (archivo, juce::MemoryBlock (texto, 3), 0644).wasOk()) << texto;
+        EXPECT_EQ (archivo.loadFileAsString(), texto);
+    }
+
+    ASSERT_TRUE (gestor::reemplazarConCopia (archivo, delUsuario.getChildFile ("importante.txt"), 0644).wasOk());
+    EXPECT_EQ (archivo.loadFileAsString(), "no tocar");
+    EXPECT_TRUE (sinRestos (archivo.getParentDirectory()));
+
+    // A bundle is put in place, then replaced; its files lie deeper than any path can name.
+    const auto carpeta = rutaDeLargo (hogar.getChildFile ("vst3"), 4095 - 9);
+    const auto raz = carpeta.getChildFile ("Raz.vst3");
+    ASSERT_EQ (raz.getFullPathName().getNumBytesAsUTF8(), 4095u);
+    ASSERT_TRUE (carpeta.createDirectory().wasOk());
+
+    for (const auto* version : { "1.0", "2.0" })
+    {
+        SCOPED_TRACE (version);
+        nuevo.deleteRecursively();
+        ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, version), carpeta, gestor::Traslado::copiar).wasOk());
+        EXPECT_TRUE (raz.isDirectory());
+        EXPECT_TRUE (sinRestos (carpeta));
+    }
+
+    gestor::limpiarRestos (carpeta);
+    EXPECT_TRUE (raz.isDirectory());
+}
+
 TEST_F (Colocacion, MuertoEnCualquierMomentoDejaUnBundleEntero)
 {
     const auto a = bundleEn (viejo, "1.0", "solo-a");

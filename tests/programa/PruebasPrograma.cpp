@@ -189,14 +189,38 @@ TEST_F (ProgramaPrueba, UnaCapturaRelativaVaALaCarpetaDeTrabajoYLasComillasSeQui
     EXPECT_TRUE (parecido (colorDeFoto (imagen, 2), colorDeImagen (2)));
 }
 
-TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirTerminaIgual)
+TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirLoDiceYTerminaConError)
 {
-    const auto imposible = salidas.carpeta.getChildFile ("no/existe/captura.png");
-    Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", imposible.getFullPathName() });
+    const auto archivo = salidas.carpeta.getChildFile ("un archivo");
+    const auto carpeta = salidas.carpeta.getChildFile ("una carpeta");
+    ASSERT_TRUE (archivo.replaceWithText ("x") && carpeta.createDirectory().wasOk());
 
-    ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
-    EXPECT_EQ (quorvel.problema(), "");
-    EXPECT_FALSE (imposible.exists());
+    // A folder that is missing, or is a file, is seen at once; a folder that takes no file, or a
+    // name that is a folder, when the picture is written after the check.
+    struct Caso { juce::File captura; juce::uint32 ms; };
+    const std::vector<Caso> casos {
+        { salidas.carpeta.getChildFile ("no/existe/captura.png"), 2000 },
+        { archivo.getChildFile ("captura.png"), 2000 },
+        { juce::File ("/proc/captura.png"), 20000 },
+        { carpeta, 20000 },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.captura.getFullPathName());
+        const auto inicio = juce::Time::getMillisecondCounter();
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", caso.captura.getFullPathName() });
+
+        ASSERT_TRUE (quorvel.esperarFin ((int) caso.ms)) << quorvel.salida();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, caso.ms);
+        EXPECT_EQ (quorvel.codigo(), 1);
+        EXPECT_EQ (quorvel.salida(), "No se puede escribir " + caso.captura.getFullPathName() + "\n");
+        EXPECT_FALSE (caso.captura.existsAsFile());
+    }
+
+    EXPECT_TRUE (carpeta.isDirectory());
+    EXPECT_EQ (carpeta.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (salidas.carpeta.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no hidden copy is left";
 }
 
 TEST_F (ProgramaPrueba, UnCatalogoIlegibleNoCapturaYSigueAbierto)
@@ -212,6 +236,60 @@ TEST_F (ProgramaPrueba, UnCatalogoIlegibleNoCapturaYSigueAbierto)
 
         EXPECT_FALSE (quorvel.esperarFin (3000)) << "the program keeps running";
         EXPECT_FALSE (captura.exists());
+    }
+}
+
+namespace
+{
+    // An environment variable for the programs a test starts, put back as it was afterwards.
+    struct Variable
+    {
+        Variable (const char* n, const char* valor) : nombre (n), antes (std::getenv (n) != nullptr ? std::getenv (n) : "")
+        {
+            hubo = std::getenv (n) != nullptr;
+            valor != nullptr ? ::setenv (nombre, valor, 1) : ::unsetenv (nombre);
+        }
+
+        ~Variable()
+        {
+            hubo ? ::setenv (nombre, antes.c_str(), 1) : ::unsetenv (nombre);
+        }
+
+        const char* nombre;
+        std::string antes;
+        bool hubo = false;
+    };
+}
+
+TEST_F (ProgramaPrueba, AyudaYVersionContestanSinEscribirNiArrancarNada)
+{
+    // The program's home and working folder stay empty, and with no display it could open no window.
+    CarpetaTemporal vacia;
+    const Variable hogar ("HOME", vacia.carpeta.getFullPathName().toRawUTF8());
+    const Variable sinPantalla ("DISPLAY", nullptr);
+
+    struct Caso { juce::StringArray argumentos; const char* idioma; juce::String empieza; bool entero; };
+    const std::vector<Caso> casos {
+        { { "--help" }, "C", "Usage: Quorvel [options]\n", false },
+        { { "-h" }, "es_ES.UTF-8", "Uso: Quorvel [opciones]\n", false },
+        { { "--catalogo", "x.json", "--otra", "--help" }, "C", "Usage: Quorvel [options]\n", false },
+        { { "--version" }, "C", "Quorvel " + gestor::versionPrograma + "\n", true },
+        { { "--otra", "--version" }, "es_ES.UTF-8", "Quorvel " + gestor::versionPrograma + "\n", true },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.argumentos.joinIntoString (" "));
+        const Variable idioma ("LANG", caso.idioma);
+        const auto inicio = juce::Time::getMillisecondCounter();
+        Proceso quorvel (lineaDelPrograma (caso.argumentos, juce::File (QUORVEL_EJECUTABLE)), vacia.carpeta);
+
+        ASSERT_TRUE (quorvel.esperarFin (2000)) << quorvel.salida();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        EXPECT_EQ (quorvel.codigo(), 0);
+        EXPECT_TRUE (quorvel.salida().startsWith (caso.empieza)) << quorvel.salida();
+        EXPECT_TRUE (caso.entero ? quorvel.salida() == caso.empieza : quorvel.salida().contains ("--captura")) << quorvel.salida();
+        EXPECT_EQ (vacia.carpeta.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 }
 
