@@ -1,4 +1,6 @@
 #include "Comprobacion.h"
+#include "Fecha.h"
+#include "Firma.h"
 #include "Imagenes.h"
 #include "Json.h"
 #include "Texto.h"
@@ -9,14 +11,30 @@ namespace gestor
 
 namespace
 {
-    juce::String leerAcotado (juce::InputStream& entrada)
-    {
-        juce::MemoryOutputStream texto;
+    // A signature file holds one line of base64; anything far longer is no signature.
+    constexpr int tamanoMaximoFirma = 4096;
 
-        if (texto.writeFromInputStream (entrada, tamanoMaximoCatalogo + 1) > tamanoMaximoCatalogo)
+    // The bytes of a stream, or none when there are more than limite.
+    juce::MemoryBlock leerBytes (juce::InputStream& entrada, int limite)
+    {
+        juce::MemoryOutputStream bytes;
+
+        if (bytes.writeFromInputStream (entrada, limite + 1) > limite)
             return {};
 
-        return textoSano (texto.getData(), texto.getDataSize());
+        return bytes.getMemoryBlock();
+    }
+
+    juce::String leerAcotado (juce::InputStream& entrada)
+    {
+        const auto bytes = leerBytes (entrada, tamanoMaximoCatalogo);
+        return textoSano (bytes.getData(), bytes.getSize());
+    }
+
+    juce::MemoryBlock leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite)
+    {
+        auto apertura = abrir (juce::URL (direccion), &corte);
+        return apertura.flujo != nullptr ? leerBytes (*apertura.flujo, limite) : juce::MemoryBlock();
     }
 
     // A catalog from the web may only name pictures on the web: a file address in it would copy
@@ -25,6 +43,51 @@ namespace
     {
         return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
     }
+
+    juce::Result firmaNoValida (const juce::String& origen)
+    {
+        return juce::Result::fail (juce::String::fromUTF8 ("Firma no válida: ") + origen);
+    }
+
+    // The text of a catalog whose bytes are signed by clave; an empty text when none arrived.
+    juce::Result leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::String& texto)
+    {
+        const auto datos = leerDeLaWeb (origen, corte, tamanoMaximoCatalogo);
+
+        if (datos.isEmpty() || corte.cortado())
+            return juce::Result::ok();
+
+        const auto firma = leerDeLaWeb (origen + ".firma", corte, tamanoMaximoFirma);
+
+        if (corte.cortado())
+            return juce::Result::ok();
+
+        if (! firma::valida (datos, textoSano (firma.getData(), firma.getSize()), clave))
+            return firmaNoValida (origen);
+
+        texto = textoSano (datos.getData(), datos.getSize());
+        return juce::Result::ok();
+    }
+
+    // A signed catalog is believed only while it is as new as any seen before and not past its date.
+    juce::Result comprobarFechas (const Catalogo& catalogo, const juce::String& origen, const juce::String& ultimoPublicado)
+    {
+        const auto publicado = leerFechaUtc (catalogo.publicado);
+        const auto caduca = leerFechaUtc (catalogo.caduca);
+
+        if (! publicado || ! caduca)
+            return firmaNoValida (origen);
+
+        if (const auto anterior = leerFechaUtc (ultimoPublicado); anterior && *publicado < *anterior)
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado);
+
+        if (*caduca < segundosAhora())
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo caducado: ") + catalogo.caduca);
+
+        return juce::Result::ok();
+    }
+
+    const char* const prefijoIlegible = "Catálogo ilegible: ";
 }
 
 juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte)
@@ -40,17 +103,30 @@ juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte)
     return apertura.flujo != nullptr ? leerAcotado (*apertura.flujo) : juce::String();
 }
 
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte)
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza)
 {
-    const auto json = analizarJson (leerTextoCatalogo (origen, &corte));
+    const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
+    juce::String texto;
+
+    if (! firmado)
+        texto = leerTextoCatalogo (origen, &corte);
+    else if (auto r = leerFirmado (origen, confianza.clave, corte, texto); r.failed())
+        return r;
+
+    const auto json = analizarJson (texto);
 
     if (corte.cortado())
         return juce::Result::fail ("cancelado");
 
     if (! json.isObject())
-        return juce::Result::fail (juce::String::fromUTF8 ("Catálogo ilegible: ") + origen);
+        return juce::Result::fail (juce::String::fromUTF8 (prefijoIlegible) + origen);
 
     auto nuevo = leerCatalogo (json, "Linux");
+    nuevo.firmado = firmado;
+
+    if (firmado)
+        if (auto r = comprobarFechas (nuevo, origen, confianza.ultimoPublicado); r.failed())
+            return r;
 
     for (auto& p : nuevo.plugins)
         p.instalada = versionInstalada (p.bundle);
@@ -66,6 +142,11 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
 
     catalogo = nuevo;
     return juce::Result::ok();
+}
+
+bool sinCatalogo (const juce::Result& resultado)
+{
+    return resultado.getErrorMessage().startsWith (juce::String::fromUTF8 (prefijoIlegible));
 }
 
 } // namespace gestor

@@ -14,7 +14,7 @@ namespace
     }
 
     juce::Result copiar (juce::InputStream& entrada, juce::OutputStream& salida, const juce::File& destino,
-                         const std::function<bool()>& seguir, juce::int64 limite, const juce::String& texto)
+                         const std::function<bool()>& seguir, juce::int64 limite, const juce::String& texto, Suma* suma)
     {
         juce::HeapBlock<char> bloque (tamanoBloque);
 
@@ -33,6 +33,9 @@ namespace
 
             if (! salida.write (bloque.get(), (size_t) leidos))
                 return fallo ("Disco lleno: " + destino.getFullPathName());
+
+            if (suma != nullptr)
+                suma->anadir (bloque.get(), (size_t) leidos);
         }
 
         return juce::Result::ok();
@@ -40,7 +43,7 @@ namespace
 }
 
 juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir, Corte* corte,
-                        juce::int64 limite)
+                        juce::int64 limite, Suma* suma)
 {
     const auto texto = direccion.toString (false);
     auto [entrada, estado] = abrir (direccion, corte);
@@ -60,7 +63,7 @@ juce::Result descargar (const juce::URL& direccion, const juce::File& destino, s
         if (salida.failedToOpen())
             return fallo ("No se puede escribir " + destino.getFullPathName());
 
-        const auto copia = copiar (*entrada, salida, destino, seguir, limite, texto);
+        const auto copia = copiar (*entrada, salida, destino, seguir, limite, texto, suma);
 
         if (copia.failed())
             return copia;

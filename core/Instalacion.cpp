@@ -4,6 +4,7 @@
 #include "Disco.h"
 #include "Extraccion.h"
 #include "Nombres.h"
+#include "Suma.h"
 #include "Versiones.h"
 
 namespace gestor
@@ -45,7 +46,12 @@ namespace
             const auto archivo = hijo (como.carpetaTrabajo, p.archivo);
             const auto carpeta = hijo (como.carpetaTrabajo, p.id);
 
-            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte); r.failed())
+            Suma suma;
+
+            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte, sinLimite, &suma); r.failed())
+                return r;
+
+            if (auto r = comprobarSuma (suma, p.sha256, como.exigirSumas, p.archivo); r.failed())
                 return r;
 
             if (auto r = extraerZip (archivo, carpeta, como.seguir); r.failed())
@@ -56,20 +62,6 @@ namespace
         }
 
         return juce::Result::ok();
-    }
-
-    // The bundles of an unpacked archive that go into the VST3 folder: ".vst3" folders at any depth,
-    // but not right inside another bundle.
-    juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
-    {
-        juce::Array<juce::File> bundles;
-
-        for (const auto& e : juce::RangedDirectoryIterator (desempacada, true, "*.vst3;*.aaxplugin", juce::File::findDirectories,
-                                                            juce::File::FollowSymlinks::no))
-            if (! esBundle (e.getFile().getParentDirectory()) && e.getFile().hasFileExtension ("vst3"))
-                bundles.add (e.getFile());
-
-        return bundles;
     }
 
     // A bundle that holds another one, or lies inside another, is copied: both must stay whole. Any
@@ -116,6 +108,18 @@ namespace
 
         return juce::Result::ok();
     }
+}
+
+juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
+{
+    juce::Array<juce::File> bundles;
+
+    for (const auto& e : juce::RangedDirectoryIterator (desempacada, true, "*.vst3;*.aaxplugin", juce::File::findDirectories,
+                                                        juce::File::FollowSymlinks::no))
+        if (! esBundle (e.getFile().getParentDirectory()) && e.getFile().hasFileExtension ("vst3"))
+            bundles.add (e.getFile());
+
+    return bundles;
 }
 
 juce::File carpetaTrabajoInstalacion()

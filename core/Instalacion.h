@@ -20,6 +20,9 @@ struct Instalacion
     // Told "NAME (i/n)" before each download.
     std::function<void (const juce::String&)> progreso;
 
+    // Every archive must carry a sum (its catalog was signed); otherwise only those given are checked.
+    bool exigirSumas = false;
+
     // Asked between steps; the job ends as "cancelado" when it says no. corte ends a network wait.
     std::function<bool()> seguir;
     Corte* corte = nullptr;
@@ -28,8 +31,13 @@ struct Instalacion
 // The work folder of the installation, "QuorvelGestor" in the system's temporary folder.
 juce::File carpetaTrabajoInstalacion();
 
-// Installs the plugins of the list: every archive is downloaded and unpacked first, and only when
-// all of them are, every ".vst3" bundle found in them (not one directly inside another bundle) is
+// The bundles of an unpacked archive that go into the VST3 folder: ".vst3" folders at any depth,
+// but not right inside another bundle.
+juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
+
+// Installs the plugins of the list: every archive is downloaded, checked against its sum ("Suma no
+// válida: " + archivo, see exigirSumas) and unpacked first, and only when all of them are, every
+// ".vst3" bundle found in them (not one directly inside another bundle) is
 // put into the VST3 folder, replacing the one of its name whole. The first failure ends the work.
 // Whatever happened, the work folder the job made is removed and the installed version of every
 // plugin of catalogo is read again.

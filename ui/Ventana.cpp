@@ -95,7 +95,15 @@ void Ventana::capturarEn (const juce::File& archivo)
 
 void Ventana::cargar()
 {
-    empezar ([this] { comprobar(); });
+    const auto ultimo = ajustes.getUserSettings()->getValue (claveDelPublicado());
+    empezar ([this, ultimo] { comprobar (ultimo); });
+}
+
+// The setting that keeps the newest publication time accepted from the catalog's address, which no
+// later catalog from there may undercut.
+juce::String Ventana::claveDelPublicado() const
+{
+    return "publicado " + origenCatalogo;
 }
 
 void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
@@ -106,7 +114,7 @@ void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
 
 void Ventana::autoactualizar()
 {
-    empezar ([this, archivo = catalogo.archivoGestor, firma = catalogo.firmaGestor] { autoactualizarEnSegundoPlano (archivo, firma); });
+    empezar ([this, copia = catalogo] { autoactualizarEnSegundoPlano (copia); });
 }
 
 void Ventana::empezar (std::function<void()> trabajo)
@@ -153,18 +161,21 @@ void Ventana::aviso (const juce::String& mensaje, bool error)
     });
 }
 
-void Ventana::comprobar()
+void Ventana::comprobar (const juce::String& ultimoPublicado)
 {
     aviso (texto ("Checking versions…", "Comprobando versiones…"), false);
 
     gestor::Catalogo nuevo;
 
-    if (gestor::comprobarCatalogo (origenCatalogo, nuevo, corte).failed())
+    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }); r.failed())
     {
         if (corte.cortado())
             return;
 
-        aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
+        // A catalog that arrived and was refused is named as it is: no connection would mend it.
+        aviso (gestor::sinCatalogo (r) ? texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?")
+                                       : r.getErrorMessage(),
+               true);
         return;
     }
 
@@ -181,6 +192,7 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
     como.baseDescargas = baseDescargas;
     como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
     como.progreso = [this] (const juce::String& t) { aviso (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…"), false); };
+    como.exigirSumas = copia.firmado;
     como.seguir = [this] { return ! threadShouldExit(); };
     como.corte = &corte;
 
@@ -204,14 +216,16 @@ void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Resu
     refrescar();
 }
 
-void Ventana::autoactualizarEnSegundoPlano (const juce::String& archivo, const juce::String& firma)
+void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
 {
     aviso (texto ("Downloading the new manager…", "Descargando el gestor nuevo…"), false);
 
     gestor::Autoactualizacion como;
     como.base = gestor::webDescargas;
-    como.archivo = archivo;
-    como.firma = firma;
+    como.archivo = copia.archivoGestor;
+    como.firma = copia.firmaGestor;
+    como.sha256 = copia.sumaGestor;
+    como.exigirSuma = copia.firmado;
     como.clave = gestor::clavePublica;
     como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -237,6 +251,14 @@ void Ventana::autoactualizarEnSegundoPlano (const juce::String& archivo, const j
 void Ventana::aplicar (const gestor::Catalogo& nuevo)
 {
     catalogo = nuevo;
+
+    // Kept at once, and whole: the settings file is written beside itself and renamed into place.
+    if (nuevo.firmado)
+    {
+        ajustes.getUserSettings()->setValue (claveDelPublicado(), nuevo.publicado);
+        ajustes.getUserSettings()->saveIfNeeded();
+    }
+
     textoAviso = texto ("Checked at ", "Comprobado a las ") + juce::Time::getCurrentTime().formatted ("%H:%M")
                + juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio();
     avisoError = false;

@@ -78,3 +78,10 @@ int modoDe (const juce::File& entrada)
     struct stat st {};
     return ::lstat (entrada.getFullPathName().toRawUTF8(), &st) == 0 ? (int) (st.st_mode & 07777) : -1;
 }
+
+juce::MemoryBlock bytesDe (const juce::File& archivo)
+{
+    juce::MemoryBlock bytes;
+    archivo.loadFileAsData (bytes);
+    return bytes;
+}

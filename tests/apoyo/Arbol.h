@@ -10,3 +10,6 @@ juce::String huella (const juce::File& raiz, const juce::StringArray& fuera = {}
 
 // The permission bits of an entry, without following a link; -1 when it does not exist.
 int modoDe (const juce::File& entrada);
+
+// The bytes of a file; none when it cannot be read.
+juce::MemoryBlock bytesDe (const juce::File& archivo);
