@@ -25,10 +25,15 @@ namespace
         return bytes.getMemoryBlock();
     }
 
+    // An empty block has no data at all, which the text check must not be handed.
+    juce::String textoDe (const juce::MemoryBlock& bytes)
+    {
+        return bytes.isEmpty() ? juce::String() : textoSano (bytes.getData(), bytes.getSize());
+    }
+
     juce::String leerAcotado (juce::InputStream& entrada)
     {
-        const auto bytes = leerBytes (entrada, tamanoMaximoCatalogo);
-        return textoSano (bytes.getData(), bytes.getSize());
+        return textoDe (leerBytes (entrada, tamanoMaximoCatalogo));
     }
 
     juce::MemoryBlock leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite)
@@ -62,10 +67,10 @@ namespace
         if (corte.cortado())
             return juce::Result::ok();
 
-        if (! firma::valida (datos, textoSano (firma.getData(), firma.getSize()), clave))
+        if (! firma::valida (datos, textoDe (firma), clave))
             return firmaNoValida (origen);
 
-        texto = textoSano (datos.getData(), datos.getSize());
+        texto = textoDe (datos);
         return juce::Result::ok();
     }
 

@@ -39,7 +39,7 @@ namespace
     {
         juce::MemoryBlock datos;
 
-        if (! archivo.existsAsFile() || ! archivo.loadFileAsData (datos))
+        if (! archivo.existsAsFile() || ! archivo.loadFileAsData (datos) || datos.isEmpty())
             return {};
 
         const auto json = gestor::analizarJson (gestor::textoSano (datos.getData(), datos.getSize()));
