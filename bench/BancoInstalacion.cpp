@@ -1,6 +1,7 @@
-// Installing a 200 MB plugin archive of a few hundred files from a local server, against the same
-// work done by `curl -o`, `bsdtar -xf` and `cp -r` (and with `unzip`), timed side by side by
-// hyperfine; then the peak resident memory that one installation adds to the program.
+// Installing a 200 MB plugin archive of a few hundred files from a local server, its sum checked as
+// a signed catalog asks, against the same work done by `curl -o`, `sha256sum -c`, `bsdtar -xf` and
+// `cp -r` (and with `unzip`), timed side by side by hyperfine; then the peak resident memory that one
+// installation adds to the program.
 
 #include "Hyperfine.h"
 #include "Resumen.h"
@@ -8,6 +9,7 @@
 #include <Instalacion.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
+#include <Suma.h>
 #include <Zips.h>
 
 namespace
@@ -33,9 +35,10 @@ namespace
         return zips::crear (entradas);
     }
 
-    gestor::Plugin grande()
+    gestor::Plugin grande (const juce::String& sha256)
     {
         gestor::Plugin p;
+        p.sha256 = sha256;
         p.id = "grande";
         p.nombre = "Grande";
         p.archivo = "grande-linux.zip";
@@ -43,16 +46,18 @@ namespace
         return p;
     }
 
-    // "--instalar BASE": one installation into the home folder of this process.
-    int instalarUna (const juce::String& base)
+    // "--instalar BASE SUMA": one installation into the home folder of this process, of an archive
+    // that must have that sum.
+    int instalarUna (const juce::String& base, const juce::String& sha256)
     {
         gestor::Instalacion como;
         como.baseDescargas = base;
+        como.exigirSumas = true;
         como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
         como.progreso = [] (const juce::String&) {};
         como.seguir = [] { return true; };
         gestor::Catalogo catalogo;
-        return gestor::instalarPlugins ({ grande() }, como, catalogo).wasOk() ? 0 : 1;
+        return gestor::instalarPlugins ({ grande (sha256) }, como, catalogo).wasOk() ? 0 : 1;
     }
 
     // The peak resident memory of a command, in MiB, as /usr/bin/time reports it.
@@ -68,8 +73,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc == 3 && juce::String (argv[1]) == "--instalar")
-        return instalarUna (argv[2]);
+    if (argc == 4 && juce::String (argv[1]) == "--instalar")
+        return instalarUna (argv[2], argv[3]);
 
     if (argc == 2 && juce::String (argv[1]) == "--reposo")
         return 0;
@@ -82,20 +87,24 @@ int main (int argc, char** argv)
         CarpetaTemporal sitio;
         const auto medidas = hogar.getChildFile ("medidas");
         medidas.createDirectory();
-        zips::guardar (sitio.carpeta.getChildFile ("descargas/grande-linux.zip"), archivoGrande());
+        const auto archivo = sitio.carpeta.getChildFile ("descargas/grande-linux.zip");
+        zips::guardar (archivo, archivoGrande());
+        const auto suma = gestor::sumaDe (archivo);
         ServidorPrueba servidor (sitio.carpeta);
         const auto base = servidor.direccion ("descargas/");
         const auto direccion = base + "grande-linux.zip";
         const auto yo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
         const auto d = medidas.getFullPathName();
         const auto json = medidas.getChildFile ("hyperfine.json");
+        medidas.getChildFile ("a.sha256").replaceWithText (suma + "  " + d + "/a.zip\n");
+        const auto bajarYComprobar = "curl -s -o " + d + "/a.zip " + direccion + " && sha256sum -c --quiet " + d + "/a.sha256";
 
         const juce::StringArray ordenes {
-            "env HOME=" + d + "/casa TMPDIR=" + d + "/casa " + yo + " --instalar " + base,
-            "sh -c \"curl -s -o " + d + "/a.zip " + direccion + " && bsdtar -xf " + d + "/a.zip -C " + d + "/x && cp -r " + d
-                + "/x/Grande.vst3 " + d + "/casa/.vst3/\"",
-            "sh -c \"curl -s -o " + d + "/a.zip " + direccion + " && unzip -q " + d + "/a.zip -d " + d + "/x && cp -r " + d
-                + "/x/Grande.vst3 " + d + "/casa/.vst3/\"",
+            "env HOME=" + d + "/casa TMPDIR=" + d + "/casa " + yo + " --instalar " + base + " " + suma,
+            "sh -c \"" + bajarYComprobar + " && bsdtar -xf " + d + "/a.zip -C " + d + "/x && cp -r " + d + "/x/Grande.vst3 " + d
+                + "/casa/.vst3/\"",
+            "sh -c \"" + bajarYComprobar + " && unzip -q " + d + "/a.zip -d " + d + "/x && cp -r " + d + "/x/Grande.vst3 " + d
+                + "/casa/.vst3/\"",
         };
 
         juce::StringArray argumentos { "--warmup", "1", "--prepare",
@@ -113,14 +122,14 @@ int main (int argc, char** argv)
 
         std::printf ("installing a %d MB archive of %d files from 127.0.0.1, 9 runs each (min / median / max, s)\n",
                      numeroArchivos * bytesPorArchivo / 1000000, numeroArchivos + 3);
-        imprimir ("  gestor::instalarPlugins", programa);
-        imprimir ("  curl -o + bsdtar -xf + cp -r", bsdtar);
-        imprimir ("  curl -o + unzip + cp -r", unzip);
+        imprimir ("  gestor::instalarPlugins, sum checked", programa);
+        imprimir ("  curl -o + sha256sum -c + bsdtar -xf + cp -r", bsdtar);
+        imprimir ("  curl -o + sha256sum -c + unzip + cp -r", unzip);
         std::printf ("  ratio of medians to the bsdtar pipeline: %.2f (target at most 1.5); to the unzip pipeline: %.2f\n", ratio,
                      mediana (programa) / mediana (unzip));
 
         medidas.getChildFile ("casa/.vst3").createDirectory();
-        const auto instalando = memoriaDe ({ "env", "HOME=" + d + "/casa", "TMPDIR=" + d + "/casa", yo, "--instalar", base });
+        const auto instalando = memoriaDe ({ "env", "HOME=" + d + "/casa", "TMPDIR=" + d + "/casa", yo, "--instalar", base, suma });
         const auto enReposo = memoriaDe ({ yo, "--reposo" });
         const auto memoria = instalando - enReposo;
         std::printf ("  peak resident memory: %.1f MiB installing, %.1f MiB idle, %.1f MiB more (target under 80)\n",

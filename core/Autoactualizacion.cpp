@@ -6,6 +6,7 @@
 #include "Firma.h"
 #include "Lanzamiento.h"
 #include "Nombres.h"
+#include "Suma.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,16 +23,6 @@ namespace
     const char* ruta (const juce::File& f)
     {
         return f.getFullPathName().toRawUTF8();
-    }
-
-    // The first regular file of this name in the unpacked archive, at any depth.
-    juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre)
-    {
-        for (const auto& e : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
-            if (e.getFile().getFileName() == nombre)
-                return e.getFile();
-
-        return {};
     }
 
     // The new executable, already in the hidden sibling, takes the running one's place; the old one
@@ -79,8 +70,13 @@ namespace
         const auto archivo = hijo (como.carpetaTrabajo, como.archivo);
         const auto seguir = [&] { return como.corte == nullptr || ! como.corte->cortado(); };
 
-        if (auto r = descargar (juce::URL (como.base + como.archivo), archivo, seguir, como.corte, tamanoMaximoArchivo, como.avance);
+        Suma suma;
+
+        if (auto r = descargar (juce::URL (como.base + como.archivo), archivo, seguir, como.corte, tamanoMaximoArchivo, como.avance, &suma);
             r.failed())
+            return r;
+
+        if (auto r = comprobarSuma (suma, como.sha256, como.exigirSuma, como.archivo); r.failed())
             return r;
 
         // The bytes that are checked are the bytes that are unpacked.
@@ -107,6 +103,15 @@ namespace
 
         return lanzarSuelto (como.ejecutable);
     }
+}
+
+juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre)
+{
+    for (const auto& e : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+        if (e.getFile().getFileName() == nombre)
+            return e.getFile();
+
+    return {};
 }
 
 juce::File carpetaTrabajoAutoactualizacion()

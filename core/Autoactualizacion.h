@@ -12,6 +12,8 @@ struct Autoactualizacion
     juce::String base;            // the maker's download folder, ending in "/"
     juce::String archivo;         // the manager archive's file name there
     juce::String firma;           // the base64 signature of the archive's bytes
+    juce::String sha256;          // the archive's sum, when the catalog gives one
+    bool exigirSuma = false;      // the catalog was signed: the sum must be there
     juce::String clave;           // the base64 public key that must have made it
     juce::File carpetaTrabajo;    // emptied at the start, kept afterwards
     juce::File ejecutable;        // the running manager, replaced by the new one
@@ -22,8 +24,11 @@ struct Autoactualizacion
 // The work folder of the self-update, "QuorvelGestorNuevo" in the system's temporary folder.
 juce::File carpetaTrabajoAutoactualizacion();
 
-// Downloads the manager archive and checks its signature before anything of it is unpacked
-// ("Firma no válida: " + the archive's name otherwise); unpacks it, takes the file of the running
+// The first regular file of this name in an unpacked archive, at any depth; none is the empty File.
+juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre);
+
+// Downloads the manager archive and checks its sum ("Suma no válida: " + the archive's name) and
+// its signature ("Firma no válida: " + the archive's name) before anything of it is unpacked; unpacks it, takes the file of the running
 // executable's name from it, puts it in the executable's place whole (the old one set aside under
 // its name + ".old") and starts it. The executable's path holds the old program or the new one,
 // whole, at every moment; on any failure before the swap it is never touched.

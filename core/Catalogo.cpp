@@ -43,6 +43,7 @@ namespace
         plugin.gratis = static_cast<bool> (p["gratis"]);
         plugin.version = texto (s, "version");
         plugin.archivo = texto (s, "archivo");
+        plugin.sha256 = texto (s, "sha256");
         plugin.bundle = texto (s, "bundle");
         plugin.bytes = entero (s["bytes"]);
 
@@ -56,9 +57,13 @@ namespace
 Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)
 {
     Catalogo catalogo;
+    const auto& delGestor = json["gestor"]["sistemas"][juce::Identifier (sistema)];
     catalogo.versionGestor = texto (json["gestor"], "version");
-    catalogo.archivoGestor = texto (json["gestor"]["sistemas"][juce::Identifier (sistema)], "archivo");
-    catalogo.firmaGestor = texto (json["gestor"]["sistemas"][juce::Identifier (sistema)], "firma");
+    catalogo.archivoGestor = texto (delGestor, "archivo");
+    catalogo.firmaGestor = texto (delGestor, "firma");
+    catalogo.sumaGestor = texto (delGestor, "sha256");
+    catalogo.publicado = texto (json, "publicado");
+    catalogo.caduca = texto (json, "caduca");
 
     for (const auto& p : lista (json["plugins"]))
     {

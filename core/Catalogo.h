@@ -22,6 +22,7 @@ struct Plugin
     juce::String descripcionEn;
     juce::String version;
     juce::String archivo;
+    juce::String sha256;     // of the archive, 64 lowercase hex digits; empty when the catalog gives none
     juce::String bundle;
     juce::String instalada;  // empty: not installed; "?": installed, version unreadable
     juce::String imagen;
@@ -37,6 +38,10 @@ struct Catalogo
     juce::String versionGestor;
     juce::String archivoGestor;
     juce::String firmaGestor;   // base64 Ed25519 signature of the manager archive's bytes
+    juce::String sumaGestor;    // the manager archive's SHA-256, as a plugin's sha256
+    juce::String publicado;     // when the maker published it, and until when it may be believed
+    juce::String caduca;
+    bool firmado = false;       // its signature was checked: every archive it names must carry a sum
 };
 
 // Reads a parsed catalog document for one system. Never fails: whatever is missing or of the wrong

@@ -1,5 +1,7 @@
 #include "Comprobacion.h"
 #include "Descriptor.h"
+#include "Fecha.h"
+#include "Firma.h"
 #include "Imagenes.h"
 #include "Json.h"
 #include "Texto.h"
@@ -13,14 +15,35 @@ namespace gestor
 
 namespace
 {
-    juce::String leerAcotado (juce::InputStream& entrada)
-    {
-        juce::MemoryOutputStream texto;
+    // A signature file holds one line of base64; anything far longer is no signature.
+    constexpr int tamanoMaximoFirma = 4096;
 
-        if (texto.writeFromInputStream (entrada, tamanoMaximoCatalogo + 1) > tamanoMaximoCatalogo)
+    // The bytes of a stream, or none when there are more than limite.
+    juce::MemoryBlock leerBytes (juce::InputStream& entrada, int limite)
+    {
+        juce::MemoryOutputStream bytes;
+
+        if (bytes.writeFromInputStream (entrada, limite + 1) > limite)
             return {};
 
-        return textoSano (texto.getData(), texto.getDataSize());
+        return bytes.getMemoryBlock();
+    }
+
+    // An empty block has no data at all, which the text check must not be handed.
+    juce::String textoDe (const juce::MemoryBlock& bytes)
+    {
+        return bytes.isEmpty() ? juce::String() : textoSano (bytes.getData(), bytes.getSize());
+    }
+
+    juce::String leerAcotado (juce::InputStream& entrada)
+    {
+        return textoDe (leerBytes (entrada, tamanoMaximoCatalogo));
+    }
+
+    juce::MemoryBlock leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite)
+    {
+        auto apertura = abrir (juce::URL (direccion), &corte);
+        return apertura.flujo != nullptr ? leerBytes (*apertura.flujo, limite) : juce::MemoryBlock();
     }
 
     // Only a regular file is read: a pipe or a device named as the catalog would keep the check
@@ -60,6 +83,51 @@ namespace
     {
         return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
     }
+
+    juce::Result firmaNoValida (const juce::String& origen)
+    {
+        return juce::Result::fail (juce::String::fromUTF8 ("Firma no válida: ") + origen);
+    }
+
+    // The text of a catalog whose bytes are signed by clave; an empty text when none arrived.
+    juce::Result leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::String& texto)
+    {
+        const auto datos = leerDeLaWeb (origen, corte, tamanoMaximoCatalogo);
+
+        if (datos.isEmpty() || corte.cortado())
+            return juce::Result::ok();
+
+        const auto firma = leerDeLaWeb (origen + ".firma", corte, tamanoMaximoFirma);
+
+        if (corte.cortado())
+            return juce::Result::ok();
+
+        if (! firma::valida (datos, textoDe (firma), clave))
+            return firmaNoValida (origen);
+
+        texto = textoDe (datos);
+        return juce::Result::ok();
+    }
+
+    // A signed catalog is believed only while it is as new as any seen before and not past its date.
+    juce::Result comprobarFechas (const Catalogo& catalogo, const juce::String& origen, const juce::String& ultimoPublicado)
+    {
+        const auto publicado = leerFechaUtc (catalogo.publicado);
+        const auto caduca = leerFechaUtc (catalogo.caduca);
+
+        if (! publicado || ! caduca)
+            return firmaNoValida (origen);
+
+        if (const auto anterior = leerFechaUtc (ultimoPublicado); anterior && *publicado < *anterior)
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado);
+
+        if (*caduca < segundosAhora())
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo caducado: ") + catalogo.caduca);
+
+        return juce::Result::ok();
+    }
+
+    const char* const prefijoIlegible = "Catálogo ilegible: ";
 }
 
 juce::File archivoDeCatalogo (const juce::String& origen)
@@ -76,17 +144,30 @@ juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte)
     return apertura.flujo != nullptr ? leerAcotado (*apertura.flujo) : juce::String();
 }
 
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte)
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza)
 {
-    const auto json = analizarJson (leerTextoCatalogo (origen, &corte));
+    const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
+    juce::String texto;
+
+    if (! firmado)
+        texto = leerTextoCatalogo (origen, &corte);
+    else if (auto r = leerFirmado (origen, confianza.clave, corte, texto); r.failed())
+        return r;
+
+    const auto json = analizarJson (texto);
 
     if (corte.cortado())
         return juce::Result::fail ("cancelado");
 
     if (! json.isObject())
-        return juce::Result::fail (juce::String::fromUTF8 ("Catálogo ilegible: ") + origen);
+        return juce::Result::fail (juce::String::fromUTF8 (prefijoIlegible) + origen);
 
     auto nuevo = leerCatalogo (json, "Linux");
+    nuevo.firmado = firmado;
+
+    if (firmado)
+        if (auto r = comprobarFechas (nuevo, origen, confianza.ultimoPublicado); r.failed())
+            return r;
 
     for (auto& p : nuevo.plugins)
         p.instalada = versionInstalada (p.bundle);
@@ -102,6 +183,11 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
 
     catalogo = nuevo;
     return juce::Result::ok();
+}
+
+bool sinCatalogo (const juce::Result& resultado)
+{
+    return resultado.getErrorMessage().startsWith (juce::String::fromUTF8 (prefijoIlegible));
 }
 
 } // namespace gestor

@@ -17,9 +17,27 @@ juce::File archivoDeCatalogo (const juce::String& origen);
 // Of a local file only a regular file is read.
 juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte = nullptr);
 
-// The whole catalog check: text, parse, the plugins for "Linux" with their installed versions, and
-// every missing picture fetched into the cache. Fails when the text is not a JSON object or array,
+// What a catalog from the web must show before it is believed. With a key, its exact bytes must
+// carry a signature by that key in the file of its address + ".firma", and its "publicado" and
+// "caduca" times must be readable, no older than ultimoPublicado (the newest accepted from the
+// same address before; empty when none) and not past. Without a key nothing of this is asked.
+struct Confianza
+{
+    juce::String clave;             // base64 public key
+    juce::String ultimoPublicado;
+};
+
+// The whole catalog check: text, signature, parse, the plugins for "Linux" with their installed
+// versions, and every missing picture fetched into the cache. Fails when the text is not a JSON
+// object or array ("Catálogo ilegible: " + origen), when the catalog is refused as confianza says
+// ("Firma no válida: " + origen, "Catálogo antiguo: " + publicado, "Catálogo caducado: " + caduca),
 // or when corte ends the check (it is asked between pictures, and ends any wait on the network).
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte);
+// A local file is the user's own choice and is never asked for a signature. On success a signed
+// catalog has firmado set, and its publicado is the one to remember for origen.
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {});
+
+// Whether a failed check found no catalog at all (nothing arrived, or no JSON), rather than one it
+// refused.
+bool sinCatalogo (const juce::Result& resultado);
 
 } // namespace gestor

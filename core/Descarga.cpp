@@ -16,7 +16,8 @@ namespace
     }
 
     juce::Result copiar (juce::InputStream& entrada, juce::OutputStream& salida, const juce::File& destino,
-                         const std::function<bool()>& seguir, juce::int64 limite, const juce::String& texto, const Avance& avance)
+                         const std::function<bool()>& seguir, juce::int64 limite, const juce::String& texto, const Avance& avance,
+                         Suma* suma)
     {
         juce::HeapBlock<char> bloque (tamanoBloque);
         const auto anunciados = entrada.getTotalLength();
@@ -38,6 +39,9 @@ namespace
             if (! salida.write (bloque.get(), (size_t) leidos))
                 return fallo ("Disco lleno: " + destino.getFullPathName());
 
+            if (suma != nullptr)
+                suma->anadir (bloque.get(), (size_t) leidos);
+
             if (avance && juce::Time::getMillisecondCounter() >= proximoAvance)
             {
                 avance (salida.getPosition(), anunciados);
@@ -54,7 +58,7 @@ namespace
 }
 
 juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir, Corte* corte,
-                        juce::int64 limite, const Avance& avance)
+                        juce::int64 limite, const Avance& avance, Suma* suma)
 {
     const auto texto = direccion.toString (false);
     auto [entrada, estado] = abrir (direccion, corte);
@@ -78,7 +82,7 @@ juce::Result descargar (const juce::URL& direccion, const juce::File& destino, s
         if (salida.failedToOpen())
             return fallo ("No se puede escribir " + destino.getFullPathName());
 
-        const auto copia = copiar (*entrada, salida, destino, seguir, limite, texto, avance);
+        const auto copia = copiar (*entrada, salida, destino, seguir, limite, texto, avance, suma);
 
         if (copia.failed())
             return copia;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Red.h"
+#include "Suma.h"
 #include <functional>
 
 namespace gestor
@@ -15,10 +16,12 @@ using Avance = std::function<void (juce::int64 recibidos, juce::int64 anunciados
 // Copies the body of an address (https, or the URL of a local file) into destino, whose folder must
 // exist. seguir, when set, is asked before each block and abandons the transfer by returning false;
 // corte, when given, also ends a wait for the server at once. A body longer than limite bytes (when
-// not sinLimite) is refused. avance, when set, follows the transfer. Blocks until the transfer ends;
-// succeeds when destino holds the whole body. A transfer that answered 200 but whose body could not
-// be read whole, or stalled, is "Descarga incompleta: " + the address.
+// not sinLimite) is refused. avance, when set, follows the transfer; suma, when given, is fed every
+// byte as it is written. Blocks until the transfer ends; succeeds when destino holds the whole body.
+// A transfer that answered 200 but whose body could not be read whole, or stalled, is
+// "Descarga incompleta: " + the address.
 juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir = {},
-                        Corte* corte = nullptr, juce::int64 limite = sinLimite, const Avance& avance = {});
+                        Corte* corte = nullptr, juce::int64 limite = sinLimite, const Avance& avance = {},
+                        Suma* suma = nullptr);
 
 } // namespace gestor

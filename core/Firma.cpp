@@ -29,6 +29,24 @@ bool deBase64 (const juce::String& texto, size_t bytes, juce::MemoryBlock& datos
     return true;
 }
 
+bool leerClave (const juce::File& archivo, size_t bytes, juce::MemoryBlock& clave)
+{
+    return archivo.existsAsFile() && deBase64 (archivo.loadFileAsString(), bytes, clave);
+}
+
+juce::String firmar (const juce::MemoryBlock& datos, const juce::MemoryBlock& claveSecreta)
+{
+    jassert (claveSecreta.getSize() == bytesClaveSecreta);
+    juce::MemoryBlock firma (bytesFirma);
+
+    if (sodium_init() < 0)
+        return {};
+
+    crypto_sign_detached (static_cast<unsigned char*> (firma.getData()), nullptr, static_cast<const unsigned char*> (datos.getData()),
+                          datos.getSize(), static_cast<const unsigned char*> (claveSecreta.getData()));
+    return aBase64 (firma);
+}
+
 bool valida (const juce::MemoryBlock& datos, const juce::String& firmaBase64, const juce::String& claveBase64)
 {
     juce::MemoryBlock firma, clave;

@@ -17,6 +17,12 @@ namespace firma
     // The bytes of a base64 text that holds exactly `bytes` of them; false for anything else.
     bool deBase64 (const juce::String& texto, size_t bytes, juce::MemoryBlock& datos);
 
+    // A key file holds the key's base64 text and nothing else.
+    bool leerClave (const juce::File& archivo, size_t bytes, juce::MemoryBlock& clave);
+
+    // The base64 detached signature of `datos` by a secret key of bytesClaveSecreta bytes.
+    juce::String firmar (const juce::MemoryBlock& datos, const juce::MemoryBlock& claveSecreta);
+
     // Whether `firmaBase64` is the detached signature of `datos` by the key `claveBase64`. A missing
     // or malformed signature or key is no signature.
     bool valida (const juce::MemoryBlock& datos, const juce::String& firmaBase64, const juce::String& claveBase64);

@@ -4,6 +4,7 @@
 #include "Disco.h"
 #include "Extraccion.h"
 #include "Nombres.h"
+#include "Suma.h"
 #include "Versiones.h"
 
 namespace gestor
@@ -83,8 +84,14 @@ namespace
             const auto archivo = hijo (como.carpetaTrabajo, p.archivo);
             const auto carpeta = hijo (como.carpetaTrabajo, p.id);
 
-            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte, sinLimite, avanceDe (p, como));
+            Suma suma;
+
+            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte, sinLimite, avanceDe (p, como),
+                                    &suma);
                 r.failed())
+                return r;
+
+            if (auto r = comprobarSuma (suma, p.sha256, como.exigirSumas, p.archivo); r.failed())
                 return r;
 
             if (auto r = extraerZip (archivo, carpeta, como.seguir); r.failed())

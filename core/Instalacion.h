@@ -25,6 +25,9 @@ struct Instalacion
     // the server announced, else -1) while an archive downloads, at most four times a second.
     Avance avance;
 
+    // Every archive must carry a sum (its catalog was signed); otherwise only those given are checked.
+    bool exigirSumas = false;
+
     // Asked between steps; the job ends as "cancelado" when it says no. corte ends a network wait.
     std::function<bool()> seguir;
     Corte* corte = nullptr;
@@ -38,11 +41,12 @@ juce::File carpetaTrabajoInstalacion();
 // names).
 juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 
-// Installs the plugins of the list: every archive is downloaded and unpacked first, and only when
-// all of them are, every ".vst3" bundle found in them (not one directly inside another bundle) is
-// put into the VST3 folder, replacing the one of its name whole. An archive with two bundles of the
-// same folder name is refused ("El zip trae dos veces " + that name) before anything is installed.
-// The first failure ends the work.
+// Installs the plugins of the list: every archive is downloaded, checked against its sum ("Suma no
+// válida: " + archivo, see exigirSumas) and unpacked first, and only when all of them are, every
+// ".vst3" bundle found in them (not one directly inside another bundle) is put into the VST3 folder,
+// replacing the one of its name whole. An archive with two bundles of the same folder name is
+// refused ("El zip trae dos veces " + that name) before anything is installed. The first failure
+// ends the work.
 // Whatever happened, the work folder the job made is removed and the installed version of every
 // plugin of catalogo is read again.
 juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);

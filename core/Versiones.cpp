@@ -64,10 +64,11 @@ juce::String versionInstalada (const juce::String& bundle)
         return {};
 
     const auto carpeta = hijo (carpetaVst3(), bundle + ".vst3");
+    return carpeta.exists() ? versionDeBundle (carpeta) : juce::String();
+}
 
-    if (! carpeta.exists())
-        return {};
-
+juce::String versionDeBundle (const juce::File& carpeta)
+{
     auto version = versionEnModuleInfo (leerTextoSano (carpeta.getChildFile ("Contents/Resources/moduleinfo.json")));
 
     if (version.isEmpty())

@@ -15,6 +15,9 @@ juce::File carpetaVst3();
 // version cannot be read.
 juce::String versionInstalada (const juce::String& bundle);
 
+// The version of a bundle folder, read as for an installed one: "?" when it cannot be read.
+juce::String versionDeBundle (const juce::File& carpeta);
+
 // The version text cut out of a bundle's moduleinfo.json and of its Info.plist, as plain text
 // searches; empty when the markers are not there.
 juce::String versionEnModuleInfo (const juce::String& texto);

@@ -24,12 +24,6 @@ namespace
         return 1;
     }
 
-    // A key file holds the key's base64 text and nothing else.
-    bool leerClave (const juce::File& archivo, size_t bytes, juce::MemoryBlock& clave)
-    {
-        return archivo.existsAsFile() && gestor::firma::deBase64 (archivo.loadFileAsString(), bytes, clave);
-    }
-
     // Writes a new file only: an existing key is never overwritten.
     bool escribirNuevo (const juce::File& archivo, const juce::String& texto, mode_t modo)
     {
@@ -69,17 +63,15 @@ namespace
     {
         juce::MemoryBlock clave, datos;
 
-        if (! leerClave (secreta, gestor::firma::bytesClaveSecreta, clave))
+        if (! gestor::firma::leerClave (secreta, gestor::firma::bytesClaveSecreta, clave))
             return fallo (juce::String::fromUTF8 ("clave secreta no válida: ") + secreta.getFullPathName());
 
         if (! archivo.existsAsFile() || ! archivo.loadFileAsData (datos))
             return fallo ("no se puede leer " + archivo.getFullPathName());
 
-        juce::MemoryBlock firma (gestor::firma::bytesFirma);
-        crypto_sign_detached (static_cast<unsigned char*> (firma.getData()), nullptr, static_cast<const unsigned char*> (datos.getData()),
-                              datos.getSize(), static_cast<const unsigned char*> (clave.getData()));
+        const auto firma = gestor::firma::firmar (datos, clave);
         sodium_memzero (clave.getData(), clave.getSize());
-        std::printf ("%s\n", gestor::firma::aBase64 (firma).toRawUTF8());
+        std::printf ("%s\n", firma.toRawUTF8());
         return 0;
     }
 
@@ -87,7 +79,7 @@ namespace
     {
         juce::MemoryBlock clave, datos;
 
-        if (! leerClave (publica, gestor::firma::bytesClavePublica, clave))
+        if (! gestor::firma::leerClave (publica, gestor::firma::bytesClavePublica, clave))
             return fallo (juce::String::fromUTF8 ("clave pública no válida: ") + publica.getFullPathName());
 
         if (! archivo.existsAsFile() || ! archivo.loadFileAsData (datos))

@@ -14,7 +14,7 @@ paquetes=(
     clang-14 libclang-rt-14-dev
     libglib2.0-bin desktop-file-utils
     hyperfine time libarchive-tools
-    python3 curl unzip zip locales
+    python3 curl unzip zip locales openssl
 )
 modulosJuce=/usr/share/juce/modules
 suiteJuce=trixie

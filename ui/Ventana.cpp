@@ -136,7 +136,15 @@ void Ventana::capturarEn (const juce::File& archivo)
 
 void Ventana::cargar()
 {
-    empezar ([this] { comprobar(); });
+    const auto ultimo = ajustes.getUserSettings()->getValue (claveDelPublicado());
+    empezar ([this, ultimo] { comprobar (ultimo); });
+}
+
+// The setting that keeps the newest publication time accepted from the catalog's address, which no
+// later catalog from there may undercut.
+juce::String Ventana::claveDelPublicado() const
+{
+    return "publicado " + origenCatalogo;
 }
 
 void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
@@ -147,7 +155,7 @@ void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
 
 void Ventana::autoactualizar()
 {
-    empezar ([this, archivo = catalogo.archivoGestor, firma = catalogo.firmaGestor] { autoactualizarEnSegundoPlano (archivo, firma); });
+    empezar ([this, copia = catalogo] { autoactualizarEnSegundoPlano (copia); });
 }
 
 void Ventana::empezar (std::function<void()> trabajo)
@@ -194,19 +202,22 @@ void Ventana::aviso (const juce::String& mensaje, bool error)
     });
 }
 
-void Ventana::comprobar()
+void Ventana::comprobar (const juce::String& ultimoPublicado)
 {
     aviso (texto ("Checking versions…", "Comprobando versiones…"), false);
 
     gestor::Catalogo nuevo;
 
-    if (gestor::comprobarCatalogo (origenCatalogo, nuevo, corte).failed())
+    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }); r.failed())
     {
         if (corte.cortado())
             return;
 
-        // A file is named: asking whether the user is online would mislead.
-        if (origenCatalogo.startsWith ("http"))
+        // A catalog that arrived and was refused is named as it is: no connection would mend it; nor
+        // would one mend a file, which is named.
+        if (! gestor::sinCatalogo (r))
+            aviso (r.getErrorMessage(), true);
+        else if (origenCatalogo.startsWith ("http"))
             aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
         else
             aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + gestor::archivoDeCatalogo (origenCatalogo).getFullPathName(), true);
@@ -229,6 +240,7 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
     como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
     como.progreso = [this, &descarga] (const juce::String& t) { descarga.empezar (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…")); };
     como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
+    como.exigirSumas = copia.firmado;
     como.seguir = [this] { return ! threadShouldExit(); };
     como.corte = &corte;
 
@@ -252,15 +264,17 @@ void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Resu
     refrescar();
 }
 
-void Ventana::autoactualizarEnSegundoPlano (const juce::String& archivo, const juce::String& firma)
+void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
 {
     AvisoDescarga descarga ([this] (const juce::String& t) { aviso (t, false); });
     descarga.empezar (texto ("Downloading the new manager…", "Descargando el gestor nuevo…"));
 
     gestor::Autoactualizacion como;
     como.base = gestor::webDescargas;
-    como.archivo = archivo;
-    como.firma = firma;
+    como.archivo = copia.archivoGestor;
+    como.firma = copia.firmaGestor;
+    como.sha256 = copia.sumaGestor;
+    como.exigirSuma = copia.firmado;
     como.clave = gestor::clavePublica;
     como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -287,6 +301,14 @@ void Ventana::autoactualizarEnSegundoPlano (const juce::String& archivo, const j
 void Ventana::aplicar (const gestor::Catalogo& nuevo)
 {
     catalogo = nuevo;
+
+    // Kept at once, and whole: the settings file is written beside itself and renamed into place.
+    if (nuevo.firmado)
+    {
+        ajustes.getUserSettings()->setValue (claveDelPublicado(), nuevo.publicado);
+        ajustes.getUserSettings()->saveIfNeeded();
+    }
+
     textoAviso = texto ("Checked at ", "Comprobado a las ") + juce::Time::getCurrentTime().formatted ("%H:%M")
                + juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio();
     avisoError = false;

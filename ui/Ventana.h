@@ -42,11 +42,12 @@ private:
 
     void run() override;
     void empezar (std::function<void()> trabajo);
-    void comprobar();
+    void comprobar (const juce::String& ultimoPublicado);
+    juce::String claveDelPublicado() const;
     void aplicar (const gestor::Catalogo& nuevo);
     void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
     void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
-    void autoactualizarEnSegundoPlano (const juce::String& archivo, const juce::String& firma);
+    void autoactualizarEnSegundoPlano (const gestor::Catalogo& copia);
     void capturar();
     void cambiarIdioma();
     void colocarTarjetas();

@@ -93,3 +93,10 @@ juce::File rutaDeLargo (const juce::File& dentroDe, int largo)
 
     return ruta;
 }
+
+juce::MemoryBlock bytesDe (const juce::File& archivo)
+{
+    juce::MemoryBlock bytes;
+    archivo.loadFileAsData (bytes);
+    return bytes;
+}

@@ -14,3 +14,6 @@ int modoDe (const juce::File& entrada);
 // A path under dentroDe exactly `largo` bytes long, in folders of at most 200 bytes each; nothing
 // is made.
 juce::File rutaDeLargo (const juce::File& dentroDe, int largo);
+
+// The bytes of a file; none when it cannot be read.
+juce::MemoryBlock bytesDe (const juce::File& archivo);

@@ -1,9 +1,21 @@
 #include "Catalogos.h"
+#include <Fecha.h>
+#include <Suma.h>
 #include <Versiones.h>
 #include <Zips.h>
 
 namespace
 {
+    juce::MemoryBlock archivoDe (const PluginPrueba& p)
+    {
+        return zips::crear (zips::bundle (p.nombre, p.version));
+    }
+
+    juce::String sumaDelPlugin (const PluginPrueba& p)
+    {
+        return p.sha256.isNotEmpty() ? p.sha256 : sumaDe (archivoDe (p));
+    }
+
     juce::String textoCatalogo (const std::vector<PluginPrueba>& plugins, const juce::String& versionGestor,
                                 const juce::String& archivoGestor, const juce::String& firmaGestor)
     {
@@ -16,6 +28,7 @@ namespace
             linux->setProperty ("archivo", p.nombre + "-linux.zip");
             linux->setProperty ("bundle", p.nombre);
             linux->setProperty ("bytes", p.bytes);
+            linux->setProperty ("sha256", sumaDelPlugin (p));
 
             auto sistemas = std::make_unique<juce::DynamicObject>();
             sistemas->setProperty ("Linux", linux.release());
@@ -46,12 +59,15 @@ namespace
         linuxGestor->setProperty ("firma", firmaGestor);
         auto sistemasGestor = std::make_unique<juce::DynamicObject>();
         sistemasGestor->setProperty ("Linux", linuxGestor.release());
-        auto gestor = std::make_unique<juce::DynamicObject>();
-        gestor->setProperty ("version", versionGestor);
-        gestor->setProperty ("sistemas", sistemasGestor.release());
+        auto delGestor = std::make_unique<juce::DynamicObject>();
+        delGestor->setProperty ("version", versionGestor);
+        delGestor->setProperty ("sistemas", sistemasGestor.release());
 
+        const auto ahora = gestor::segundosAhora();
         auto catalogo = std::make_unique<juce::DynamicObject>();
-        catalogo->setProperty ("gestor", gestor.release());
+        catalogo->setProperty ("publicado", gestor::escribirFechaUtc (ahora));
+        catalogo->setProperty ("caduca", gestor::escribirFechaUtc (ahora + 30 * 86400));
+        catalogo->setProperty ("gestor", delGestor.release());
         catalogo->setProperty ("plugins", lista);
         return juce::JSON::toString (juce::var (catalogo.release()));
     }
@@ -64,10 +80,17 @@ namespace
     }
 }
 
+juce::String sumaDe (const juce::MemoryBlock& archivo)
+{
+    gestor::Suma suma;
+    suma.anadir (archivo.getData(), archivo.getSize());
+    return suma.hex();
+}
+
 void escribirArchivos (const juce::File& carpeta, const std::vector<PluginPrueba>& plugins)
 {
     for (const auto& p : plugins)
-        zips::guardar (carpeta.getChildFile (p.nombre + "-linux.zip"), zips::crear (zips::bundle (p.nombre, p.version)));
+        zips::guardar (carpeta.getChildFile (p.nombre + "-linux.zip"), archivoDe (p));
 }
 
 juce::File escribirCatalogo (const juce::File& archivo, const std::vector<PluginPrueba>& plugins,

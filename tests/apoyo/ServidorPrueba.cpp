@@ -1,4 +1,5 @@
 #include "ServidorPrueba.h"
+#include <Firma.h>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -245,12 +246,7 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
         if (demora > 0 && ! esperar (demora))
             return false;
 
-        const auto archivo = carpeta.getChildFile (ruta.substring (1));
-
-        if (archivo.existsAsFile() && archivo.isAChildOf (carpeta))
-            enviarArchivo (conexion, ruta, archivo, 0);
-        else
-            enviarTexto (conexion, cabeceras (404, 9) + "not found");
+        enviarArchivo (conexion, ruta, ruta.substring (1), 0);
     }
     else if (partes[0] == "estado")
     {
@@ -280,13 +276,11 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     }
     else if (partes[0] == "lento")
     {
-        enviarArchivo (conexion, ruta, carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/lento/" + partes[1] + "/", false, false)),
-                       partes[1].getIntValue());
+        enviarArchivo (conexion, ruta, ruta.fromFirstOccurrenceOf ("/_/lento/" + partes[1] + "/", false, false), partes[1].getIntValue());
     }
     else if (partes[0] == "limitado")
     {
-        enviarLimitado (conexion, ruta, carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/limitado/" + partes[1] + "/", false, false)),
-                        partes[1].getDoubleValue());
+        enviarLimitado (conexion, ruta, ruta.fromFirstOccurrenceOf ("/_/limitado/" + partes[1] + "/", false, false), partes[1].getDoubleValue());
     }
     else if (partes[0] == "detenido")
     {
@@ -331,11 +325,11 @@ void ServidorPrueba::enviarSinFin (int conexion, const juce::String& ruta)
         contarBytes (ruta, 256 * 1024);
 }
 
-void ServidorPrueba::enviarLimitado (int conexion, const juce::String& ruta, const juce::File& archivo, double bytesPorSegundo)
+void ServidorPrueba::enviarLimitado (int conexion, const juce::String& ruta, const juce::String& relativa, double bytesPorSegundo)
 {
-    juce::FileInputStream entrada (archivo);
+    auto entrada = empezarCuerpo (conexion, relativa);
 
-    if (! enviarTexto (conexion, cabeceras (200, archivo.getSize())))
+    if (entrada == nullptr)
         return;
 
     // Each block leaves when the bytes sent so far are due.
@@ -344,7 +338,7 @@ void ServidorPrueba::enviarLimitado (int conexion, const juce::String& ruta, con
     const auto inicio = std::chrono::steady_clock::now();
     double enviados = 0;
 
-    for (int n; ! parar && (n = entrada.read (bloque.get(), tamano)) > 0;)
+    for (int n; ! parar && (n = entrada->read (bloque.get(), tamano)) > 0;)
     {
         std::this_thread::sleep_until (inicio + std::chrono::duration<double> (enviados / bytesPorSegundo));
 
@@ -356,17 +350,69 @@ void ServidorPrueba::enviarLimitado (int conexion, const juce::String& ruta, con
     }
 }
 
-void ServidorPrueba::enviarArchivo (int conexion, const juce::String& ruta, const juce::File& archivo, int pausaMs)
+namespace
 {
-    juce::FileInputStream entrada (archivo);
+    // The tests' secret key, made for the build by scripts/configurar-pruebas.sh; empty without one.
+    const juce::MemoryBlock& clavePrueba()
+    {
+        static const juce::MemoryBlock clave = []
+        {
+            juce::MemoryBlock leida;
+            gestor::firma::leerClave (juce::File (QUORVEL_CLAVES_PRUEBA).getChildFile ("secreta"), gestor::firma::bytesClaveSecreta, leida);
+            return leida;
+        }();
 
-    if (! enviarTexto (conexion, cabeceras (200, archivo.getSize())))
+        return clave;
+    }
+}
+
+std::unique_ptr<juce::InputStream> ServidorPrueba::abrirCuerpo (const juce::String& relativa) const
+{
+    const auto archivo = carpeta.getChildFile (relativa);
+
+    if (! archivo.isAChildOf (carpeta))
+        return {};
+
+    if (archivo.existsAsFile())
+        return std::make_unique<juce::FileInputStream> (archivo);
+
+    const auto firmado = archivo.withFileExtension ({});
+    juce::MemoryBlock datos;
+
+    if (! archivo.hasFileExtension ("firma") || clavePrueba().isEmpty() || ! firmado.existsAsFile() || ! firmado.loadFileAsData (datos))
+        return {};
+
+    const auto linea = gestor::firma::firmar (datos, clavePrueba()) + "\n";
+    return std::make_unique<juce::MemoryInputStream> (linea.toRawUTF8(), linea.getNumBytesAsUTF8(), true);
+}
+
+std::unique_ptr<juce::InputStream> ServidorPrueba::empezarCuerpo (int conexion, const juce::String& relativa) const
+{
+    auto entrada = abrirCuerpo (relativa);
+
+    if (entrada == nullptr)
+    {
+        enviarTexto (conexion, cabeceras (404, 9) + "not found");
+        return {};
+    }
+
+    if (! enviarTexto (conexion, cabeceras (200, entrada->getTotalLength())))
+        return {};
+
+    return entrada;
+}
+
+void ServidorPrueba::enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, int pausaMs)
+{
+    auto entrada = empezarCuerpo (conexion, relativa);
+
+    if (entrada == nullptr)
         return;
 
     juce::HeapBlock<char> bloque (256 * 1024);
     const auto tamano = pausaMs > 0 ? 1024 : 256 * 1024;
 
-    for (int n; (n = entrada.read (bloque.get(), tamano)) > 0;)
+    for (int n; (n = entrada->read (bloque.get(), tamano)) > 0;)
     {
         if (! enviar (conexion, bloque.get(), (size_t) n) || (pausaMs > 0 && ! esperar (pausaMs)))
             return;

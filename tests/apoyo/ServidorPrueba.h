@@ -39,6 +39,9 @@ private:
 //   /_/lejos/RUTA         302 to the same RUTA on another server (see redirigirA)
 //   /_/hacia/DESTINO      302 to DESTINO as it is written, whatever its scheme; set it with averiar,
 //                         which takes it unescaped, such as "hacia/file://localhost/etc/passwd"
+// A missing file "X.firma" beside a file X is answered with the signature of X's bytes by the tests'
+// key (claves-prueba/secreta of the build), as the maker's tool would write it; a test that wants
+// no signature, or another one, says so with averiar or with a file of its own.
 // Every request is counted by its path, with the bytes of body sent for it.
 class ServidorPrueba
 {
@@ -67,9 +70,11 @@ private:
     void aceptar();
     void atender (int conexion);
     bool responder (int conexion, const juce::String& ruta);  // false: reset the connection
-    void enviarArchivo (int conexion, const juce::String& ruta, const juce::File& archivo, int pausaMs);
+    std::unique_ptr<juce::InputStream> abrirCuerpo (const juce::String& relativa) const;
+    std::unique_ptr<juce::InputStream> empezarCuerpo (int conexion, const juce::String& relativa) const;  // null: 404 sent, or no client
+    void enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, int pausaMs);
     void enviarSinFin (int conexion, const juce::String& ruta);
-    void enviarLimitado (int conexion, const juce::String& ruta, const juce::File& archivo, double bytesPorSegundo);
+    void enviarLimitado (int conexion, const juce::String& ruta, const juce::String& relativa, double bytesPorSegundo);
     void contarBytes (const juce::String& ruta, juce::int64 n);
     bool esperar (int ms) const;
 

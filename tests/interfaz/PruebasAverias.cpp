@@ -63,7 +63,7 @@ protected:
     void preparar (const juce::MemoryBlock& archivo)
     {
         fijarIdioma ("en");
-        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0" } });
+        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, sumaDe (archivo) } });
         ASSERT_TRUE (libreriaVieja().create().wasOk() && libreriaVieja().replaceWithText ("biblioteca vieja"));
         ASSERT_TRUE (zips::guardar (catalogo.getSiblingFile ("P0-linux.zip"), archivo));
         ASSERT_TRUE (zips::guardar (secreto(), archivo));
@@ -124,7 +124,7 @@ TEST_F (Averias, CadaAveriaDelServidorAcabaEnSuAviso)
         { "cortado", "Descarga incompleta: " + url(), false },            // reset in the middle of the body
         { "corto", "Descarga incompleta: " + url(), false },              // closed before the announced end
         { "estado/404", "HTTP 404: " + url(), false },
-        { "estado/200", juce::String::fromUTF8 ("Zip dañado: P0-linux.zip"), false },   // a page instead of the archive
+        { "estado/200", juce::String::fromUTF8 ("Suma no válida: P0-linux.zip"), false },   // a page instead of the archive
         { "lento/2/cat/P0-linux.zip", instalado(), true },               // slow, but it arrives
         { "detenido", "Descarga incompleta: " + url(), false },           // headers, then nothing: no stream after the wait
         { "limitado/51200/cat/P0-linux.zip", instalado(), true },        // 50 KB a second, steady

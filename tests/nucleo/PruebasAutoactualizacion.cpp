@@ -3,6 +3,7 @@
 #include <Hogar.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
+#include <Suma.h>
 #include <ZipsHostiles.h>
 #include <gtest/gtest.h>
 
@@ -24,13 +25,6 @@ namespace
     juce::String firmar (const juce::File& claves, const juce::File& archivo)
     {
         return salidaDe ({ QUORVEL_FIRMAR, "firmar", claves.getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() });
-    }
-
-    juce::MemoryBlock bytesDe (const juce::File& f)
-    {
-        juce::MemoryBlock m;
-        f.loadFileAsData (m);
-        return m;
     }
 
     // What marcador.txt says, beside the program that wrote it.
@@ -254,4 +248,33 @@ TEST_F (Autoactualizacion, MuertoEnCualquierMomentoDejaUnEjecutableEntero)
         EXPECT_TRUE (ahora == versiones[0] || ahora == versiones[1]) << ahora.getSize() << " bytes";
         EXPECT_EQ (modoDe (programa) & 0100, 0100);
     }
+}
+
+TEST_F (Autoactualizacion, UnaSumaQueNoCuadraNoDesempaquetaNada)
+{
+    const auto buena = gestor::sumaDe (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip"));
+    ASSERT_EQ (buena.length(), 64);
+
+    struct Caso { const char* nombre; juce::String suma; bool exigir; };
+    const std::vector<Caso> casos {
+        { "the sum of other bytes", juce::String::repeatedString ("0", 64), false },
+        { "no sum where one must be", {}, true },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        como.sha256 = caso.suma;
+        como.exigirSuma = caso.exigir;
+        const auto antes = huella (hogar.getChildFile ("app"));
+
+        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), juce::String::fromUTF8 ("Suma no válida: Gestor-linux.zip"));
+        EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
+        EXPECT_FALSE (como.carpetaTrabajo.getChildFile ("nuevo").exists());
+    }
+
+    como.sha256 = buena;
+    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
+    EXPECT_TRUE (arrancoEn (programa.getParentDirectory()));
 }

@@ -2,6 +2,7 @@
 #include <Hogar.h>
 #include <Instalacion.h>
 #include <ServidorPrueba.h>
+#include <Suma.h>
 #include <Versiones.h>
 #include <ZipsHostiles.h>
 #include <ZipsReales.h>
@@ -335,4 +336,48 @@ TEST_F (Instalacion, UnaCarpetaDeTrabajoEnOtroDiscoCopiaLosBundles)
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
     EXPECT_EQ (modoDe (vst3.getChildFile ("Raz.vst3/Contents/x86_64-linux/Raz.so")), 0755);
+}
+
+TEST_F (Instalacion, UnaSumaQueNoCuadraNoDesempaquetaNada)
+{
+    const auto zip = zips::crear (zips::bundle ("Raz", "2.0"));
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "1.0")));
+    ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
+    const auto antes = huella (vst3);
+
+    gestor::Suma buena;
+    buena.anadir (zip.getData(), zip.getSize());
+    auto cambiado = zip;
+    static_cast<char*> (cambiado.getData())[cambiado.getSize() / 2] ^= 1;
+
+    struct Caso { const char* nombre; juce::MemoryBlock servido; juce::String suma; bool exigir; };
+    const std::vector<Caso> casos {
+        { "one byte changed", cambiado, buena.hex(), false },
+        { "a sum in capitals", zip, buena.hex().toUpperCase(), false },
+        { "no sum where one must be", zip, {}, true },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        publicar ("raz-linux.zip", caso.servido);
+        auto p = plugin ("raz", "Raz");
+        p.sha256 = caso.suma;
+        como.exigirSumas = caso.exigir;
+
+        EXPECT_EQ (instalar ({ p }).getErrorMessage(), juce::String::fromUTF8 ("Suma no válida: raz-linux.zip"));
+        EXPECT_EQ (huella (vst3), antes);
+        EXPECT_FALSE (como.carpetaTrabajo.exists());
+    }
+
+    // The right sum installs, whether or not one must be given.
+    for (const auto exigir : { false, true })
+    {
+        publicar ("raz-linux.zip", zip);
+        auto p = plugin ("raz", "Raz");
+        p.sha256 = buena.hex();
+        como.exigirSumas = exigir;
+        ASSERT_TRUE (instalar ({ p }).wasOk());
+        EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    }
 }

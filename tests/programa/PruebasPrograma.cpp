@@ -537,7 +537,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
     {
         SCOPED_TRACE (fase.nombre);
         vaciarHogar();
-        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0" } });
+        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, sumaDe (fase.archivo) } });
         ASSERT_TRUE (zips::guardar (catalogo.getSiblingFile ("P0-linux.zip"), fase.archivo));
         servidor.averiar ("cat/P0-linux.zip", fase.averia);
 
@@ -547,7 +547,6 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
         const auto huellaNueva = huella (muestra);
         muestra.deleteRecursively();
         const auto huellaVieja = huella (gestor::carpetaVst3());
-        const auto resto = huellaFueraDelTrabajo();
 
         const auto temporal = juce::String (std::getenv ("TMPDIR"));
 
@@ -562,6 +561,9 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
         // The card's button is filled once the catalog is read; pressing it starts the installation.
         const auto rellenoBoton = [&] { return parecido (escritorio::captura (ventana).getPixelAt (40, 116 + 318), juce::Colour (0xFFEDE7DB)); };
         ASSERT_TRUE (quorvel.esperarVentana (ventana, rellenoBoton, 10000));
+
+        // The catalog accepted is kept in the settings by then; nothing else may change.
+        const auto resto = huellaFueraDelTrabajo();
         escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
         ASSERT_TRUE (quorvel.esperarVentana (ventana, fase.enCurso, 20000));
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+namespace gestor
+{
+
+// The SHA-256 digest of bytes fed in pieces, as they pass on their way to disk, so that a file is
+// never read a second time to check it.
+class Suma
+{
+public:
+    Suma();
+    ~Suma();
+
+    void anadir (const void* datos, size_t bytes);
+
+    // The digest of everything fed so far, as 64 lowercase hex digits.
+    juce::String hex() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> estado;
+
+    JUCE_DECLARE_NON_COPYABLE (Suma)
+};
+
+// An archive's digest against the one its catalog gives: "Suma no válida: " + archivo when they
+// differ, or when the catalog gives none and obligatoria says it must.
+juce::Result comprobarSuma (const Suma& suma, const juce::String& esperada, bool obligatoria, const juce::String& archivo);
+
+// The digest of a whole file; empty when it cannot be read.
+juce::String sumaDe (const juce::File& archivo);
+
+} // namespace gestor

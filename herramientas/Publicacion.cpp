@@ -1,0 +1,174 @@
+#include "Publicacion.h"
+#include <Autoactualizacion.h>
+#include <Extraccion.h>
+#include <Fecha.h>
+#include <Firma.h>
+#include <Instalacion.h>
+#include <Nombres.h>
+#include <Suma.h>
+#include <Versiones.h>
+
+#include <sys/stat.h>
+
+namespace publicacion
+{
+
+namespace
+{
+    struct Revision
+    {
+        const juce::File& carpeta;
+        const juce::File& trabajo;
+        juce::StringArray problemas;
+        int desempacadas = 0;
+    };
+
+    // The archive of one entry of the draft, unpacked into a folder of its own; the empty File
+    // after noting the problem.
+    juce::File desempacar (const juce::String& quien, const juce::String& archivo, Revision& r)
+    {
+        if (! gestor::esNombreSimple (archivo))
+        {
+            r.problemas.add (quien + juce::String::fromUTF8 (": nombre de archivo no válido: \"") + archivo + "\"");
+            return {};
+        }
+
+        const auto zip = gestor::hijo (r.carpeta, archivo);
+
+        if (! zip.existsAsFile())
+        {
+            r.problemas.add (quien + ": falta " + archivo + " en " + r.carpeta.getFullPathName());
+            return {};
+        }
+
+        const auto destino = r.trabajo.getChildFile (juce::String (r.desempacadas++));
+
+        if (auto e = gestor::extraerZip (zip, destino); e.failed())
+        {
+            r.problemas.add (quien + ": " + archivo + ": " + e.getErrorMessage());
+            return {};
+        }
+
+        return destino;
+    }
+
+    void anotarArchivo (juce::DynamicObject& sistema, const juce::File& zip)
+    {
+        sistema.setProperty ("bytes", zip.getSize());
+        sistema.setProperty ("sha256", gestor::sumaDe (zip));
+    }
+
+    juce::String nombresDe (const juce::Array<juce::File>& bundles)
+    {
+        juce::StringArray nombres;
+
+        for (const auto& b : bundles)
+            nombres.add (b.getFileName());
+
+        nombres.sort (false);
+        return nombres.isEmpty() ? juce::String ("ninguno") : nombres.joinIntoString (", ");
+    }
+
+    void revisarPlugin (const juce::var& plugin, Revision& r)
+    {
+        const auto id = plugin["id"].toString();
+        const auto imagen = plugin["imagen"].toString();
+
+        if (imagen.isNotEmpty() && ! imagen.startsWith ("https://"))
+            r.problemas.add (id + ": la imagen " + imagen + " no es https");
+
+        auto* linux = plugin["sistemas"]["Linux"].getDynamicObject();
+
+        if (linux == nullptr)
+            return;
+
+        if (! gestor::esNombreSimple (id))
+            r.problemas.add (id + juce::String::fromUTF8 (": id no válido como nombre de carpeta"));
+
+        const auto archivo = linux->getProperty ("archivo").toString();
+        const auto desempacada = desempacar (id, archivo, r);
+
+        if (desempacada == juce::File())
+            return;
+
+        const auto esperado = linux->getProperty ("bundle").toString() + ".vst3";
+        const auto bundles = gestor::bundlesEn (desempacada);
+
+        if (bundles.size() != 1 || bundles[0].getFileName() != esperado)
+        {
+            r.problemas.add (id + ": " + archivo + " trae " + nombresDe (bundles) + ", no " + esperado);
+            return;
+        }
+
+        const auto version = linux->getProperty ("version").toString();
+        const auto leida = gestor::versionDeBundle (bundles[0]);
+
+        if (leida != version)
+        {
+            r.problemas.add (id + ": " + esperado + " dice " + leida + juce::String::fromUTF8 (", el catálogo ") + version);
+            return;
+        }
+
+        anotarArchivo (*linux, gestor::hijo (r.carpeta, archivo));
+    }
+
+    bool esEjecutable (const juce::File& f)
+    {
+        struct stat datos {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &datos) == 0 && S_ISREG (datos.st_mode) && (datos.st_mode & S_IXUSR) != 0;
+    }
+
+    void revisarGestor (const juce::var& catalogo, const juce::MemoryBlock& claveSecreta, Revision& r)
+    {
+        auto* linux = catalogo["gestor"]["sistemas"]["Linux"].getDynamicObject();
+
+        if (linux == nullptr || linux->getProperty ("archivo").toString().isEmpty())
+            return;
+
+        const auto archivo = linux->getProperty ("archivo").toString();
+        const auto desempacada = desempacar ("gestor", archivo, r);
+
+        if (desempacada == juce::File())
+            return;
+
+        if (! esEjecutable (gestor::buscarEjecutable (desempacada, nombreEjecutable)))
+        {
+            r.problemas.add ("gestor: " + archivo + " no trae el ejecutable " + nombreEjecutable);
+            return;
+        }
+
+        const auto zip = gestor::hijo (r.carpeta, archivo);
+        juce::MemoryBlock datos;
+
+        if (! zip.loadFileAsData (datos))
+        {
+            r.problemas.add ("gestor: no se puede leer " + archivo);
+            return;
+        }
+
+        anotarArchivo (*linux, zip);
+        linux->setProperty ("firma", gestor::firma::firmar (datos, claveSecreta));
+    }
+}
+
+juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, const juce::File& trabajo,
+                             const juce::MemoryBlock& claveSecreta, juce::int64 ahora, int dias)
+{
+    Revision r { carpeta, trabajo, {}, 0 };
+
+    if (auto* plugins = catalogo["plugins"].getArray())
+        for (const auto& p : *plugins)
+            revisarPlugin (p, r);
+
+    revisarGestor (catalogo, claveSecreta, r);
+
+    if (auto* raiz = catalogo.getDynamicObject())
+    {
+        raiz->setProperty ("publicado", gestor::escribirFechaUtc (ahora));
+        raiz->setProperty ("caduca", gestor::escribirFechaUtc (ahora + (juce::int64) dias * 86400));
+    }
+
+    return r.problemas;
+}
+
+} // namespace publicacion

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// What quorvel-publicar does to the maker's draft catalog before it signs it.
+namespace publicacion
+{
+
+// The name of the manager's executable in its archive.
+constexpr const char* nombreEjecutable = "Quorvel";
+
+// Checks every archive the draft names against what the manager will make of it, with the
+// manager's own extraction, bundle walk and version probe, in a work folder of its own under
+// trabajo: each plugin's Linux archive is in carpeta and holds exactly one bundle, named as the
+// catalog says, of the catalog's version; the manager's archive holds its executable; every picture
+// is an https address or none. Fills in "bytes" and "sha256" of every archive, the manager's
+// "firma" by claveSecreta, and "publicado" (ahora) and "caduca" (ahora + dias). Gives one line per
+// problem, each naming the plugin's id (or "gestor") and the file; the draft may be half filled
+// when there is any.
+juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, const juce::File& trabajo,
+                             const juce::MemoryBlock& claveSecreta, juce::int64 ahora, int dias);
+
+} // namespace publicacion

@@ -1,0 +1,161 @@
+#include "VentanaPrueba.h"
+#include <Arbol.h>
+#include <Fecha.h>
+#include <Proceso.h>
+#include <ServidorPrueba.h>
+#include <Versiones.h>
+
+namespace
+{
+    const juce::File claves (QUORVEL_CLAVES_PRUEBA);
+
+    bool ejecutar (const juce::StringArray& orden, juce::String* salida = nullptr)
+    {
+        Proceso p (orden);
+        const auto bien = p.esperarFin (60000) && p.codigo() == 0;
+
+        if (salida != nullptr)
+            *salida = p.salida();
+
+        return bien;
+    }
+}
+
+// A test build, which has a key, against a download folder that quorvel-publicar made.
+class VentanaFirmada : public VentanaPrueba
+{
+protected:
+    void SetUp() override
+    {
+        VentanaPrueba::SetUp();
+        const std::vector<PluginPrueba> lista { { "Raz", "2.0", "" }, { "Eco", "2.0", "1.0" } };
+        escribirCatalogo (catalogo, lista);
+        escribirArchivos (catalogo.getParentDirectory(), lista);
+        publicar();
+    }
+
+    void publicar()
+    {
+        juce::String salida;
+        ASSERT_TRUE (ejecutar ({ QUORVEL_PUBLICAR, catalogo.getParentDirectory().getFullPathName(), claves.getChildFile ("secreta").getFullPathName() },
+                               &salida)) << salida;
+    }
+
+    // Changes the published catalog and signs it again with the key in carpetaClaves.
+    void cambiarYFirmar (const juce::String& clave, const juce::String& valor, const juce::File& carpetaClaves = claves)
+    {
+        auto json = juce::JSON::parse (catalogo);
+        json.getDynamicObject()->setProperty (clave, valor);
+        ASSERT_TRUE (catalogo.replaceWithText (juce::JSON::toString (json)));
+        firmarCon (carpetaClaves);
+    }
+
+    void firmarCon (const juce::File& carpetaClaves)
+    {
+        juce::String firma;
+        ASSERT_TRUE (ejecutar ({ QUORVEL_FIRMAR, "firmar", carpetaClaves.getChildFile ("secreta").getFullPathName(), catalogo.getFullPathName() }, &firma));
+        ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").replaceWithText (firma));
+    }
+
+    void pulsarTarjeta (AccesoVentana& v, int i)
+    {
+        dynamic_cast<juce::Button*> (v.tarjetas()[i]->getChildComponent (0))->onClick();
+        ASSERT_TRUE (v.esperarReposo());
+    }
+
+    ServidorPrueba servidor { sitio.carpeta };
+    juce::String direccion = servidor.direccion ("cat/catalogo.json");
+};
+
+TEST_F (VentanaFirmada, MuestraInstalaYActualizaYSoloUnArchivoIntactoLlegaALaCarpeta)
+{
+    auto v = abrir (direccion);
+    ASSERT_EQ (v.tarjetas().size(), 2) << v.aviso();
+    EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
+    EXPECT_TRUE (v.catalogo().firmado);
+
+    // The newest publication accepted is kept, per address, in the settings.
+    const auto publicado = juce::JSON::parse (catalogo)["publicado"].toString();
+    EXPECT_EQ (juce::PropertiesFile (archivoAjustes(), {}).getValue ("publicado " + direccion), publicado);
+
+    // One byte changed in an archive after publishing: nothing reaches the VST3 folder.
+    const auto raz = catalogo.getSiblingFile ("Raz-linux.zip");
+    const auto intacto = bytesDe (raz);
+    auto cambiado = intacto;
+    static_cast<char*> (cambiado.getData())[100] ^= 0x20;
+    ASSERT_TRUE (raz.replaceWithData (cambiado.getData(), cambiado.getSize()));
+    const auto antes = huella (gestor::carpetaVst3());
+
+    pulsarTarjeta (v, 0);
+    EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Suma no válida: Raz-linux.zip"));
+    EXPECT_TRUE (v.avisoError());
+    EXPECT_EQ (huella (gestor::carpetaVst3()), antes);
+
+    ASSERT_TRUE (raz.replaceWithData (intacto.getData(), intacto.getSize()));
+    pulsarTarjeta (v, 0);
+    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0") << v.aviso();
+
+    v.todo().onClick();
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_EQ (gestor::versionInstalada ("Eco"), "2.0") << v.aviso();
+    EXPECT_FALSE (v.avisoError());
+}
+
+TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
+{
+    const auto noValida = juce::String::fromUTF8 ("Firma no válida: ") + direccion;
+    const auto ahora = gestor::segundosAhora();
+    const auto hace = [ahora] (int dias) { return gestor::escribirFechaUtc (ahora - dias * 86400); };
+    const auto otras = juce::File ("~/otras");
+
+    struct Caso { const char* nombre; std::function<void()> preparar; juce::String aviso; bool reabrir; };
+    const std::vector<Caso> casos {
+        { "one byte changed after signing", [&]
+          { ASSERT_TRUE (catalogo.replaceWithText (catalogo.loadFileAsString().replaceFirstOccurrenceOf ("\"2.0\"", "\"2.1\""))); },
+          noValida, false },
+        { "signed by another key", [&]
+          {
+              ASSERT_TRUE (ejecutar ({ QUORVEL_FIRMAR, "clave", otras.getFullPathName() }));
+              firmarCon (otras);
+          },
+          noValida, false },
+        { "no signature file", [&]
+          {
+              ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").deleteFile());
+              servidor.averiar ("cat/catalogo.json.firma", "estado/404");
+          },
+          noValida, false },
+        { "published before the one accepted, after a restart", [&] { cambiarYFirmar ("publicado", hace (1)); },
+          juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (1), true },
+        { "expired", [&] { cambiarYFirmar ("caduca", hace (1)); }, juce::String::fromUTF8 ("Catálogo caducado: ") + hace (1), false },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        ventana.reset();
+        SetUp();
+        servidor.averiar ("cat/catalogo.json.firma", {});
+        auto v = abrir (direccion);
+        ASSERT_EQ (v.tarjetas().size(), 2) << v.aviso();
+        const auto versiones = v.catalogo().plugins[0].version + v.catalogo().plugins[1].version;
+
+        caso.preparar();
+
+        if (caso.reabrir)
+        {
+            // A new window has no cards yet: the refusal is all it shows.
+            auto nueva = abrir (direccion);
+            EXPECT_EQ (nueva.aviso(), caso.aviso);
+            EXPECT_TRUE (nueva.avisoError());
+            EXPECT_EQ (nueva.tarjetas().size(), 0);
+            continue;
+        }
+
+        comprobarDeNuevo (v);
+        EXPECT_EQ (v.aviso(), caso.aviso);
+        EXPECT_TRUE (v.avisoError());
+        ASSERT_EQ (v.tarjetas().size(), 2);
+        EXPECT_EQ (v.catalogo().plugins[0].version + v.catalogo().plugins[1].version, versiones);
+    }
+}

@@ -1,0 +1,153 @@
+#include <Catalogos.h>
+#include <Comprobacion.h>
+#include <Fecha.h>
+#include <Hogar.h>
+#include <ServidorPrueba.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::File claves (QUORVEL_CLAVES_PRUEBA);
+
+    juce::String firmarCon (const juce::File& carpetaClaves, const juce::File& archivo)
+    {
+        juce::ChildProcess p;
+        p.start ({ QUORVEL_FIRMAR, "firmar", carpetaClaves.getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() },
+                 juce::ChildProcess::wantStdOut);
+        return p.readAllProcessOutput();
+    }
+}
+
+class Firmado : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+        escribirCatalogo (catalogo, { { "Raz", "2.0" }, { "Eco", "1.0" } });
+        confianza.clave = claves.getChildFile ("publica").loadFileAsString().trim();
+        ASSERT_EQ (confianza.clave.length(), 44) << "a test build is made by scripts/configurar-pruebas.sh";
+    }
+
+    // Changes the catalog's document; the server signs whatever it then holds.
+    void cambiar (const std::function<void (juce::DynamicObject&)>& cambio)
+    {
+        auto json = juce::JSON::parse (catalogo);
+        cambio (*json.getDynamicObject());
+        ASSERT_TRUE (catalogo.replaceWithText (juce::JSON::toString (json)));
+    }
+
+    juce::Result comprobar (gestor::Catalogo& c)
+    {
+        return gestor::comprobarCatalogo (direccion, c, corte, confianza);
+    }
+
+    CarpetaTemporal sitio;
+    ServidorPrueba servidor { sitio.carpeta };
+    juce::File catalogo = sitio.carpeta.getChildFile ("cat/catalogo.json");
+    juce::String direccion = servidor.direccion ("cat/catalogo.json");
+    gestor::Confianza confianza;
+    gestor::Corte corte;
+};
+
+TEST_F (Firmado, UnCatalogoFirmadoSeLeeYDiceCuandoSePublico)
+{
+    gestor::Catalogo c;
+    ASSERT_TRUE (comprobar (c).wasOk());
+
+    EXPECT_TRUE (c.firmado);
+    ASSERT_EQ (c.plugins.size(), 2);
+    EXPECT_EQ (c.plugins[0].sha256.length(), 64);
+    EXPECT_EQ (c.publicado, juce::JSON::parse (catalogo)["publicado"].toString());
+    EXPECT_EQ (servidor.peticiones ("cat/catalogo.json.firma"), 1);
+
+    // The same catalog again, or one published later, is accepted.
+    confianza.ultimoPublicado = c.publicado;
+    ASSERT_TRUE (comprobar (c).wasOk());
+    confianza.ultimoPublicado = gestor::escribirFechaUtc (*gestor::leerFechaUtc (c.publicado) - 1);
+    ASSERT_TRUE (comprobar (c).wasOk());
+}
+
+TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
+{
+    const auto otras = juce::File ("~/otras");
+    const auto firma = catalogo.getSiblingFile ("catalogo.json.firma");
+    const auto noValida = juce::String::fromUTF8 ("Firma no válida: ") + direccion;
+    const auto ahora = gestor::segundosAhora();
+    const auto hace = [ahora] (int dias) { return gestor::escribirFechaUtc (ahora - dias * 86400); };
+
+    struct Caso { const char* nombre; std::function<void()> preparar; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "one byte changed after signing", [&]
+          {
+              ASSERT_TRUE (firma.replaceWithText (firmarCon (claves, catalogo)));
+              auto texto = catalogo.loadFileAsString();
+              ASSERT_TRUE (catalogo.replaceWithText (texto.replace ("\"2.0\"", "\"2.1\"")));
+          },
+          noValida },
+        { "signed by another key", [&]
+          {
+              juce::ChildProcess p;
+              ASSERT_TRUE (p.start ({ QUORVEL_FIRMAR, "clave", otras.getFullPathName() }) && p.waitForProcessToFinish (10000));
+              ASSERT_TRUE (firma.replaceWithText (firmarCon (otras, catalogo)));
+          },
+          noValida },
+        { "no signature file", [&] { servidor.averiar ("cat/catalogo.json.firma", "estado/404"); }, noValida },
+        { "a signature that is not base64", [&] { ASSERT_TRUE (firma.replaceWithText ("no es una firma\n")); }, noValida },
+        { "no publication time", [&] { cambiar ([] (auto& o) { o.removeProperty ("publicado"); }); }, noValida },
+        { "an expiry that is no time", [&] { cambiar ([] (auto& o) { o.setProperty ("caduca", "2026-13-01T00:00:00Z"); }); }, noValida },
+        { "an expiry as a number", [&] { cambiar ([] (auto& o) { o.setProperty ("caduca", 1797415200); }); }, noValida },
+        { "a JSON array", [&] { ASSERT_TRUE (catalogo.replaceWithText ("[ 1, 2 ]")); }, noValida },
+        { "published before the one accepted", [&]
+          {
+              cambiar ([&] (auto& o) { o.setProperty ("publicado", hace (3)); });
+              confianza.ultimoPublicado = hace (2);
+          },
+          juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (3) },
+        { "expired", [&] { cambiar ([&] (auto& o) { o.setProperty ("publicado", hace (40)); o.setProperty ("caduca", hace (10)); }); },
+          juce::String::fromUTF8 ("Catálogo caducado: ") + hace (10) },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        SetUp();
+        firma.deleteFile();
+        servidor.averiar ("cat/catalogo.json.firma", {});
+        confianza.ultimoPublicado = {};
+        caso.preparar();
+
+        gestor::Catalogo c;
+        c.versionGestor = "el de antes";
+        const auto r = comprobar (c);
+
+        EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
+        EXPECT_FALSE (gestor::sinCatalogo (r));
+        EXPECT_EQ (c.versionGestor, "el de antes");
+        EXPECT_TRUE (c.plugins.isEmpty());
+    }
+}
+
+TEST_F (Firmado, SinClaveOUnArchivoLocalNoSePideFirma)
+{
+    servidor.averiar ("cat/catalogo.json.firma", "estado/404");
+    cambiar ([] (auto& o) { o.removeProperty ("publicado"); o.removeProperty ("caduca"); });
+
+    gestor::Catalogo c;
+    ASSERT_TRUE (gestor::comprobarCatalogo (catalogo.getFullPathName(), c, corte, confianza).wasOk());
+    EXPECT_FALSE (c.firmado);
+    EXPECT_EQ (c.plugins.size(), 2);
+
+    ASSERT_TRUE (gestor::comprobarCatalogo (direccion, c, corte, { {}, {} }).wasOk());
+    EXPECT_FALSE (c.firmado);
+    EXPECT_EQ (servidor.peticiones ("cat/catalogo.json.firma"), 0);
+}
+
+TEST_F (Firmado, SinRedEsUnCatalogoIlegibleYNoUnaFirma)
+{
+    PuertoCerrado cerrado;
+    gestor::Catalogo c;
+    const auto r = gestor::comprobarCatalogo (cerrado.direccion ("cat/catalogo.json"), c, corte, confianza);
+
+    EXPECT_TRUE (gestor::sinCatalogo (r)) << r.getErrorMessage();
+}

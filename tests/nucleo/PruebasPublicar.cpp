@@ -1,0 +1,217 @@
+#include <Arbol.h>
+#include <Catalogo.h>
+#include <Fecha.h>
+#include <Firma.h>
+#include <Hogar.h>
+#include <Proceso.h>
+#include <Suma.h>
+#include <Zips.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::File claves (QUORVEL_CLAVES_PRUEBA);
+
+    // A public key as openssl reads it: the raw key after the fixed prefix of an Ed25519 key's DER form.
+    juce::String pemDe (const juce::String& claveBase64)
+    {
+        juce::MemoryBlock der;
+        der.loadFromHexString ("302a300506032b6570032100");
+        juce::MemoryBlock clave;
+        EXPECT_TRUE (gestor::firma::deBase64 (claveBase64, 32, clave));
+        der.append (clave.getData(), clave.getSize());
+        return "-----BEGIN PUBLIC KEY-----\n" + gestor::firma::aBase64 (der) + "\n-----END PUBLIC KEY-----\n";
+    }
+}
+
+class Publicar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+        guardar ("Raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.1.0", "Raz 2.1.0/")));
+        guardar ("Eco-linux.zip", zips::crear (zips::bundle ("Eco", "1.0")));
+        guardar ("Quorvel-linux.zip", zips::crear ({ zips::archivo ("Quorvel/Quorvel", "\x7f" "ELF el gestor", 0755) }));
+        ASSERT_TRUE (borrador.replaceWithText (juce::String::fromUTF8 (R"({
+  "gestor": { "version": "1.3.0", "sistemas": { "Linux": { "archivo": "Quorvel-linux.zip" } } },
+  "plugins": [
+    { "id": "raz", "nombre": "Raz", "imagen": "https://www.quorvel.example/img/raz.png",
+      "descripcion": { "es": "Reverberación de placa", "en": "Plate reverb" },
+      "sistemas": { "Linux": { "version": "2.1.0", "archivo": "Raz-linux.zip", "bundle": "Raz" } } },
+    { "id": "eco", "nombre": "Eco", "imagen": "",
+      "sistemas": { "Linux": { "version": "1.0", "archivo": "Eco-linux.zip", "bundle": "Eco" },
+                    "Windows": { "version": "1.0", "archivo": "Eco-win.zip", "bundle": "Eco" } } },
+    { "id": "solo-mac", "imagen": "", "sistemas": { "macOS": { "archivo": "no-esta.zip" } } }
+  ]
+}
+)")));
+    }
+
+    void guardar (const juce::String& nombre, const juce::MemoryBlock& zip)
+    {
+        ASSERT_TRUE (zips::guardar (carpeta.getChildFile (nombre), zip));
+    }
+
+    struct Salida
+    {
+        int codigo;
+        juce::String texto;
+    };
+
+    Salida publicar (const juce::StringArray& mas = {})
+    {
+        juce::StringArray orden { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getChildFile ("secreta").getFullPathName() };
+        orden.addArray (mas);
+        Proceso p (orden);
+        EXPECT_TRUE (p.esperarFin (60000));
+        return { p.codigo(), p.salida() };
+    }
+
+    CarpetaTemporal sitio;
+    juce::File carpeta = sitio.carpeta;
+    juce::File borrador = carpeta.getChildFile ("catalogo.json");
+    juce::File firma = carpeta.getChildFile ("catalogo.json.firma");
+};
+
+TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
+{
+    const auto antes = gestor::segundosAhora();
+    auto p = publicar ({ "7" });
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+
+    const auto json = juce::JSON::parse (borrador);
+    const auto c = gestor::leerCatalogo (json, "Linux");
+    ASSERT_EQ (c.plugins.size(), 2);
+    EXPECT_EQ (c.plugins[0].sha256, gestor::sumaDe (carpeta.getChildFile ("Raz-linux.zip")));
+    EXPECT_EQ (c.plugins[1].sha256, gestor::sumaDe (carpeta.getChildFile ("Eco-linux.zip")));
+    EXPECT_EQ (c.plugins[0].bytes, carpeta.getChildFile ("Raz-linux.zip").getSize());
+    EXPECT_EQ (c.plugins[0].descripcionEs, juce::String::fromUTF8 ("Reverberación de placa"));
+    EXPECT_TRUE (borrador.loadFileAsString().contains (juce::String::fromUTF8 ("Reverberación"))) << "texts stay readable";
+    EXPECT_EQ (c.sumaGestor, gestor::sumaDe (carpeta.getChildFile ("Quorvel-linux.zip")));
+    EXPECT_EQ (json["gestor"]["sistemas"]["Linux"]["bytes"].toString(), juce::String (carpeta.getChildFile ("Quorvel-linux.zip").getSize()));
+    EXPECT_FALSE (json["plugins"][1]["sistemas"]["Windows"].hasProperty ("sha256")) << "other systems are left alone";
+
+    const auto publica = claves.getChildFile ("publica").loadFileAsString().trim();
+    EXPECT_TRUE (gestor::firma::valida (bytesDe (carpeta.getChildFile ("Quorvel-linux.zip")), c.firmaGestor, publica));
+    EXPECT_TRUE (gestor::firma::valida (bytesDe (borrador), firma.loadFileAsString(), publica));
+
+    const auto publicado = gestor::leerFechaUtc (c.publicado);
+    ASSERT_TRUE (publicado.has_value());
+    EXPECT_GE (*publicado, antes);
+    EXPECT_LE (*publicado, gestor::segundosAhora());
+    EXPECT_EQ (gestor::leerFechaUtc (c.caduca), *publicado + 7 * 86400);
+
+    // Without DÍAS the catalog lasts 30 days; publishing again keeps the catalog as it was otherwise.
+    p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    const auto otra = gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux");
+    EXPECT_EQ (gestor::leerFechaUtc (otra.caduca), *gestor::leerFechaUtc (otra.publicado) + 30 * 86400);
+    EXPECT_EQ (otra.plugins[0].sha256, c.plugins[0].sha256);
+    EXPECT_EQ (carpeta.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0) << "no hidden sibling is left";
+}
+
+TEST_F (Publicar, LaFirmaLaAceptaOpenssl)
+{
+    auto p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+
+    const auto pem = sitio.carpeta.getChildFile ("publica.pem");
+    const auto crudo = sitio.carpeta.getChildFile ("firma.bin");
+    ASSERT_TRUE (pem.replaceWithText (pemDe (claves.getChildFile ("publica").loadFileAsString())));
+    juce::MemoryBlock bytesFirma;
+    ASSERT_TRUE (gestor::firma::deBase64 (firma.loadFileAsString(), 64, bytesFirma));
+    ASSERT_TRUE (crudo.replaceWithData (bytesFirma.getData(), bytesFirma.getSize()));
+
+    const auto verificar = [&] (const juce::File& datos)
+    {
+        Proceso openssl ({ "openssl", "pkeyutl", "-verify", "-pubin", "-inkey", pem.getFullPathName(), "-rawin", "-in",
+                           datos.getFullPathName(), "-sigfile", crudo.getFullPathName() });
+        EXPECT_TRUE (openssl.esperarFin (20000));
+        return openssl.codigo() == 0 && openssl.salida().contains ("Signature Verified Successfully");
+    };
+
+    EXPECT_TRUE (verificar (borrador));
+
+    const auto cambiado = sitio.carpeta.getChildFile ("cambiado.json");
+    ASSERT_TRUE (cambiado.replaceWithText (borrador.loadFileAsString().replace ("2.1.0", "2.1.1")));
+    EXPECT_FALSE (verificar (cambiado));
+}
+
+TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
+{
+    struct Caso { const char* nombre; std::function<void()> preparar; juce::StringArray lineas; };
+    const auto cambiarBorrador = [&] (const char* de, const char* a)
+    {
+        ASSERT_TRUE (borrador.replaceWithText (borrador.loadFileAsString().replace (de, a)));
+    };
+
+    const std::vector<Caso> casos {
+        { "a bundle named otherwise", [&] { guardar ("Raz-linux.zip", zips::crear (zips::bundle ("Razz", "2.1.0"))); },
+          { "raz: Raz-linux.zip trae Razz.vst3, no Raz.vst3" } },
+        { "another version", [&] { guardar ("Raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0.9"))); },
+          { juce::String::fromUTF8 ("raz: Raz.vst3 dice 2.0.9, el catálogo 2.1.0") } },
+        { "two bundles", [&]
+          {
+              auto entradas = zips::bundle ("Raz", "2.1.0");
+              for (auto& e : zips::bundle ("Eco", "1.0"))
+                  entradas.push_back (e);
+              guardar ("Raz-linux.zip", zips::crear (entradas));
+          },
+          { "raz: Raz-linux.zip trae Eco.vst3, Raz.vst3, no Raz.vst3" } },
+        { "a missing archive", [&] { ASSERT_TRUE (carpeta.getChildFile ("Eco-linux.zip").deleteFile()); },
+          { "eco: falta Eco-linux.zip en " + carpeta.getFullPathName() } },
+        { "an http picture and a damaged archive", [&]
+          {
+              cambiarBorrador ("https://www.quorvel.example/img/raz.png", "http://www.quorvel.example/img/raz.png");
+              ASSERT_TRUE (carpeta.getChildFile ("Eco-linux.zip").replaceWithText ("<html>no es un zip</html>"));
+          },
+          { "raz: la imagen http://www.quorvel.example/img/raz.png no es https",
+            juce::String::fromUTF8 ("eco: Eco-linux.zip: Zip dañado: Eco-linux.zip") } },
+        { "an archive name that leaves the folder", [&] { cambiarBorrador ("\"Eco-linux.zip\"", "\"../Eco-linux.zip\""); },
+          { juce::String::fromUTF8 ("eco: nombre de archivo no válido: \"../Eco-linux.zip\"") } },
+        { "a manager archive without the program", [&] { guardar ("Quorvel-linux.zip", zips::crear ({ zips::archivo ("LEEME", "x") })); },
+          { "gestor: Quorvel-linux.zip no trae el ejecutable Quorvel" } },
+        { "a manager that is not executable", [&] { guardar ("Quorvel-linux.zip", zips::crear ({ zips::archivo ("Quorvel", "x", 0644) })); },
+          { "gestor: Quorvel-linux.zip no trae el ejecutable Quorvel" } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        SetUp();
+        caso.preparar();
+        const auto antes = huella (carpeta);
+
+        auto p = publicar();
+        EXPECT_EQ (p.codigo, 1);
+        EXPECT_EQ (juce::StringArray::fromLines (p.texto.trim()), caso.lineas);
+        EXPECT_EQ (huella (carpeta), antes) << "the draft is as it was and nothing is written";
+        EXPECT_FALSE (firma.exists());
+    }
+}
+
+TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
+{
+    const auto antes = huella (carpeta);
+    const auto secreta = claves.getChildFile ("secreta").getFullPathName();
+
+    struct Caso { juce::StringArray orden; int codigo; };
+    const std::vector<Caso> casos {
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName() }, 2 },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "0" }, 2 },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "-3" }, 2 },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "treinta" }, 2 },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getChildFile ("publica").getFullPathName() }, 1 },
+        { { QUORVEL_PUBLICAR, carpeta.getChildFile ("no-existe").getFullPathName(), secreta }, 1 },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.orden.joinIntoString (" "));
+        Proceso p (caso.orden);
+        ASSERT_TRUE (p.esperarFin (20000));
+        EXPECT_EQ (p.codigo(), caso.codigo) << p.salida();
+        EXPECT_EQ (huella (carpeta), antes);
+    }
+}
