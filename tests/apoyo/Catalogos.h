@@ -12,8 +12,8 @@ struct PluginPrueba
     juce::String version = "1.0";
     juce::String instalada;
     juce::String imagen;
-    juce::int64 bytes = 1000000;  // the archive's size as the catalog gives it
     juce::String sha256;
+    juce::int64 bytes = 1000000;  // the archive's size as the catalog gives it
 };
 
 // Writes a catalog for "Linux" with these plugins, in this order, and puts a bundle of each installed

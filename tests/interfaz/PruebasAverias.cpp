@@ -156,7 +156,7 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
     vaciarHogar();
     const auto archivo = archivoNuevo (50 << 20);
     preparar (archivo);
-    escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, (juce::int64) archivo.getSize() } });
+    escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, sumaDe (archivo), (juce::int64) archivo.getSize() } });
     servidor.averiar ("cat/P0-linux.zip", "limitado/5000000/cat/P0-linux.zip");
     auto v = abrir (servidor.direccion ("cat/catalogo.json"));
     dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
