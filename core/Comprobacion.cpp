@@ -40,10 +40,12 @@ namespace
         return textoDe (leerBytes (entrada, tamanoMaximoCatalogo));
     }
 
+    // Only a 200 answer counts: the page of a missing catalog is no catalog, and is not worth
+    // calling a forgery.
     juce::MemoryBlock leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite)
     {
         auto apertura = abrir (juce::URL (direccion), &corte);
-        return apertura.flujo != nullptr ? leerBytes (*apertura.flujo, limite) : juce::MemoryBlock();
+        return apertura.flujo != nullptr && apertura.estado == 200 ? leerBytes (*apertura.flujo, limite) : juce::MemoryBlock();
     }
 
     // Only a regular file is read: a pipe or a device named as the catalog would keep the check

@@ -421,7 +421,7 @@ TEST_F (VentanaPrueba, UnCatalogoIlegibleAvisaYConservaLasTarjetas)
     comprobarDeNuevo (v);
     EXPECT_EQ (v.aviso(), error);
 
-    catalogo.replaceWithText ("[ { \"plugins\": [] } ]");
+    escribirCatalogo (catalogo, {});
     comprobarDeNuevo (v);
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
     EXPECT_FALSE (v.avisoError());
