@@ -259,6 +259,18 @@ void Ventana::aplicar (gestor::Catalogo nuevo)
 
 void Ventana::capturar()
 {
+    // The pictures in view come from the picture thread: the screenshot waits for them, ten seconds
+    // at the most.
+    if (! taller->enReposo() && ++esperasCaptura < 100)
+    {
+        juce::Timer::callAfterDelay (100, [p = punteroSeguro]
+        {
+            if (p != nullptr)
+                p->capturar();
+        });
+        return;
+    }
+
     const auto imagen = createComponentSnapshot (getLocalBounds(), true, 2.0f);
 
     // Only a file is replaced: an empty folder of that name (such as the working folder) stays.

@@ -85,9 +85,11 @@ private:
     std::function<void()> tarea;
     juce::ApplicationProperties ajustes;
     juce::File archivoCaptura;
+    int esperasCaptura = 0;
     juce::Component::SafePointer<Ventana> punteroSeguro { this };
     std::atomic<bool> tareaAcabada { false };
     gestor::Corte corte;  // ends the job's network waits when the thread is asked to stop
+    juce::SharedResourcePointer<TallerFotos> taller;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)
 };
