@@ -21,7 +21,8 @@ namespace
     // Catalog texts may hold line breaks; a card shows each text on one line.
     juce::String unaLinea (const juce::String& t)
     {
-        return t.replaceCharacters ("\r\n\t\v\f", "     ")
+        return t.replace ("\r\n", " ")
+            .replaceCharacters ("\r\n\t\v\f", "     ")
             .replace (juce::String::charToString (0x85), " ")
             .replace (juce::String::charToString (0x2028), " ")
             .replace (juce::String::charToString (0x2029), " ");
