@@ -39,6 +39,15 @@ namespace
     }
 
     const auto direccionHostil = juce::String ("https://www.quorvel.example/descargas/img/hostil.jpg");
+
+    // The time a catalog of 100,000 plugins may take to show is the optimised program's: checked by a
+    // sanitizer or debug build, the catalog is read many times slower, while the window must answer
+    // as fast all the same.
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__) || ! defined (NDEBUG)
+    constexpr double segundosCienMil = 120.0;
+   #else
+    constexpr double segundosCienMil = 5.0;
+   #endif
 }
 
 class Respuesta : public VentanaPrueba
@@ -61,7 +70,7 @@ protected:
         const auto inicio = juce::Time::getMillisecondCounterHiRes();
         ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
         AccesoVentana v (*ventana);
-        EXPECT_TRUE (esperarHasta ([&] { return v.tarjetas().size() == tarjetas; }, 60000));
+        EXPECT_TRUE (esperarHasta ([&] { return v.tarjetas().size() == tarjetas; }, 180000));
         return segundosDesde (inicio);
     }
 };
@@ -133,7 +142,7 @@ TEST_F (Respuesta, CienMilPluginsNoFrenanLaVentana)
     const auto segundos = abrirYContar (6);
     AccesoVentana v (*ventana);
     ASSERT_TRUE (v.esperarReposo());
-    EXPECT_LT (segundos, 5.0);
+    EXPECT_LT (segundos, segundosCienMil);
     EXPECT_LT (latido.maximoMs(), 100.0);
 
     // Scrolling far down makes only the cards of that place.
