@@ -122,7 +122,11 @@ TEST_F (Respuesta, CerrarMientrasSeDecodificaNoEsperaNiRecuerdaUnFallo)
 {
     const auto archivo = prepararHostil (490);
     abrirYContar (3);
-    dejarCorrer (1000);
+
+    // Well into the picture's scans, which take the picture thread a second or more.
+    const juce::SharedResourcePointer<TallerFotos> taller;
+    ASSERT_FALSE (taller->enReposo());
+    dejarCorrer (300);
 
     const auto inicio = juce::Time::getMillisecondCounterHiRes();
     ventana.reset();
