@@ -1,5 +1,6 @@
 // A catalog of 500 plugins whose cached pictures are 1600 x 900 PNGs: the time of a refresh after the
-// first, of painting the visible window, and the resident memory once every card is filled.
+// first, of painting the visible window, and the resident memory once the cards in view show their
+// pictures.
 
 #include "Memoria.h"
 #include "Resumen.h"
@@ -7,6 +8,7 @@
 #include <Esperar.h>
 #include <Foto.h>
 #include <Hogar.h>
+#include <Imagenes.h>
 #include <Ventana.h>
 
 namespace
@@ -30,12 +32,24 @@ int main()
     {
         juce::ScopedJuceInitialiser_GUI juce;
         CarpetaTemporal sitio;
-        const auto catalogo = escribirCatalogo (sitio.carpeta.getChildFile ("catalogo.json"), pluginsConImagenesGuardadas (numeroPlugins));
+        const auto plugins = pluginsConImagenesGuardadas (numeroPlugins);
+        const auto catalogo = escribirCatalogo (sitio.carpeta.getChildFile ("catalogo.json"), plugins);
 
         std::vector<double> primera;
         auto ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
         const auto inicio = juce::Time::getMillisecondCounter();
         esperarHasta ([&] { return ventana->getChildComponent (0)->isEnabled(); }, 600000);
+
+        // Only the cards in view exist and ask for their pictures, which the picture thread prepares.
+        esperarHasta ([&]
+        {
+            for (int i = 0; i < 6; ++i)
+                if (foto::preparada (gestor::imagenGuardada (plugins[(size_t) i].imagen)).estado != foto::Estado::lista)
+                    return false;
+
+            return true;
+        }, 600000);
+        dejarCorrer (100);
         const auto primeraCarga = juce::Time::getMillisecondCounter() - inicio;
 
         std::vector<double> refrescos, pinturas;
@@ -51,7 +65,7 @@ int main()
         std::printf ("%d plugins, cached pictures of 1600 x 900, window 1100 x 760\n", numeroPlugins);
         std::printf ("  one card's picture is kept at %d x %d, %.2f MB\n", medida.ancho, medida.filas,
                      (double) medida.ancho * medida.filas * 3 / 1e6);
-        std::printf ("  first check and refresh, decoding every picture: %u ms\n", (unsigned) primeraCarga);
+        std::printf ("  first check and the pictures in view prepared: %u ms\n", (unsigned) primeraCarga);
         std::printf ("  refresh after the first:  median %.2f ms (target under 20)\n", mediana (refrescos));
         std::printf ("  painting the window:      median %.2f ms (target under 30)\n", mediana (pinturas));
         std::printf ("  resident memory:          %.0f MiB (target under 1024)\n", memoria);

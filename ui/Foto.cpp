@@ -1,10 +1,10 @@
 #include "Foto.h"
 #include "FotoGuardada.h"
+#include "FotoJpeg.h"
 #include <Imagenes.h>
 
 #include <gif_lib.h>
 #include <png.h>
-#include <turbojpeg.h>
 
 namespace foto
 {
@@ -80,51 +80,6 @@ namespace
         return resultado;
     }
 
-    // The smallest of TurboJPEG's decoding scales that still gives at least the size asked for.
-    tjscalingfactor escalaJpeg (int ancho, int alto, Medida minimo)
-    {
-        int n = 0;
-        const auto* escalas = tjGetScalingFactors (&n);
-        tjscalingfactor mejor { 1, 1 };
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto e = escalas[i];
-
-            if (e.num <= e.denom && TJSCALED (ancho, e) >= minimo.ancho && TJSCALED (alto, e) >= minimo.alto
-                && TJSCALED (ancho, e) < TJSCALED (ancho, mejor))
-                mejor = e;
-        }
-
-        return mejor;
-    }
-
-    // reducir: decode at the smallest of TurboJPEG's scales that still covers the size the card keeps.
-    Decodificada jpeg (const void* datos, size_t tamano, bool reducir)
-    {
-        std::unique_ptr<void, int (*) (tjhandle)> descompresor (tjInitDecompress(), tjDestroy);
-        int ancho = 0, alto = 0, submuestreo = 0, colores = 0;
-        auto* bytes = static_cast<const unsigned char*> (datos);
-
-        if (descompresor == nullptr
-            || tjDecompressHeader3 (descompresor.get(), bytes, (unsigned long) tamano, &ancho, &alto, &submuestreo, &colores) != 0
-            || ! tamanoAceptable (ancho, alto))
-            return {};
-
-
-        const auto escala = reducir ? escalaJpeg (ancho, alto, medidaGuardada (ancho, alto)) : tjscalingfactor { 1, 1 };
-        juce::Image resultado (juce::Image::RGB, TJSCALED (ancho, escala), TJSCALED (alto, escala), false);
-        const juce::Image::BitmapData bits (resultado, juce::Image::BitmapData::writeOnly);
-
-        // A warning leaves a whole picture with some damaged blocks; only an error leaves none.
-        if (tjDecompress2 (descompresor.get(), bytes, (unsigned long) tamano, bits.data, bits.width, bits.lineStride,
-                           bits.height, TJPF_BGR, TJFLAG_LIMITSCANS) != 0
-            && tjGetErrorCode (descompresor.get()) != TJERR_WARNING)
-            return {};
-
-        return { resultado, ancho, alto };
-    }
-
     struct LectorGif
     {
         const GifByteType* datos;
@@ -147,18 +102,23 @@ namespace
         return extension != nullptr && extension[0] >= 4 && (extension[1] & 1) != 0 ? extension[4] : -1;
     }
 
-    // The first frame's rows, in display order, into a canvas of the picture's size.
-    bool leerFrameGif (GifFileType* gif, int transparente, juce::Image& lienzo)
+    // The first frame's rows, in display order, on a canvas of the picture's size. A logical screen
+    // that cannot hold a picture (none at all, or more pixels than the bound) gives way to the
+    // frame's own size, as browsers do.
+    juce::Image leerFrameGif (GifFileType* gif, int transparente)
     {
         if (DGifGetImageDesc (gif) != GIF_OK)
-            return false;
+            return {};
 
         const auto& d = gif->Image;
         const auto* paleta = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+        const auto pantalla = tamanoAceptable (gif->SWidth, gif->SHeight);
 
         if (paleta == nullptr || ! tamanoAceptable (d.Width, d.Height))
-            return false;
+            return {};
 
+        juce::Image lienzo (juce::Image::ARGB, pantalla ? gif->SWidth : d.Width, pantalla ? gif->SHeight : d.Height, true);
+        const auto izquierda = pantalla ? d.Left : 0, arriba = pantalla ? d.Top : 0;
         std::vector<GifPixelType> fila ((size_t) d.Width);
         const juce::Image::BitmapData bits (lienzo, juce::Image::BitmapData::writeOnly);
         const int inicios[] = { 0, 4, 2, 1 };
@@ -169,16 +129,16 @@ namespace
             for (int y = d.Interlace ? inicios[pasada] : 0; y < d.Height; y += d.Interlace ? pasos[pasada] : 1)
             {
                 if (DGifGetLine (gif, fila.data(), d.Width) != GIF_OK)
-                    return false;
+                    return {};
 
-                const auto yLienzo = d.Top + y;
+                const auto yLienzo = arriba + y;
 
                 if (yLienzo < 0 || yLienzo >= bits.height)
                     continue;
 
                 for (int x = 0; x < d.Width; ++x)
                 {
-                    const auto xLienzo = d.Left + x;
+                    const auto xLienzo = izquierda + x;
                     const auto indice = (int) fila[(size_t) x];
 
                     if (xLienzo < 0 || xLienzo >= bits.width || indice == transparente || indice >= paleta->ColorCount)
@@ -190,7 +150,7 @@ namespace
             }
         }
 
-        return true;
+        return lienzo;
     }
 
     juce::Image gif (const void* datos, size_t tamano)
@@ -200,10 +160,9 @@ namespace
         std::unique_ptr<GifFileType, void (*) (GifFileType*)> archivo (DGifOpen (&lector, LectorGif::leer, &error),
                                                                        [] (GifFileType* g) { int e = 0; DGifCloseFile (g, &e); });
 
-        if (archivo == nullptr || ! tamanoAceptable (archivo->SWidth, archivo->SHeight))
+        if (archivo == nullptr)
             return {};
 
-        juce::Image lienzo (juce::Image::ARGB, archivo->SWidth, archivo->SHeight, true);
         int transparente = -1;
 
         for (;;)
@@ -214,7 +173,7 @@ namespace
                 return {};
 
             if (tipo == IMAGE_DESC_RECORD_TYPE)
-                return leerFrameGif (archivo.get(), transparente, lienzo) ? lienzo : juce::Image();
+                return leerFrameGif (archivo.get(), transparente);
 
             if (tipo != EXTENSION_RECORD_TYPE)
                 return {};
@@ -240,7 +199,17 @@ namespace
             return conSuTamano (png (datos, tamano));
 
         if (empiezaPor (datos, tamano, "\xFF\xD8", 2))
-            return jpeg (datos, tamano, reducir);
+        {
+            // reducir: decode at the smallest of the decoder's scales that still covers the size the
+            // card keeps.
+            const auto j = jpeg (datos, tamano, pixelesMaximos, [reducir] (int ancho, int alto)
+            {
+                const auto m = reducir ? medidaGuardada (ancho, alto) : Medida { ancho, alto, alto };
+                return juce::Point<int> (m.ancho, m.alto);
+            });
+
+            return { j.imagen, j.ancho, j.alto };
+        }
 
         if (empiezaPor (datos, tamano, "GIF8", 4))
             return conSuTamano (gif (datos, tamano));
@@ -439,17 +408,37 @@ juce::Image paraTarjeta (const juce::File& archivo)
 
     juce::MemoryBlock datos;
 
-    if (! archivo.loadFileAsData (datos))
+    if (falloGuardado (archivo) || ! archivo.loadFileAsData (datos))
         return {};
 
-    // Once kept on disk, the picture is used from there: its pages are then memory only while painted.
     auto imagen = paraTarjeta (datos.getData(), datos.getSize());
 
-    if (imagen.isValid() && guardarFoto (imagen, archivo))
+    if (! imagen.isValid())
+    {
+        // A decoding cut short because the thread is stopping says nothing about the picture.
+        if (! juce::Thread::currentThreadShouldExit())
+            guardarFallo (archivo);
+
+        return {};
+    }
+
+    // Once kept on disk, the picture is used from there: its pages are then memory only while painted.
+    if (guardarFoto (imagen, archivo))
         if (auto guardada = fotoGuardada (archivo); guardada.isValid())
             return guardada;
 
     return imagen;
+}
+
+Preparada preparada (const juce::File& archivo)
+{
+    if (! archivo.existsAsFile() || archivo.getSize() > gestor::tamanoMaximoImagen)
+        return {};
+
+    if (auto guardada = fotoGuardada (archivo); guardada.isValid())
+        return { Estado::lista, guardada };
+
+    return { falloGuardado (archivo) ? Estado::fallida : Estado::pendiente, {} };
 }
 
 } // namespace foto

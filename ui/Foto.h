@@ -3,8 +3,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 // The pictures of the cards, read from the picture cache by the program's own decoders: libpng's
-// simplified interface, TurboJPEG and giflib, each of which reports damaged data as an error instead
-// of jumping out of it.
+// simplified interface, libjpeg (FotoJpeg.h) and giflib, each of which reports damaged data as an
+// error instead of crashing on it.
 namespace foto
 {
 
@@ -37,9 +37,23 @@ juce::Image decodificar (const void* datos, size_t tamano);
 // The picture as a card keeps it (medidaGuardada), from the bytes of a file; null as above.
 juce::Image paraTarjeta (const void* datos, size_t tamano);
 
-// The same from a cached picture file; null when the file is missing or larger than the cache keeps.
-// The result is kept beside the cache (FotoGuardada.h), and a later call maps it from there.
+// The same from a cached picture file, decoded at most once for each version of the file: the result
+// is kept beside the cache (FotoGuardada.h) and a later call maps it from there, and a file that does
+// not decode is remembered there too and not read again. Null when the file is missing, larger than
+// the cache keeps, or does not decode. It may take seconds: never on the message thread.
 juce::Image paraTarjeta (const juce::File& archivo);
+
+// What a card can show of a cached picture file without decoding anything: the kept picture when
+// there is one, else whether it is still to be made (paraTarjeta) or is known not to decode.
+enum class Estado { ninguna, pendiente, lista, fallida };
+
+struct Preparada
+{
+    Estado estado = Estado::ninguna;   // ninguna: no file, or one too large to be a picture
+    juce::Image imagen;
+};
+
+Preparada preparada (const juce::File& archivo);
 
 // Writes an image as PNG, favouring speed over size (libpng's fast setting): the window's screenshot,
 // whose default compression cost more than everything else the screenshot mode does.

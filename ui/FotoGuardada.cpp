@@ -101,6 +101,42 @@ namespace
 
         JUCE_DECLARE_NON_COPYABLE (PixelesMapeados)
     };
+
+    // The kept file of a picture, open for reading if it is a regular file.
+    struct Descriptor
+    {
+        explicit Descriptor (const juce::File& guardada)
+            : fd (::open (guardada.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC))
+        {
+            struct stat st {};
+
+            if (fd >= 0 && ::fstat (fd, &st) == 0 && S_ISREG (st.st_mode))
+                tamano = (size_t) st.st_size;
+        }
+
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        bool leerCabecera (Cabecera& cabecera) const
+        {
+            return tamano >= sizeof (cabecera) && ::pread (fd, &cabecera, sizeof (cabecera), 0) == (ssize_t) sizeof (cabecera);
+        }
+
+        const int fd;
+        size_t tamano = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (Descriptor)
+    };
+
+    bool escribir (const juce::File& archivo, const juce::MemoryBlock& contenido)
+    {
+        const auto destino = fotoGuardadaDe (archivo);
+        destino.getParentDirectory().createDirectory();
+        return gestor::reemplazarArchivo (destino, contenido, 0644).wasOk();
+    }
 }
 
 juce::File fotoGuardadaDe (const juce::File& archivo)
@@ -122,37 +158,40 @@ bool guardarFoto (const juce::Image& imagen, const juce::File& archivo)
         std::memcpy (static_cast<char*> (contenido.getData()) + tamanoCabecera + (size_t) y * cabecera.bytesPorLinea,
                      bits.getLinePointer (y), (size_t) (bits.width * bits.pixelStride));
 
-    const auto destino = fotoGuardadaDe (archivo);
-    destino.getParentDirectory().createDirectory();
-    return gestor::reemplazarArchivo (destino, contenido, 0644).wasOk();
+    return escribir (archivo, contenido);
+}
+
+bool guardarFallo (const juce::File& archivo)
+{
+    const auto cabecera = cabeceraDe (archivo, juce::Image::UnknownFormat, 0, 0);
+    return escribir (archivo, juce::MemoryBlock (&cabecera, sizeof (cabecera)));
+}
+
+bool falloGuardado (const juce::File& archivo)
+{
+    const Descriptor fd (fotoGuardadaDe (archivo));
+    Cabecera leida {};
+    const auto esperada = cabeceraDe (archivo, juce::Image::UnknownFormat, 0, 0);
+    return fd.leerCabecera (leida) && std::memcmp (&leida, &esperada, sizeof (leida)) == 0;
 }
 
 juce::Image fotoGuardada (const juce::File& archivo)
 {
-    const auto ruta = fotoGuardadaDe (archivo).getFullPathName();
-    const auto fd = ::open (ruta.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-
-    if (fd < 0)
-        return {};
-
-    struct stat st {};
+    const Descriptor fd (fotoGuardadaDe (archivo));
     Cabecera leida {};
-    const auto legible = ::fstat (fd, &st) == 0 && S_ISREG (st.st_mode)
-                      && ::pread (fd, &leida, sizeof (leida), 0) == (ssize_t) sizeof (leida)
-                      && (leida.formato == juce::Image::RGB || leida.formato == juce::Image::ARGB);
+    const auto legible = fd.leerCabecera (leida) && (leida.formato == juce::Image::RGB || leida.formato == juce::Image::ARGB);
     const auto formato = legible ? (juce::Image::PixelFormat) leida.formato : juce::Image::RGB;
     const auto esperada = cabeceraDe (archivo, formato, (int) leida.ancho, (int) leida.alto);
 
     const auto valida = legible && std::memcmp (&leida, &esperada, sizeof (leida)) == 0 && leida.ancho > 0 && leida.alto > 0 && leida.ancho <= 65536 && leida.alto <= 65536
-                     && (size_t) st.st_size == tamanoCabecera + (size_t) leida.bytesPorLinea * leida.alto;
+                     && fd.tamano == tamanoCabecera + (size_t) leida.bytesPorLinea * leida.alto;
 
-    void* mapa = valida ? ::mmap (nullptr, (size_t) st.st_size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0) : MAP_FAILED;
-    ::close (fd);
+    void* mapa = valida ? ::mmap (nullptr, fd.tamano, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd.fd, 0) : MAP_FAILED;
 
     if (mapa == MAP_FAILED)
         return {};
 
-    return juce::Image (new PixelesMapeados (mapa, (size_t) st.st_size, formato, (int) leida.ancho, (int) leida.alto));
+    return juce::Image (new PixelesMapeados (mapa, fd.tamano, formato, (int) leida.ancho, (int) leida.alto));
 }
 
 } // namespace foto

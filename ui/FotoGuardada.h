@@ -15,6 +15,14 @@ juce::File fotoGuardadaDe (const juce::File& archivo);
 // Writes the image as the kept picture of `archivo`, whole or not at all; false when it could not.
 bool guardarFoto (const juce::Image& imagen, const juce::File& archivo);
 
+// Remembers that `archivo`, as it is now, does not decode: a header of no image in the same place,
+// so that a later start shows the placeholder without trying again. A new download of the file
+// (another size or time) is tried afresh.
+bool guardarFallo (const juce::File& archivo);
+
+// Whether a failure is remembered for `archivo` as it is now.
+bool falloGuardado (const juce::File& archivo);
+
 // The kept picture of `archivo`, mapped from disk; null when there is none, or one made from another
 // version of the file, or one whose header does not match its size.
 juce::Image fotoGuardada (const juce::File& archivo);

@@ -18,9 +18,32 @@ namespace
         return gestor::desactualizado (p) ? Estado::actualizable : Estado::alDia;
     }
 
-    juce::Image cargarFoto (const juce::String& imagen)
+    // Catalog texts may hold line breaks; a card shows each text on one line.
+    juce::String unaLinea (const juce::String& t)
     {
-        return imagen.isEmpty() ? juce::Image() : foto::paraTarjeta (gestor::imagenGuardada (imagen));
+        return t.replace ("\r\n", " ")
+            .replaceCharacters ("\r\n\t\v\f", "     ")
+            .replace (juce::String::charToString (0x85), " ")
+            .replace (juce::String::charToString (0x2028), " ")
+            .replace (juce::String::charToString (0x2029), " ");
+    }
+
+    float anchoDe (const juce::Font& f, const juce::String& t)
+    {
+        juce::GlyphArrangement glifos;
+        glifos.addLineOfText (f, t, 0.0f, 0.0f);
+        return glifos.getBoundingBox (0, -1, true).getWidth();
+    }
+
+    // Draws a text into its box on one line, cut with an ellipsis where it does not fit; gives
+    // the width it took.
+    int escribir (juce::Graphics& g, const juce::String& t, const juce::Font& f, juce::Colour c, juce::Rectangle<int> caja,
+                  juce::Justification j = juce::Justification::centredLeft)
+    {
+        g.setFont (f);
+        g.setColour (c);
+        g.drawText (t, caja, j, true);
+        return juce::jmin (caja.getWidth(), (int) std::ceil (anchoDe (f, t)));
     }
 
     constexpr int margen = 16;
@@ -28,6 +51,7 @@ namespace
 
 Tarjeta::Tarjeta()
 {
+    taller->anadirOyente (this);
     addAndMakeVisible (boton);
     boton.onClick = [this]
     {
@@ -36,27 +60,67 @@ Tarjeta::Tarjeta()
     };
 }
 
+Tarjeta::~Tarjeta()
+{
+    if (archivoPedido != juce::File())
+        taller->retirar (archivoPedido);
+
+    taller->quitarOyente (this);
+}
+
 void Tarjeta::poner (const gestor::Plugin& nuevo, bool ocupado)
 {
     plugin = nuevo;
 
     if (nombreFoto != plugin.imagen || ! foto.isValid())
-    {
-        foto = cargarFoto (plugin.imagen);
-        nombreFoto = plugin.imagen;
-    }
+        cargarFoto();
 
     const auto estado = estadoDe (plugin);
+    const auto version = unaLinea (plugin.version);
 
     switch (estado)
     {
-        case Estado::noInstalado:  boton.setButtonText (texto ("INSTALL ", "INSTALAR ") + plugin.version); break;
-        case Estado::actualizable: boton.setButtonText (texto ("UPDATE TO ", "ACTUALIZAR A ") + plugin.version); break;
+        case Estado::noInstalado:  boton.setButtonText (texto ("INSTALL ", "INSTALAR ") + version); break;
+        case Estado::actualizable: boton.setButtonText (texto ("UPDATE TO ", "ACTUALIZAR A ") + version); break;
         case Estado::alDia:        boton.setButtonText (texto ("INSTALLED", "INSTALADO")); break;
     }
 
     estiloBoton (boton, estado != Estado::alDia, {});
     boton.setEnabled (estado != Estado::alDia && ! ocupado);
+    repaint();
+}
+
+// Takes what the picture thread has prepared of the picture; when nothing yet, asks for it and shows
+// the placeholder meanwhile. A picture known not to decode is not asked for again.
+void Tarjeta::cargarFoto()
+{
+    const auto archivo = plugin.imagen.isEmpty() ? juce::File() : gestor::imagenGuardada (plugin.imagen);
+    const auto hecha = foto::preparada (archivo);
+
+    foto = hecha.imagen;
+    nombreFoto = plugin.imagen;
+
+    const auto pedir = hecha.estado == foto::Estado::pendiente ? archivo : juce::File();
+
+    if (pedir == archivoPedido)
+        return;
+
+    if (archivoPedido != juce::File())
+        taller->retirar (archivoPedido);
+
+    archivoPedido = pedir;
+
+    if (archivoPedido != juce::File())
+        taller->pedir (archivoPedido);
+}
+
+void Tarjeta::fotoPreparada (const juce::File& archivo)
+{
+    if (archivo != archivoPedido)
+        return;
+
+    archivoPedido = juce::File();
+    cargarFoto();
     repaint();
 }
 
@@ -80,10 +144,8 @@ void Tarjeta::paint (juce::Graphics& g)
     pintarFoto (g, areaFoto);
     pintarNombre (g, nombre.reduced (margen, 0));
 
-    g.setColour (col::tenue);
-    g.setFont (fuente (13.5f, false));
-    g.drawFittedText (ingles ? plugin.descripcionEn : plugin.descripcionEs, descripcion.reduced (margen, 0),
-                      juce::Justification::centredLeft, 1);
+    escribir (g, unaLinea (ingles ? plugin.descripcionEn : plugin.descripcionEs), fuente (13.5f, false), col::tenue,
+              descripcion.reduced (margen, 0));
 
     const auto interior = getLocalBounds().reduced (margen, 0).withTop (descripcion.getBottom());
     pintarInsignia (g, interior.withTrimmedTop (6).withHeight (22));
@@ -95,27 +157,26 @@ void Tarjeta::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds(), 1);
 }
 
+// The price tag keeps the right of the row; the version line takes what is left of it, its catalog
+// version cut first.
 void Tarjeta::pintarCabecera (juce::Graphics& g, juce::Rectangle<int> fila) const
 {
-    const auto estado = estadoDe (plugin);
-    juce::AttributedString linea;
-    linea.setJustification (juce::Justification::centredLeft);
+    const auto etiqueta = plugin.gratis ? texto ("FREE", "GRATIS") : texto ("PAID", "DE PAGO");
+    const auto letraEtiqueta = fuente (11.0f, true).withExtraKerningFactor (0.1f);
+    const auto anchoEtiqueta = escribir (g, etiqueta, letraEtiqueta, plugin.gratis ? col::acero : col::oro, fila,
+                                         juce::Justification::centredRight);
 
-    const auto tenue = [&] (const juce::String& t) { linea.append (t, fuente (12.5f, false), col::tenue); };
-    const auto fuerte = [&] (const juce::String& t) { linea.append (t, fuente (12.5f, true), colorDe (plugin)); };
+    auto resto = fila.withTrimmedRight (anchoEtiqueta + 12);
+    const auto instalada = unaLinea (plugin.instalada);
+    const auto tenue = [&] (const juce::String& t) { resto.removeFromLeft (escribir (g, t, fuente (12.5f, false), col::tenue, resto)); };
+    const auto fuerte = [&] { escribir (g, unaLinea (plugin.version), fuente (12.5f, true), colorDe (plugin), resto); };
 
-    switch (estado)
+    switch (estadoDe (plugin))
     {
-        case Estado::noInstalado:  tenue (texto ("not installed", "no instalado") + "  "); fuerte (plugin.version); break;
-        case Estado::actualizable: tenue (plugin.instalada + juce::String::fromUTF8 ("  →  ")); fuerte (plugin.version); break;
-        case Estado::alDia:        tenue (plugin.instalada); break;
+        case Estado::noInstalado:  tenue (texto ("not installed", "no instalado") + "  "); fuerte(); break;
+        case Estado::actualizable: tenue (instalada + juce::String::fromUTF8 ("  →  ")); fuerte(); break;
+        case Estado::alDia:        tenue (instalada); break;
     }
-
-    linea.draw (g, fila.toFloat());
-
-    g.setColour (plugin.gratis ? col::acero : col::oro);
-    g.setFont (fuente (11.0f, true).withExtraKerningFactor (0.1f));
-    g.drawText (plugin.gratis ? texto ("FREE", "GRATIS") : texto ("PAID", "DE PAGO"), fila, juce::Justification::centredRight, true);
 }
 
 void Tarjeta::pintarFoto (juce::Graphics& g, juce::Rectangle<int> area) const
@@ -126,6 +187,7 @@ void Tarjeta::pintarFoto (juce::Graphics& g, juce::Rectangle<int> area) const
     {
         juce::Graphics::ScopedSaveState guardado (g);
         g.reduceClipRegion (area);
+        g.setOpacity (1.0f);   // a picture is drawn at the opacity of the last colour set, which may be clear
         g.drawImage (foto, area.toFloat(), juce::RectanglePlacement (juce::RectanglePlacement::fillDestination
                                                                      | juce::RectanglePlacement::xMid
                                                                      | juce::RectanglePlacement::yTop));
@@ -155,9 +217,7 @@ void Tarjeta::pintarNombre (juce::Graphics& g, juce::Rectangle<int> fila) const
     g.fillRect (resto.removeFromLeft (4).reduced (0, 4));
     resto.removeFromLeft (10);
 
-    g.setColour (col::tinta);
-    g.setFont (fuente (22.0f, true));
-    g.drawText (plugin.nombre, resto, juce::Justification::centredLeft, true);
+    escribir (g, unaLinea (plugin.nombre), fuente (22.0f, true), col::tinta, resto);
 }
 
 void Tarjeta::pintarInsignia (juce::Graphics& g, juce::Rectangle<int> zona) const
@@ -176,9 +236,7 @@ void Tarjeta::pintarInsignia (juce::Graphics& g, juce::Rectangle<int> zona) cons
     }();
 
     g.setFont (fuente (11.0f, true).withExtraKerningFactor (0.1f));
-    juce::GlyphArrangement glifos;
-    glifos.addLineOfText (g.getCurrentFont(), insignia.texto, 0.0f, 0.0f);
-    const auto ancho = (int) std::ceil (glifos.getBoundingBox (0, -1, true).getWidth()) + 16;
+    const auto ancho = (int) std::ceil (anchoDe (g.getCurrentFont(), insignia.texto)) + 16;
     const auto marco = zona.withWidth (juce::jmin (ancho, zona.getWidth()));
 
     g.setColour (insignia.color);
@@ -190,7 +248,7 @@ void Tarjeta::pintarNovedades (juce::Graphics& g, juce::Rectangle<int> zona) con
 {
     g.setColour (col::tinta);
     g.setFont (fuente (12.5f, false));
-    g.drawFittedText (textoNovedades (plugin), zona, juce::Justification::topLeft, 2, 0.9f);
+    g.drawFittedText (unaLinea (textoNovedades (plugin)), zona, juce::Justification::topLeft, 2, 0.9f);
 }
 
 juce::String textoNovedades (const gestor::Plugin& plugin)

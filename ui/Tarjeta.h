@@ -1,22 +1,28 @@
 #pragma once
 
+#include "TallerFotos.h"
 #include <Catalogo.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
 // The card of one catalog plugin: version line and price tag, picture, name, description, state
 // badge, release notes and the button that installs or updates it.
-class Tarjeta : public juce::Component
+// Every text keeps to a box of its own, on one line, with an ellipsis where it does not fit.
+class Tarjeta : public juce::Component, private TallerFotos::Oyente
 {
 public:
     Tarjeta();
+    ~Tarjeta() override;
 
-    // Fills the card with a plugin; ocupado disables the action while a job runs. The picture is
-    // decoded here, and only when its name changed or its last load failed.
+    // Fills the card with a plugin; ocupado disables the action while a job runs. The card shows
+    // its picture once the picture thread has prepared it, and the placeholder until then.
     void poner (const gestor::Plugin& nuevo, bool ocupado);
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // The plugin the card shows.
+    const gestor::Plugin& mostrado() const noexcept { return plugin; }
 
     std::function<void (const gestor::Plugin&)> alPulsar;
 
@@ -26,11 +32,15 @@ private:
     void pintarNombre (juce::Graphics&, juce::Rectangle<int> fila) const;
     void pintarInsignia (juce::Graphics&, juce::Rectangle<int> zona) const;
     void pintarNovedades (juce::Graphics&, juce::Rectangle<int> zona) const;
+    void cargarFoto();
+    void fotoPreparada (const juce::File& archivo) override;
 
     gestor::Plugin plugin;
     juce::TextButton boton;
     juce::Image foto;
     juce::String nombreFoto;
+    juce::File archivoPedido;   // the picture asked of the thread and not yet prepared
+    juce::SharedResourcePointer<TallerFotos> taller;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarjeta)
 };

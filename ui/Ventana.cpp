@@ -102,14 +102,15 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     botonComprobar.onClick = [this] { cargar(); };
     botonTodo.onClick = [this]
     {
-        const auto pendientes = gestor::desactualizados (catalogo);
+        const auto porActualizar = gestor::desactualizados (catalogo);
 
-        if (! pendientes.isEmpty())
-            instalar (pendientes);
+        if (! porActualizar.isEmpty())
+            instalar (porActualizar);
     };
     botonIdioma.onClick = [this] { cambiarIdioma(); };
     botonGestor.onClick = [this] { autoactualizar(); };
 
+    visor.alMoverse = [this] { mostrarTarjetas (false); };
     visor.setViewedComponent (&lista, false);
     visor.setScrollBarsShown (true, false, false, false);
     addAndMakeVisible (visor);
@@ -224,10 +225,10 @@ void Ventana::comprobar (const juce::String& ultimoPublicado)
         return;
     }
 
-    juce::MessageManager::callAsync ([p = punteroSeguro, nuevo]
+    juce::MessageManager::callAsync ([p = punteroSeguro, nuevo = std::move (nuevo)]() mutable
     {
         if (p != nullptr)
-            p->aplicar (nuevo);
+            p->aplicar (std::move (nuevo));
     });
 }
 
@@ -255,7 +256,7 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
 
 void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos)
 {
-    catalogo = nuevo;
+    ponerCatalogo (nuevo);
     avisoError = resultado.failed();
     textoAviso = resultado.failed() ? resultado.getErrorMessage()
                                     : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. ")
@@ -298,14 +299,20 @@ void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
     });
 }
 
-void Ventana::aplicar (const gestor::Catalogo& nuevo)
+void Ventana::ponerCatalogo (gestor::Catalogo nuevo)
 {
-    catalogo = nuevo;
+    catalogo = std::move (nuevo);
+    pendientes = (int) std::count_if (catalogo.plugins.begin(), catalogo.plugins.end(), gestor::desactualizado);
+}
+
+void Ventana::aplicar (gestor::Catalogo nuevo)
+{
+    ponerCatalogo (std::move (nuevo));
 
     // Kept at once, and whole: the settings file is written beside itself and renamed into place.
-    if (nuevo.firmado)
+    if (catalogo.firmado)
     {
-        ajustes.getUserSettings()->setValue (claveDelPublicado(), nuevo.publicado);
+        ajustes.getUserSettings()->setValue (claveDelPublicado(), catalogo.publicado);
         ajustes.getUserSettings()->saveIfNeeded();
     }
 
@@ -324,6 +331,18 @@ void Ventana::aplicar (const gestor::Catalogo& nuevo)
 
 void Ventana::capturar()
 {
+    // The pictures in view come from the picture thread: the screenshot waits for them, ten seconds
+    // at the most.
+    if (! taller->enReposo() && ++esperasCaptura < 100)
+    {
+        juce::Timer::callAfterDelay (100, [p = punteroSeguro]
+        {
+            if (p != nullptr)
+                p->capturar();
+        });
+        return;
+    }
+
     juce::MemoryOutputStream png;
 
     // Replaced whole; a folder of that name (such as the working folder) stays, and the program
@@ -354,20 +373,6 @@ void Ventana::cambiarIdioma()
 void Ventana::refrescar()
 {
     const auto ocupado = isThreadRunning();
-    const auto pendientes = gestor::desactualizados (catalogo).size();
-
-    while (tarjetas.size() < catalogo.plugins.size())
-    {
-        auto* tarjeta = tarjetas.add (new Tarjeta());
-        lista.addAndMakeVisible (tarjeta);
-        tarjeta->alPulsar = [this] (const gestor::Plugin& plugin) { instalar ({ plugin }); };
-    }
-
-    while (tarjetas.size() > catalogo.plugins.size())
-        tarjetas.removeLast();
-
-    for (int i = 0; i < tarjetas.size(); ++i)
-        tarjetas[i]->poner (catalogo.plugins.getReference (i), ocupado);
 
     botonComprobar.setButtonText (texto ("CHECK", "COMPROBAR"));
     botonIdioma.setButtonText (ingles ? "ES" : "EN");
@@ -381,6 +386,7 @@ void Ventana::refrescar()
     botonGestor.setButtonText (texto ("NEW MANAGER ", "NUEVO GESTOR ") + catalogo.versionGestor);
 
     resized();
+    mostrarTarjetas (true);
     repaint();
 }
 
@@ -405,14 +411,64 @@ void Ventana::colocarTarjetas()
 {
     // The scroll bar's width is kept free whether it shows or not, so cards never move when it appears.
     const auto util = juce::jmax (0, visor.getWidth() - visor.getScrollBarThickness());
-    const auto columnas = juce::jmax (1, util / anchoMinimoColumna);
-    const auto ancho = util / columnas;
+    columnas = juce::jmax (1, util / anchoMinimoColumna);
+    anchoColumna = util / columnas;
 
-    for (int i = 0; i < tarjetas.size(); ++i)
-        tarjetas[i]->setBounds ((i % columnas) * ancho, (i / columnas) * altoTarjeta, ancho, altoTarjeta);
-
-    const auto filas = (tarjetas.size() + columnas - 1) / columnas;
+    const auto filas = (catalogo.plugins.size() + columnas - 1) / columnas;
     lista.setSize (util, filas * altoTarjeta + 1);
+    mostrarTarjetas (false);
+}
+
+// Only the cards in view exist, so that a catalog costs the window what the screen shows, whatever
+// its length. Cards that stay in view keep their plugin; those that leave it are refilled for the
+// plugins that come in. rellenar: refill every card, as after a change of catalog, language or state.
+void Ventana::mostrarTarjetas (bool rellenar)
+{
+    const auto n = catalogo.plugins.size();
+    const auto vista = visor.getViewArea();
+    const auto desde = juce::jmin (n, juce::jmax (0, vista.getY()) / altoTarjeta * columnas);
+    const auto hasta = juce::jmin (n, (vista.getBottom() + altoTarjeta - 1) / altoTarjeta * columnas);
+    const auto ocupado = isThreadRunning();
+
+    std::vector<std::unique_ptr<Tarjeta>> quedan ((size_t) juce::jmax (0, hasta - desde));
+    juce::OwnedArray<Tarjeta> libres;
+
+    for (int k = tarjetas.size(); --k >= 0;)
+    {
+        const auto i = primeraTarjeta + k;
+        auto* t = tarjetas.removeAndReturn (k);
+
+        if (i >= desde && i < hasta)
+            quedan[(size_t) (i - desde)].reset (t);
+        else
+            libres.add (t);
+    }
+
+    primeraTarjeta = desde;
+
+    for (int i = desde; i < hasta; ++i)
+    {
+        auto& t = quedan[(size_t) (i - desde)];
+        const auto llega = t == nullptr;
+
+        if (llega)
+            t.reset (libres.isEmpty() ? nuevaTarjeta() : libres.removeAndReturn (libres.size() - 1));
+
+        t->setBounds ((i % columnas) * anchoColumna, (i / columnas) * altoTarjeta, anchoColumna, altoTarjeta);
+
+        if (llega || rellenar)
+            t->poner (catalogo.plugins.getReference (i), ocupado);
+
+        tarjetas.add (t.release());
+    }
+}
+
+Tarjeta* Ventana::nuevaTarjeta()
+{
+    auto tarjeta = std::make_unique<Tarjeta>();
+    lista.addAndMakeVisible (tarjeta.get());
+    tarjeta->alPulsar = [this] (const gestor::Plugin& plugin) { instalar ({ plugin }); };
+    return tarjeta.release();
 }
 
 void Ventana::paint (juce::Graphics& g)

@@ -9,9 +9,10 @@
 #include <functional>
 
 // The content of the main window and the controller of the program: the catalog shown as cards, the
-// four buttons, the language setting and the notice line. It is also the one background thread,
+// four buttons, the language setting and the notice line. It is also the background thread,
 // "gestor", which runs one job at a time; a job never touches a component and reports back only
-// through closures posted to the message thread.
+// through closures posted to the message thread. The cards' pictures are prepared apart, by the
+// picture thread of TallerFotos.h.
 class Ventana : public juce::Component, private juce::Thread
 {
 public:
@@ -30,7 +31,7 @@ public:
     // Posts a notice for the foot of the window; callable from any thread.
     void aviso (const juce::String& mensaje, bool error);
 
-    // Rebuilds the cards and the buttons from the catalog, the language and the busy state.
+    // Refills the cards in view and the buttons from the catalog, the language and the busy state.
     void refrescar();
 
     // After the first successful check, the window's content is written to this PNG file and the
@@ -44,22 +45,40 @@ private:
     void empezar (std::function<void()> trabajo);
     void comprobar (const juce::String& ultimoPublicado);
     juce::String claveDelPublicado() const;
-    void aplicar (const gestor::Catalogo& nuevo);
+    void aplicar (gestor::Catalogo nuevo);
+    void ponerCatalogo (gestor::Catalogo nuevo);
     void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
     void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
     void autoactualizarEnSegundoPlano (const gestor::Catalogo& copia);
     void capturar();
     void cambiarIdioma();
     void colocarTarjetas();
+    void mostrarTarjetas (bool rellenar);
+    Tarjeta* nuevaTarjeta();
+
+    // Tells when what it shows of the card list moves or changes size.
+    struct Visor : juce::Viewport
+    {
+        void visibleAreaChanged (const juce::Rectangle<int>&) override
+        {
+            if (alMoverse)
+                alMoverse();
+        }
+
+        std::function<void()> alMoverse;
+    };
 
     juce::TextButton botonComprobar;
     juce::TextButton botonTodo;
     juce::TextButton botonIdioma;
     juce::TextButton botonGestor;
-    juce::Viewport visor;
-    juce::Component lista;
-    juce::OwnedArray<Tarjeta> tarjetas;
+    Visor visor;
+    juce::Component lista;   // as tall as every card; holds only the cards in view
+    juce::OwnedArray<Tarjeta> tarjetas;   // the cards in view, in catalog order from primeraTarjeta
+    int primeraTarjeta = 0;
+    int columnas = 1, anchoColumna = 0;
     gestor::Catalogo catalogo;
+    int pendientes = 0;   // outdated plugins of the catalog, counted when it arrives
     const juce::String origenCatalogo;
     const juce::String baseDescargas;
     juce::String textoAviso;
@@ -67,9 +86,11 @@ private:
     std::function<void()> tarea;
     juce::ApplicationProperties ajustes;
     juce::File archivoCaptura;
+    int esperasCaptura = 0;
     juce::Component::SafePointer<Ventana> punteroSeguro { this };
     std::atomic<bool> tareaAcabada { false };
     gestor::Corte corte;  // ends the job's network waits when the thread is asked to stop
+    juce::SharedResourcePointer<TallerFotos> taller;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)
 };

@@ -32,4 +32,19 @@ juce::MemoryBlock jpegSinPrecision (const juce::Image& imagen);
 juce::MemoryBlock gifConCodigoRoto (const juce::Image& imagen);
 
 bool guardar (const juce::File& archivo, const juce::MemoryBlock& datos);
+
+// A progressive JPEG as cjpeg writes it (`cjpeg -progressive`; `-sample 1x1` when entero, no chroma
+// subsampling), whose last scan is then repeated `repetir` more times, as a hostile file does: each
+// copy is read in full and adds nothing. The number of scans is contarEscaneos of it.
+juce::MemoryBlock jpegProgresivo (const juce::Image& imagen, int repetir, bool entero = false);
+int contarEscaneos (const juce::MemoryBlock& jpeg);
+
+// A JPEG of inks as print shops' and design tools' files are: plain CMYK without Adobe's marker, and
+// Adobe's inverted CMYK and YCCK with it (libjpeg writes the marker for those, as Photoshop does).
+enum class Tintas { cmyk, cmykAdobe, ycckAdobe };
+juce::MemoryBlock jpegTintas (const juce::Image& imagen, Tintas tintas);
+
+// The stored JPEG of a camera that holds `derecha` upright: the picture turned with jpegtran as the
+// camera stores it, tagged by exiftool with the EXIF orientation (1 to 8) that turns it back.
+juce::MemoryBlock jpegOrientado (const juce::Image& derecha, int orientacion);
 } // namespace fotos

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Esperar.h>
+#include <TallerFotos.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
@@ -30,4 +32,11 @@ inline bool contieneColor (const juce::Image& imagen, juce::Rectangle<int> area,
                 return true;
 
     return false;
+}
+
+// Waits until the picture thread has prepared every picture asked of it and the cards have been told.
+inline bool esperarFotos()
+{
+    const juce::SharedResourcePointer<TallerFotos> taller;
+    return esperarHasta ([&] { return taller->enReposo(); });
 }

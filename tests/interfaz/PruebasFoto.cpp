@@ -1,6 +1,8 @@
 #include "Pixeles.h"
+#include <Esperar.h>
 #include <Foto.h>
 #include <FotoGuardada.h>
+#include <FotoJpeg.h>
 #include <Fotos.h>
 #include <Hogar.h>
 #include <Imagenes.h>
@@ -72,6 +74,7 @@ TEST (Foto, LasRayasFinasSiguenNitidasEnLaTarjetaMasAnchaAEscala2)
     p.imagen = direccion;
     tarjeta.setSize (659, 364);
     tarjeta.poner (p, false);
+    ASSERT_TRUE (esperarFotos());
     const auto captura = tarjeta.createComponentSnapshot (tarjeta.getLocalBounds(), true, 2.0f);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
@@ -116,7 +119,7 @@ TEST (Foto, LasDanadasYLasDemasiadoGrandesDanElMarcadorYLasSanasSeVen)
         { "GIF sound", gif, true },
         { "GIF with a changed code size", fotos::gifConCodigoRoto (imagen), false },
         { "GIF cut in half", fotos::cortado (gif, gif.getSize() / 2), false },
-        { "GIF declaring 30000 x 30000", fotos::cambiado (gif, 6, { 0x30, 0x75, 0x30, 0x75 }), false },
+        { "GIF whose frame declares 30000 x 30000", fotos::cambiado (gif, fotos::posicionDe (gif, { 0x2C, 0, 0, 0, 0 }) + 5, { 0x30, 0x75, 0x30, 0x75 }), false },
         { "text", juce::MemoryBlock ("<html>", 6), false },
         { "nothing", {}, false },
     };
@@ -229,4 +232,184 @@ TEST (Foto, LaCapturaSaleComoUnPngQueSeLeeIgual)
 
     for (const auto& p : { juce::Point<int> (0, 0), juce::Point<int> (4, 10), juce::Point<int> (299, 199) })
         EXPECT_TRUE (parecido (leida.getPixelAt (p.x, p.y), imagen.getPixelAt (p.x, p.y), 0));
+}
+
+namespace
+{
+    // Four quadrants of different colours: every turn and mirror of it looks different.
+    const juce::Colour cuadrantes[] { juce::Colour (0xFFD03020), juce::Colour (0xFF20A040), juce::Colour (0xFF2050D0), juce::Colour (0xFFE0C020) };
+
+    juce::Image enCuadrantes (int ancho, int alto)
+    {
+        juce::Image imagen (juce::Image::RGB, ancho, alto, false);
+        imagen.clear ({ 0, 0, ancho / 2, alto / 2 }, cuadrantes[0]);
+        imagen.clear ({ ancho / 2, 0, ancho - ancho / 2, alto / 2 }, cuadrantes[1]);
+        imagen.clear ({ 0, alto / 2, ancho / 2, alto - alto / 2 }, cuadrantes[2]);
+        imagen.clear ({ ancho / 2, alto / 2, ancho - ancho / 2, alto - alto / 2 }, cuadrantes[3]);
+        return imagen;
+    }
+
+    ::testing::AssertionResult enSusCuadrantes (const juce::Image& imagen, int tolerancia)
+    {
+        const auto w = imagen.getWidth(), h = imagen.getHeight();
+        const juce::Point<int> centros[] { { w / 4, h / 4 }, { 3 * w / 4, h / 4 }, { w / 4, 3 * h / 4 }, { 3 * w / 4, 3 * h / 4 } };
+
+        for (int i = 0; i < 4; ++i)
+            if (auto r = parecido (imagen.getPixelAt (centros[i].x, centros[i].y), cuadrantes[i], tolerancia); ! r)
+                return r << " in quadrant " << i;
+
+        return ::testing::AssertionSuccess();
+    }
+
+    double segundosDe (const std::function<void()>& f)
+    {
+        const auto inicio = juce::Time::getMillisecondCounterHiRes();
+        f();
+        return (juce::Time::getMillisecondCounterHiRes() - inicio) / 1000.0;
+    }
+}
+
+TEST (Foto, LasTintasDeImprentaSeVenEnSusColores)
+{
+    const auto imagen = enCuadrantes (240, 160);
+
+    for (const auto tintas : { fotos::Tintas::cmyk, fotos::Tintas::cmykAdobe, fotos::Tintas::ycckAdobe })
+    {
+        SCOPED_TRACE ((int) tintas);
+        const auto datos = fotos::jpegTintas (imagen, tintas);
+        ASSERT_GT (datos.getSize(), 0u);
+        EXPECT_EQ (fotos::posicionDe (datos, { 'A', 'd', 'o', 'b', 'e' }) < datos.getSize(), tintas != fotos::Tintas::cmyk);
+
+        const auto leida = foto::decodificar (datos.getData(), datos.getSize());
+        ASSERT_TRUE (leida.isValid());
+        EXPECT_EQ (leida.getBounds(), imagen.getBounds());
+        EXPECT_TRUE (enSusCuadrantes (leida, 12));
+    }
+}
+
+TEST (Foto, LaOrientacionExifDejaLaFotoDerecha)
+{
+    // 320 x 160 upright: turned a quarter, the camera stores it 160 x 320.
+    const auto derecha = enCuadrantes (320, 160);
+
+    for (int orientacion = 1; orientacion <= 8; ++orientacion)
+    {
+        SCOPED_TRACE (orientacion);
+        const auto datos = fotos::jpegOrientado (derecha, orientacion);
+        ASSERT_GT (datos.getSize(), 0u);
+        const auto guardada = juce::ImageFileFormat::loadFrom (datos.getData(), datos.getSize());
+        EXPECT_EQ (guardada.getWidth(), orientacion >= 5 ? 160 : 320) << "stored turned";
+
+        const auto leida = foto::decodificar (datos.getData(), datos.getSize());
+        ASSERT_EQ (leida.getBounds(), derecha.getBounds());
+        EXPECT_TRUE (enSusCuadrantes (leida, 10));
+
+        // The card keeps it upright too, at the size of the upright picture.
+        const auto tarjeta = foto::paraTarjeta (datos.getData(), datos.getSize());
+        EXPECT_EQ (tarjeta.getWidth(), 320);
+        EXPECT_TRUE (parecido (tarjeta.getPixelAt (80, 40), cuadrantes[0], 10));
+        EXPECT_TRUE (parecido (tarjeta.getPixelAt (240, 40), cuadrantes[1], 10));
+    }
+}
+
+TEST (Foto, UnaOrientacionExifRaraNoSeAplica)
+{
+    // "Exif", TIFF in Intel order, one folder of one entry: tag 274, SHORT, count 1, the value.
+    const auto exif = [] (juce::uint8 tipo, juce::uint8 valor, size_t cortar)
+    {
+        const juce::uint8 b[] { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, tipo, 0, 1, 0, 0, 0, valor, 0, 0, 0 };
+        return foto::orientacionExif (b, sizeof (b) - cortar);
+    };
+
+    EXPECT_EQ (exif (3, 6, 0), 6);
+    EXPECT_EQ (exif (3, 0, 0), 1);
+    EXPECT_EQ (exif (3, 9, 0), 1);
+    EXPECT_EQ (exif (4, 6, 0), 1) << "not a SHORT";
+    EXPECT_EQ (exif (3, 6, 6), 1) << "entry cut short";
+}
+
+TEST (Foto, UnGifDePantallaAbsurdaSeMideConSuPrimerCuadro)
+{
+    const auto gif = fotos::gif (fotos::lisa (100, 100, juce::Colours::orange));
+    const auto descriptor = fotos::posicionDe (gif, { 0x2C, 0, 0, 0, 0 });
+
+    struct Caso { const char* nombre; juce::MemoryBlock datos; bool seVe; };
+    const std::vector<Caso> casos {
+        { "screen 0 x 0", fotos::cambiado (gif, 6, { 0, 0, 0, 0 }), true },
+        { "screen 65535 x 65535", fotos::cambiado (gif, 6, { 0xFF, 0xFF, 0xFF, 0xFF }), true },
+        { "screen 0 x 0, frame 65535 x 65535", fotos::cambiado (fotos::cambiado (gif, 6, { 0, 0, 0, 0 }), descriptor + 5, { 0xFF, 0xFF, 0xFF, 0xFF }), false },
+        { "screen 65535 x 65535, frame at 60000", fotos::cambiado (fotos::cambiado (gif, 6, { 0xFF, 0xFF, 0xFF, 0xFF }), descriptor + 1, { 0x60, 0xEA, 0x60, 0xEA }), true },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        const auto imagen = foto::decodificar (caso.datos.getData(), caso.datos.getSize());
+        ASSERT_EQ (imagen.isValid(), caso.seVe);
+
+        if (caso.seVe)
+        {
+            EXPECT_EQ (imagen.getBounds(), juce::Rectangle<int> (0, 0, 100, 100));
+            EXPECT_TRUE (parecido (imagen.getPixelAt (50, 50), juce::Colours::orange, 2));
+        }
+    }
+}
+
+TEST (Foto, UnJpegDeDemasiadosEscaneosSeRechaza)
+{
+    const auto imagen = fotos::rayas (256, 192, 5);
+    const auto base = fotos::contarEscaneos (fotos::jpegProgresivo (imagen, 0));
+    ASSERT_GT (base, 5);
+
+    const auto justo = fotos::jpegProgresivo (imagen, foto::escaneosMaximos - base);
+    const auto demasiado = fotos::jpegProgresivo (imagen, foto::escaneosMaximos - base + 1);
+    ASSERT_EQ (fotos::contarEscaneos (justo), foto::escaneosMaximos);
+
+    const auto leida = foto::decodificar (justo.getData(), justo.getSize());
+    ASSERT_TRUE (leida.isValid());
+    EXPECT_TRUE (parecido (leida.getPixelAt (2, 100), juce::Colours::black, 40));
+    EXPECT_FALSE (foto::decodificar (demasiado.getData(), demasiado.getSize()).isValid());
+}
+
+TEST (Foto, UnJpegQueNoCabeEnLaMemoriaDeCoeficientesSeRechazaEnSeguida)
+{
+    // 5000 x 5000 without chroma subsampling: 150 MB of coefficients, more than the bound, while
+    // the pixels are within the picture bound. The same picture halved fits and decodes.
+    const auto grande = fotos::jpegProgresivo (fotos::lisa (5000, 5000, juce::Colours::teal), 0, true);
+    const auto mitad = fotos::jpegProgresivo (fotos::lisa (2500, 5000, juce::Colours::teal), 0, true);
+
+    juce::Image leida;
+    EXPECT_LT (segundosDe ([&] { leida = foto::decodificar (grande.getData(), grande.getSize()); }), 1.0);
+    EXPECT_FALSE (leida.isValid());
+
+    const auto reducida = foto::paraTarjeta (mitad.getData(), mitad.getSize());
+    ASSERT_TRUE (reducida.isValid());
+    EXPECT_TRUE (parecido (reducida.getPixelAt (100, 100), juce::Colours::teal, 4));
+}
+
+TEST (Foto, UnaFotoQueNoSeDecodificaSeRecuerdaHastaQueCambiaElArchivo)
+{
+    vaciarHogar();
+    const auto archivo = gestor::imagenGuardada ("https://www.quorvel.example/descargas/img/recordada.png");
+    const auto sana = fotos::png (fotos::lisa (800, 400, juce::Colours::teal));
+    ASSERT_TRUE (fotos::guardar (archivo, fotos::cambiado (sana, fotos::posicionDe (sana, { 'I', 'D', 'A', 'T' }) + 20, { 1, 2, 3, 4 })));
+    const auto hora = archivo.getLastModificationTime();
+
+    EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::pendiente);
+    EXPECT_FALSE (foto::paraTarjeta (archivo).isValid());
+    EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::fallida);
+
+    // The same size and time: the failure stands and the file is not read again, whatever it holds.
+    ASSERT_TRUE (fotos::guardar (archivo, sana));
+    ASSERT_TRUE (archivo.setLastModificationTime (hora));
+    EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::fallida);
+    EXPECT_FALSE (foto::paraTarjeta (archivo).isValid());
+
+    // A new download of the picture, sound this time, is read.
+    ASSERT_TRUE (fotos::guardar (archivo, sana));
+    ASSERT_TRUE (archivo.setLastModificationTime (hora + juce::RelativeTime::seconds (5)));
+    EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::pendiente);
+    EXPECT_TRUE (foto::paraTarjeta (archivo).isValid());
+    EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::lista);
+    EXPECT_TRUE (parecido (foto::preparada (archivo).imagen.getPixelAt (100, 100), juce::Colours::teal, 2));
 }

@@ -145,9 +145,14 @@ protected:
         tarjeta.setSize (350, 364);
     }
 
+    // The card filled and painted once its picture thread has done what the picture needs and the
+    // card has been told.
     juce::Image pintada (const gestor::Plugin& p)
     {
         tarjeta.poner (p, false);
+
+        EXPECT_TRUE (esperarFotos());
+
         return pintar (tarjeta);
     }
 
@@ -305,5 +310,116 @@ TEST_F (PinturaTarjeta, LaLineaDeVersionLaEtiquetaYLasNotasSiguenAlEstado)
         EXPECT_TRUE (contieneColor (imagen, etiqueta, caso.colorEtiqueta, 12));
         EXPECT_FALSE (contieneColor (imagen, etiqueta, caso.gratis ? col::oro : col::acero, 12));
         EXPECT_EQ (contieneColor (imagen, notas, col::tinta, 12), caso.notasPintadas);
+    }
+}
+
+namespace
+{
+    // The pixels where two paintings of a card differ: what one text drew.
+    struct Diferencia
+    {
+        int dentro = 0, fuera = 0;
+        juce::Rectangle<int> primeraFuera;
+    };
+
+    Diferencia diferencia (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& cajas)
+    {
+        Diferencia d;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+        {
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                if (parecido (a.getPixelAt (x, y), b.getPixelAt (x, y), 6))
+                    continue;
+
+                if (cajas.containsPoint ({ x, y }))
+                    ++d.dentro;
+                else if (d.fuera++ == 0)
+                    d.primeraFuera = { x, y, 1, 1 };
+            }
+        }
+
+        return d;
+    }
+
+    // Where the painting holds anything but the panel colour, within an area.
+    juce::Rectangle<int> tinta (const juce::Image& imagen, juce::Rectangle<int> area)
+    {
+        juce::Rectangle<int> r;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (! parecido (imagen.getPixelAt (x, y), col::panel, 6))
+                    r = r.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : r.getUnion ({ x, y, 1, 1 });
+
+        return r;
+    }
+}
+
+TEST_F (PinturaTarjeta, CadaTextoQuedaEnSuCaja)
+{
+    const auto largo = juce::String ("2.0.0-beta.20261216+build.9876543210-with-a-very-long-suffix");
+    const auto conSaltos = juce::String ("A first line of the description\nA second line\r\nAnd a third one, long enough to run over the card");
+
+    // Each case changes one text from a short form to a long one; every pixel that changes lies in
+    // that text's box (the version also names the button), and the price tag stays as it was.
+    struct Caso
+    {
+        const char* nombre;
+        std::function<void (gestor::Plugin&)> corto, largo;
+        std::vector<juce::Rectangle<int>> cajas;   // in a card of width W, inner width IW = W - 32
+    };
+
+    const auto cajaBoton = [] (int w) { return juce::Rectangle<int> (16, 314, w - 32, 34); };
+    const std::vector<Caso> casos {
+        { "long version, not installed", [] (gestor::Plugin& p) { p.instalada = ""; },
+          [&] (gestor::Plugin& p) { p.instalada = ""; p.version = largo; }, { { 16, 0, 0, 32 } } },
+        { "long installed and catalog versions", [] (gestor::Plugin& p) { p.instalada = "1.0"; },
+          [&] (gestor::Plugin& p) { p.instalada = "1.0-rc" + largo.fromFirstOccurrenceOf ("-", false, false); p.version = largo; }, { { 16, 0, 0, 32 } } },
+        { "description with line breaks", [] (gestor::Plugin& p) { p.descripcionEn = p.descripcionEs = ""; },
+          [&] (gestor::Plugin& p) { p.descripcionEn = p.descripcionEs = conSaltos; }, { { 16, 220, 0, 22 } } },
+        { "name with a line break", [] (gestor::Plugin& p) { p.nombre = "R"; },
+          [&] (gestor::Plugin& p) { p.nombre = "Raz\nwith a name far too long for any card"; }, { { 16, 192, 0, 28 } } },
+        { "notes with line breaks", [] (gestor::Plugin& p) { p.instalada = "1.0"; p.novedades.add ({ "2.0", "x", "x" }); },
+          [&] (gestor::Plugin& p) { p.instalada = "1.0"; p.novedades.add ({ "2.0", conSaltos + "\n" + conSaltos, conSaltos + "\n" + conSaltos }); },
+          { { 16, 276, 0, 34 } } },
+    };
+
+    for (const auto ancho : { 350, 332 })   // the cards of a window 1100 and 380 wide
+    {
+        tarjeta.setSize (ancho, 364);
+
+        for (const auto en : { true, false })
+        {
+            IdiomaFijo idioma (en);
+
+            for (const auto& caso : casos)
+            {
+                SCOPED_TRACE (juce::String (caso.nombre) + (en ? " en " : " es ") + juce::String (ancho));
+                auto corto = plugin ("");
+                auto conLargo = plugin ("");
+                caso.corto (corto);
+                caso.largo (conLargo);
+                const auto a = pintada (corto);
+                const auto b = pintada (conLargo);
+
+                // The price tag, as painted beside the short text, at the right of the top row.
+                const auto etiqueta = tinta (a, { ancho / 2, 1, ancho / 2 - 16, 31 }).expanded (1);
+                juce::RectangleList<int> cajas;
+
+                for (auto c : caso.cajas)
+                    cajas.add (c.getWidth() > 0 ? c : c.withWidth (ancho - 32));
+
+                cajas.add (cajaBoton (ancho));
+
+                if (caso.cajas.front().getY() == 0)
+                    cajas.subtract (etiqueta);
+
+                const auto d = diferencia (a, b, cajas);
+                EXPECT_GT (d.dentro, 20) << "the text shows";
+                EXPECT_EQ (d.fuera, 0) << "first at " << d.primeraFuera.toString();
+            }
+        }
     }
 }

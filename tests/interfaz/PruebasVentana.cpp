@@ -528,9 +528,16 @@ TEST_F (VentanaPrueba, ColocaCadaCosaSegunElTamano)
         EXPECT_EQ (v.lista().getWidth(), W - 48);
         EXPECT_EQ (v.lista().getHeight(), filas * 364 + 1);
 
-        for (int i = 0; i < 7; ++i)
+        // Only the cards in view exist: the rows that the viewport's height reaches.
+        const auto filasALaVista = (H - 150 + 363) / 364;
+        ASSERT_EQ (v.tarjetas().size(), juce::jmin (7, filasALaVista * c.columnas));
+
+        for (int i = 0; i < v.tarjetas().size(); ++i)
+        {
+            EXPECT_EQ (v.tarjetas()[i]->mostrado().nombre, "P" + juce::String (i));
             EXPECT_EQ (v.tarjetas()[i]->getBounds(),
                        juce::Rectangle<int> ((i % c.columnas) * c.anchoColumna, (i / c.columnas) * 364, c.anchoColumna, 364)) << i;
+        }
     }
 }
 
@@ -601,7 +608,10 @@ TEST_F (VentanaPrueba, DibujaSieteTarjetasEnLosTresEstadosAlTamanoInicialYAlMini
     }
 
     auto v = abrirCon (siete, "1.2.0", "Gestor-linux.zip");
-    ASSERT_EQ (v.tarjetas().size(), 7);
+    ASSERT_EQ (v.tarjetas().size(), 6) << "the third row is below the view";
+
+    // The pictures come from the picture thread, a moment after the cards.
+    ASSERT_TRUE (esperarFotos());
 
     struct Tamano { int ancho; int alto; int columnas; };
     for (const auto& t : { Tamano { 1100, 760, 3 }, Tamano { 380, 480, 1 } })

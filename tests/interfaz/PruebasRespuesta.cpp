@@ -1,0 +1,167 @@
+// The window keeps answering, whatever the catalog and its pictures cost: hostile pictures are
+// prepared by the picture thread, a failed one is not tried again, and a catalog of any length
+// costs the window only the cards in view.
+
+#include "Pixeles.h"
+#include "VentanaPrueba.h"
+#include <Foto.h>
+#include <FotoGuardada.h>
+#include <Fotos.h>
+#include <Imagenes.h>
+#include <Latido.h>
+#include <Paleta.h>
+
+namespace
+{
+    // A 7000 x 5700 progressive JPEG whose last scan is repeated: read whole it costs the better
+    // part of a minute.
+    const juce::MemoryBlock& jpegHostil (int escaneos)
+    {
+        static std::map<int, juce::MemoryBlock> hechos;
+        auto& datos = hechos[escaneos];
+
+        if (datos.isEmpty())
+        {
+            juce::Image imagen (juce::Image::RGB, 7000, 5700, false);
+            juce::Graphics g (imagen);
+            g.setGradientFill (juce::ColourGradient (juce::Colours::darkorange, 0, 0, juce::Colours::darkblue, 7000, 5700, false));
+            g.fillAll();
+            const auto base = fotos::contarEscaneos (fotos::jpegProgresivo (fotos::lisa (64, 64, juce::Colours::grey), 0));
+            datos = fotos::jpegProgresivo (imagen, escaneos - base);
+        }
+
+        return datos;
+    }
+
+    double segundosDesde (double inicioMs)
+    {
+        return (juce::Time::getMillisecondCounterHiRes() - inicioMs) / 1000.0;
+    }
+
+    const auto direccionHostil = juce::String ("https://www.quorvel.example/descargas/img/hostil.jpg");
+
+    // The time a catalog of 100,000 plugins may take to show is the optimised program's: checked by a
+    // sanitizer or debug build, the catalog is read many times slower, while the window must answer
+    // as fast all the same.
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__) || ! defined (NDEBUG)
+    constexpr double segundosCienMil = 120.0;
+   #else
+    constexpr double segundosCienMil = 5.0;
+   #endif
+}
+
+class Respuesta : public VentanaPrueba
+{
+protected:
+    // Three plugins, the second with the hostile picture in the cache.
+    juce::File prepararHostil (int escaneos)
+    {
+        const auto& datos = jpegHostil (escaneos);
+        EXPECT_EQ (fotos::contarEscaneos (datos), escaneos);
+        const auto archivo = gestor::imagenGuardada (direccionHostil);
+        EXPECT_TRUE (fotos::guardar (archivo, datos));
+        escribirCatalogo (catalogo, { { "Uno", "2.0" }, { "Hostil", "2.0", "", direccionHostil }, { "Tres", "2.0" } });
+        return archivo;
+    }
+
+    // Opens the window and gives the seconds until its cards show.
+    double abrirYContar (int tarjetas)
+    {
+        const auto inicio = juce::Time::getMillisecondCounterHiRes();
+        ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
+        AccesoVentana v (*ventana);
+        EXPECT_TRUE (esperarHasta ([&] { return v.tarjetas().size() == tarjetas; }, 180000));
+        return segundosDesde (inicio);
+    }
+};
+
+TEST_F (Respuesta, UnJpegDe490EscaneosNoFrenaLaVentana)
+{
+    const auto archivo = prepararHostil (490);
+    Latido latido;
+
+    EXPECT_LT (abrirYContar (3), 15.0);
+    const auto inicio = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (esperarHasta ([&] { return foto::falloGuardado (archivo); }, 60000)) << "refused after its 50th scan";
+    const auto decodificando = segundosDesde (inicio);
+    dejarCorrer (100);
+
+    EXPECT_LT (latido.maximoMs(), 100.0) << "the longest the window kept an event waiting";
+    EXPECT_LT (decodificando, 15.0) << "the decoding is bounded";
+
+    // The placeholder: the plugin's tint and no picture.
+    const auto imagen = pintar (*AccesoVentana (*ventana).tarjetas()[1]);
+    EXPECT_TRUE (parecido (imagen.getPixelAt (30, 60), col::panel.overlaidWith (juce::Colour (0xFF93A7B8).withAlpha (0.08f))));
+    std::printf ("490 scans: refused after %.1f s, longest unanswered moment %.1f ms\n", decodificando, latido.maximoMs());
+}
+
+TEST_F (Respuesta, UnJpegDe600EscaneosFallaUnaVezYNoSeVuelveALeer)
+{
+    const auto archivo = prepararHostil (600);
+    abrirYContar (3);
+    ASSERT_TRUE (esperarHasta ([&] { return foto::falloGuardado (archivo); }, 60000));
+    const auto recuerdo = foto::fotoGuardadaDe (archivo);
+    const auto hora = recuerdo.getLastModificationTime();
+    ventana.reset();
+
+    // The next start: cards at once, and the picture not decoded again (its failure not rewritten).
+    juce::Thread::sleep (20);
+    EXPECT_LT (abrirYContar (3), 3.0);
+    dejarCorrer (1000);
+    EXPECT_EQ (recuerdo.getLastModificationTime(), hora);
+    EXPECT_TRUE (foto::falloGuardado (archivo));
+
+    // A new download of the picture is tried afresh.
+    ventana.reset();
+    ASSERT_TRUE (fotos::guardar (archivo, fotos::jpeg (fotos::lisa (800, 400, juce::Colours::teal))));
+    abrirYContar (3);
+    EXPECT_TRUE (esperarHasta ([&] { return foto::preparada (archivo).estado == foto::Estado::lista; }));
+}
+
+TEST_F (Respuesta, CerrarMientrasSeDecodificaNoEsperaNiRecuerdaUnFallo)
+{
+    const auto archivo = prepararHostil (490);
+    abrirYContar (3);
+
+    // Well into the picture's scans, which take the picture thread a second or more.
+    const juce::SharedResourcePointer<TallerFotos> taller;
+    ASSERT_FALSE (taller->enReposo());
+    dejarCorrer (300);
+
+    const auto inicio = juce::Time::getMillisecondCounterHiRes();
+    ventana.reset();
+    EXPECT_LT (segundosDesde (inicio), 1.0);
+    EXPECT_FALSE (foto::falloGuardado (archivo)) << "a decoding cut short says nothing about the picture";
+}
+
+TEST_F (Respuesta, CienMilPluginsNoFrenanLaVentana)
+{
+    std::vector<PluginPrueba> lista;
+
+    for (int i = 0; i < 100000; ++i)
+        lista.push_back ({ "P" + juce::String (i), "2.0" });
+
+    escribirCatalogo (catalogo, lista);
+    Latido latido;
+    const auto segundos = abrirYContar (6);
+    AccesoVentana v (*ventana);
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_LT (segundos, segundosCienMil);
+    EXPECT_LT (latido.maximoMs(), 100.0);
+
+    // Scrolling far down makes only the cards of that place.
+    latido.reiniciar();
+    v.visor().setViewPosition (0, 20000 * 364);
+    dejarCorrer (50);
+    ASSERT_EQ (v.tarjetas().size(), 6);
+    EXPECT_EQ (v.tarjetas()[0]->mostrado().nombre, "P60000");
+    EXPECT_EQ (v.tarjetas()[0]->getY(), 20000 * 364);
+    EXPECT_EQ (v.lista().getNumChildComponents(), 6);
+
+    // A refresh (a notice, a language switch) costs what the view shows.
+    v.idioma().triggerClick();
+    dejarCorrer (50);
+    EXPECT_EQ (v.tarjetas()[0]->mostrado().nombre, "P60000");
+    EXPECT_LT (latido.maximoMs(), 100.0);
+    std::printf ("100000 plugins: cards after %.2f s, longest unanswered moment %.1f ms\n", segundos, latido.maximoMs());
+}
