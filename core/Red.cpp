@@ -51,8 +51,8 @@ bool Ritmo::estancado() const
 }
 
 // A web stream that its job's Corte can cancel for as long as it lives, and that a watch of its own
-// cancels once it stalls. Reads are served in small pieces, so that the bytes of a slow body are
-// counted as they come and not only once a whole block has.
+// cancels once it stalls. Reads are served in pieces of what libcurl hands over at a time, so that
+// the bytes of a slow body are counted as they come and not only once a whole block has.
 class FlujoWeb : public juce::InputStream
 {
 public:
@@ -118,7 +118,7 @@ public:
     }
 
 private:
-    static constexpr int tamanoPieza = 4096;
+    static constexpr int tamanoPieza = 16384;
 
     void vigilar()
     {
