@@ -69,7 +69,8 @@ namespace
         catalogo->setProperty ("caduca", gestor::escribirFechaUtc (ahora + 30 * 86400));
         catalogo->setProperty ("gestor", delGestor.release());
         catalogo->setProperty ("plugins", lista);
-        return juce::JSON::toString (juce::var (catalogo.release()));
+        // On one line, as a large catalog must be to stay within what the program reads.
+        return juce::JSON::toString (juce::var (catalogo.release()), true);
     }
 
     void instalarBundle (const juce::String& bundle, const juce::String& version)
