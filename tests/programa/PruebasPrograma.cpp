@@ -620,7 +620,8 @@ TEST_F (ProgramaPrueba, UnArchivoEnormeQueNoEsZipDaSuAvisoEnPocaMemoriaYSeCierra
         if (cerrarDurante)
         {
             const auto descarga = gestor::carpetaTrabajoInstalacion().getChildFile ("P0-linux.zip");
-            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > (100 << 20); }, 20000));
+            // Well into the download whatever the build: a sanitized one receives a few MB a second.
+            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > (20 << 20); }, 60000));
         }
         else
         {
