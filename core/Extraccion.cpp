@@ -446,14 +446,14 @@ namespace
     {
     public:
         LocaleUtf8()
-            : propio (::newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) 0)),
-              anterior (propio != (locale_t) 0 ? ::uselocale (propio) : (locale_t) 0)
+            : propio (::newlocale (LC_CTYPE_MASK, "C.UTF-8", locale_t {})),
+              anterior (propio != locale_t {} ? ::uselocale (propio) : locale_t {})
         {
         }
 
         ~LocaleUtf8()
         {
-            if (propio != (locale_t) 0)
+            if (propio != locale_t {})
             {
                 ::uselocale (anterior);
                 ::freelocale (propio);
