@@ -15,7 +15,7 @@ enum class Traslado { copiar, mover };
 // swapped in with one rename, and the old bundle (or the link to it: its target is never touched) is
 // removed afterwards. On any failure the old bundle stays as it was. The failures are
 // "No se puede copiar en " + the bundle's path and
-// "No se puede reemplazar " + the bundle's path + " (¿está abierto el DAW?)", or "cancelado".
+// "No se puede reemplazar " + the bundle's path + " (¿está abierto el DAW?)", or cancelado().
 juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado,
                             const std::function<bool()>& seguir = {});
 

@@ -1,4 +1,5 @@
 #include "Comprobacion.h"
+#include "Cancelado.h"
 #include "Descriptor.h"
 #include "Fecha.h"
 #include "Firma.h"
@@ -128,8 +129,6 @@ namespace
 
         return juce::Result::ok();
     }
-
-    const char* const prefijoIlegible = "Catálogo ilegible: ";
 }
 
 juce::File archivoDeCatalogo (const juce::String& origen)
@@ -159,10 +158,10 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
     const auto json = analizarJson (texto);
 
     if (corte.cortado())
-        return juce::Result::fail ("cancelado");
+        return cancelado();
 
     if (! json.isObject())
-        return juce::Result::fail (juce::String::fromUTF8 (prefijoIlegible) + origen);
+        return catalogoIlegible (origen);
 
     auto nuevo = leerCatalogo (json, "Linux");
     nuevo.firmado = firmado;
@@ -177,7 +176,7 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
     for (const auto& p : nuevo.plugins)
     {
         if (corte.cortado())
-            return juce::Result::fail ("cancelado");
+            return cancelado();
 
         if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen))
             traerImagen (p.imagen, &corte);
@@ -187,9 +186,9 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
     return juce::Result::ok();
 }
 
-bool sinCatalogo (const juce::Result& resultado)
+juce::Result catalogoIlegible (const juce::String& origen)
 {
-    return resultado.getErrorMessage().startsWith (juce::String::fromUTF8 (prefijoIlegible));
+    return juce::Result::fail (juce::String::fromUTF8 ("Catálogo ilegible: ") + origen);
 }
 
 } // namespace gestor

@@ -31,13 +31,13 @@ struct Confianza
 // versions, and every missing picture fetched into the cache. Fails when the text is not a JSON
 // object or array ("Catálogo ilegible: " + origen), when the catalog is refused as confianza says
 // ("Firma no válida: " + origen, "Catálogo antiguo: " + publicado, "Catálogo caducado: " + caduca),
-// or when corte ends the check (it is asked between pictures, and ends any wait on the network).
+// or when corte ends the check (cancelado(); corte is asked between pictures, and ends any wait on the network).
 // A local file is the user's own choice and is never asked for a signature. On success a signed
 // catalog has firmado set, and its publicado is the one to remember for origen.
 juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {});
 
-// Whether a failed check found no catalog at all (nothing arrived, or no JSON), rather than one it
-// refused.
-bool sinCatalogo (const juce::Result& resultado);
+// The failure of a check of origen that found no catalog at all (nothing arrived, or no JSON), as
+// opposed to one it refused: comprobarCatalogo (origen, ...) == catalogoIlegible (origen).
+juce::Result catalogoIlegible (const juce::String& origen);
 
 } // namespace gestor

@@ -1,4 +1,5 @@
 #include "Descarga.h"
+#include "Cancelado.h"
 
 namespace gestor
 {
@@ -26,7 +27,7 @@ namespace
         while (! entrada.isExhausted())
         {
             if (seguir && ! seguir())
-                return fallo ("cancelado");
+                return cancelado();
 
             const auto leidos = entrada.read (bloque.get(), tamanoBloque);
 
@@ -64,7 +65,7 @@ juce::Result descargar (const juce::URL& direccion, const juce::File& destino, s
     auto [entrada, estado] = abrir (direccion, corte);
 
     if (corte != nullptr && corte->cortado())
-        return fallo ("cancelado");
+        return cancelado();
 
     // A 200 whose body could not be read at all is no success, whatever its status says.
     if (entrada == nullptr && estado == 200)
@@ -89,7 +90,7 @@ juce::Result descargar (const juce::URL& direccion, const juce::File& destino, s
 
         // A cut stream reads as ended.
         if (corte != nullptr && corte->cortado())
-            return fallo ("cancelado");
+            return cancelado();
 
         escritos = salida.getPosition();
     }

@@ -14,7 +14,7 @@ constexpr juce::int64 sinLimite = -1;
 using Avance = std::function<void (juce::int64 recibidos, juce::int64 anunciados)>;
 
 // Copies the body of an address (https, or the URL of a local file) into destino, whose folder must
-// exist. seguir, when set, is asked before each block and abandons the transfer by returning false;
+// exist. seguir, when set, is asked before each block and abandons the transfer (cancelado()) by returning false;
 // corte, when given, also ends a wait for the server at once. A body longer than limite bytes (when
 // not sinLimite) is refused. avance, when set, follows the transfer; suma, when given, is fed every
 // byte as it is written. Blocks until the transfer ends; succeeds when destino holds the whole body.

@@ -216,7 +216,7 @@ void Ventana::comprobar (const juce::String& ultimoPublicado)
 
         // A catalog that arrived and was refused is named as it is: no connection would mend it; nor
         // would one mend a file, which is named.
-        if (! gestor::sinCatalogo (r))
+        if (r != gestor::catalogoIlegible (origenCatalogo))
             aviso (r.getErrorMessage(), true);
         else if (origenCatalogo.startsWith ("http"))
             aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);

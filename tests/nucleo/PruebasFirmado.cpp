@@ -122,7 +122,7 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
         const auto r = comprobar (c);
 
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
-        EXPECT_FALSE (gestor::sinCatalogo (r));
+        EXPECT_NE (r, gestor::catalogoIlegible (direccion));
         EXPECT_EQ (c.versionGestor, "el de antes");
         EXPECT_TRUE (c.plugins.isEmpty());
     }
@@ -147,7 +147,8 @@ TEST_F (Firmado, SinRedEsUnCatalogoIlegibleYNoUnaFirma)
 {
     PuertoCerrado cerrado;
     gestor::Catalogo c;
-    const auto r = gestor::comprobarCatalogo (cerrado.direccion ("cat/catalogo.json"), c, corte, confianza);
+    const auto origen = cerrado.direccion ("cat/catalogo.json");
+    const auto r = gestor::comprobarCatalogo (origen, c, corte, confianza);
 
-    EXPECT_TRUE (gestor::sinCatalogo (r)) << r.getErrorMessage();
+    EXPECT_EQ (r, gestor::catalogoIlegible (origen)) << r.getErrorMessage();
 }
