@@ -1,6 +1,6 @@
 #include "Autoactualizacion.h"
+#include "Carpeta.h"
 #include "Descarga.h"
-#include "Descriptor.h"
 #include "Disco.h"
 #include "Extraccion.h"
 #include "Firma.h"
@@ -8,9 +8,7 @@
 #include "Nombres.h"
 #include "Suma.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdio>
 
 namespace gestor
 {
@@ -19,11 +17,6 @@ namespace
 {
     // A manager archive is read whole to check its signature; anything far larger is no manager.
     constexpr juce::int64 tamanoMaximoArchivo = 512 * 1024 * 1024;
-
-    const char* ruta (const juce::File& f)
-    {
-        return f.getFullPathName().toRawUTF8();
-    }
 
     // The new executable, already in the hidden sibling, takes the running one's place; the old one
     // ends under its name + ".old". The path never goes without a whole program: the two are swapped
@@ -37,30 +30,26 @@ namespace
         const auto viejo = nombre + ".old";
         borrarArbol (ejecutable.getSiblingFile (viejo));
 
-        Descriptor carpeta (::open (ruta (ejecutable.getParentDirectory()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const auto renombrar = [&] (const juce::String& de, const juce::String& a, unsigned int como)
-        {
-            return ::renameat2 (carpeta.fd, de.toRawUTF8(), carpeta.fd, a.toRawUTF8(), como) == 0;
-        };
+        const Carpeta carpeta (ejecutable.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
 
-        if (carpeta.valido() && renombrar (nuevo, nombre, RENAME_EXCHANGE))
+        if (carpeta.abierta() && carpeta.renombrar (nuevo.toRawUTF8(), nombre.toRawUTF8(), RENAME_EXCHANGE))
         {
-            renombrar (nuevo, viejo, 0);
+            carpeta.renombrar (nuevo.toRawUTF8(), viejo.toRawUTF8());
             return juce::Result::ok();
         }
 
         auto fallo = juce::Result::fail ("No se puede apartar " + ejecutable.getFullPathName());
 
-        if (carpeta.valido() && ::linkat (carpeta.fd, nombre.toRawUTF8(), carpeta.fd, viejo.toRawUTF8(), 0) == 0)
+        if (carpeta.abierta() && carpeta.enlazar (nombre.toRawUTF8(), viejo.toRawUTF8()))
         {
-            if (renombrar (nuevo, nombre, 0))
+            if (carpeta.renombrar (nuevo.toRawUTF8(), nombre.toRawUTF8()))
                 return juce::Result::ok();
 
             fallo = juce::Result::fail ("No se puede colocar el gestor nuevo en " + ejecutable.getFullPathName());
         }
 
-        if (carpeta.valido())
-            ::unlinkat (carpeta.fd, nuevo.toRawUTF8(), 0);
+        if (carpeta.abierta())
+            carpeta.borrarArchivo (nuevo.toRawUTF8());
 
         return fallo;
     }

@@ -1,64 +1,55 @@
 #include "Colocacion.h"
-#include "Descriptor.h"
+#include "Cancelado.h"
 #include "Disco.h"
 #include "Nombres.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace gestor
 {
 
 namespace
 {
-    const char* ruta (const juce::File& f)
+    // The folder that receives bundles, open, with its entries named as files in it.
+    struct CarpetaDeBundles
     {
-        return f.getFullPathName().toRawUTF8();
-    }
-
-    // The folder that receives bundles, open: the hidden siblings are reached through it by name,
-    // so their longer names never make a path longer than the system takes.
-    struct Carpeta
-    {
-        explicit Carpeta (const juce::File& f) : abierta (::open (ruta (f), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+        explicit CarpetaDeBundles (const juce::File& f) : carpeta (f, Carpeta::SiEsEnlace::seguir) {}
 
         bool existe (const juce::File& entrada) const
         {
-            struct stat st {};
-            return ::fstatat (abierta.fd, entrada.getFileName().toRawUTF8(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            return carpeta.existe (entrada.getFileName().toRawUTF8());
         }
 
         bool renombrar (const juce::File& de, const juce::File& a, unsigned int como = 0) const
         {
-            return ::renameat2 (abierta.fd, de.getFileName().toRawUTF8(), abierta.fd, a.getFileName().toRawUTF8(), como) == 0;
+            return carpeta.renombrar (de.getFileName().toRawUTF8(), a.getFileName().toRawUTF8(), como);
         }
 
         void borrar (const juce::File& entrada) const
         {
-            borrarArbolEn (abierta.fd, entrada);
+            borrarArbolEn (carpeta, entrada);
         }
 
-        Descriptor abierta;
+        const Carpeta carpeta;
     };
 
     // Where the file system cannot swap two entries in one step, the old one is set aside first.
-    bool cambiarEnDosPasos (const Carpeta& carpeta, const juce::File& nueva, const juce::File& destino)
+    bool cambiarEnDosPasos (const CarpetaDeBundles& dentro, const juce::File& nueva, const juce::File& destino)
     {
         const auto apartada = hermanoViejo (destino);
-        carpeta.borrar (apartada);
+        dentro.borrar (apartada);
 
-        if (! carpeta.renombrar (destino, apartada))
+        if (! dentro.renombrar (destino, apartada))
             return false;
 
-        if (! carpeta.renombrar (nueva, destino))
+        if (! dentro.renombrar (nueva, destino))
         {
-            carpeta.renombrar (apartada, destino);
+            dentro.renombrar (apartada, destino);
             return false;
         }
 
-        carpeta.borrar (apartada);
+        dentro.borrar (apartada);
         return true;
     }
 }
@@ -67,20 +58,19 @@ juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, 
 {
     const auto destino = hijo (carpeta, nuevo.getFileName());
     const auto oculta = hermanoNuevo (destino);
-    const Carpeta dentro (carpeta);
+    const CarpetaDeBundles dentro (carpeta);
 
-    if (! dentro.abierta.valido())
+    if (! dentro.carpeta.abierta())
         return juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
 
     dentro.borrar (oculta);
 
-    const auto movida = traslado == Traslado::mover
-                     && ::renameat (AT_FDCWD, ruta (nuevo), dentro.abierta.fd, oculta.getFileName().toRawUTF8()) == 0;
+    const auto movida = traslado == Traslado::mover && dentro.carpeta.traer (nuevo, oculta.getFileName().toRawUTF8());
 
-    if (auto copia = movida ? juce::Result::ok() : copiarArbolEn (nuevo, dentro.abierta.fd, oculta, seguir); copia.failed())
+    if (auto copia = movida ? juce::Result::ok() : copiarArbolEn (nuevo, dentro.carpeta, oculta, seguir); copia.failed())
     {
         dentro.borrar (oculta);
-        return copia.getErrorMessage() == "cancelado" ? copia : juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
+        return copia == cancelado() ? copia : juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
     }
 
     if (! dentro.existe (destino))
@@ -109,9 +99,9 @@ juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, 
 
 void limpiarRestos (const juce::File& carpeta)
 {
-    const Carpeta dentro (carpeta);
+    const CarpetaDeBundles dentro (carpeta);
 
-    if (! dentro.abierta.valido())
+    if (! dentro.carpeta.abierta())
         return;
 
     for (const auto& entrada : juce::RangedDirectoryIterator (carpeta, false, ".*", juce::File::findFilesAndDirectories))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Carpeta.h"
+
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <sys/types.h>
@@ -9,6 +11,9 @@
 // did not make, and every write is checked.
 namespace gestor
 {
+
+// The file at archivo, open for reading; not open when a symbolic link stands there.
+Descriptor abrirParaLeer (const juce::File& archivo);
 
 // Makes the program's work folder in a folder every user can write: whatever an earlier run left
 // there is removed, and the folder is made anew with mode 0700. When something else stands at that
@@ -23,14 +28,14 @@ juce::Result borrarArbol (const juce::File& entrada);
 // Copies the folder tree origen to destino, which must not exist yet: folders and files with their
 // read, write and execute bits (the owner's read and write always; never a set-user-id,
 // set-group-id or sticky bit). A link or a special file in origen is a failure. seguir, when set,
-// is asked before each file, and "cancelado" is the result when it says no.
+// is asked before each file, and cancelado() is the result when it says no.
 juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir = {});
 
-// The same two for an entry right inside the folder open as carpeta, reached by its name through
-// that folder: the path of a hidden sibling is longer than its entry's and may pass what the system
+// The same two for an entry right inside the open folder carpeta, reached by its name through that
+// folder: the path of a hidden sibling is longer than its entry's and may pass what the system
 // takes, its name never does.
-juce::Result borrarArbolEn (int carpeta, const juce::File& entrada);
-juce::Result copiarArbolEn (const juce::File& origen, int carpeta, const juce::File& destino, const std::function<bool()>& seguir = {});
+juce::Result borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada);
+juce::Result copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir = {});
 
 // Replaces destino whole: the new content is written to a hidden sibling (reached through its open
 // folder, so its longer name never makes a path too long), forced to disk and then renamed onto

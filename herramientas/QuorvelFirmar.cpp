@@ -8,13 +8,11 @@
 //   quorvel-firmar comprobar PUBLICA ARCHIVO FIRMA  exits 0 only when FIRMA is ARCHIVO's signature
 //                                                 by the key in the file PUBLICA
 
+#include <Carpeta.h>
 #include <Firma.h>
 #include <sodium.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -27,14 +25,9 @@ namespace
     // Writes a new file only: an existing key is never overwritten.
     bool escribirNuevo (const juce::File& archivo, const juce::String& texto, mode_t modo)
     {
-        const auto fd = ::open (archivo.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
-
-        if (fd < 0)
-            return false;
-
+        auto salida = gestor::Carpeta::actual().crearArchivo (archivo.getFullPathName().toRawUTF8(), modo);
         const auto linea = texto + "\n";
-        const auto escritos = ::write (fd, linea.toRawUTF8(), linea.getNumBytesAsUTF8());
-        return ::close (fd) == 0 && escritos == (ssize_t) linea.getNumBytesAsUTF8();
+        return salida.valido() && salida.escribir (linea.toRawUTF8(), linea.getNumBytesAsUTF8()) && salida.cerrar();
     }
 
     int crearClave (const juce::File& carpeta)

@@ -2,7 +2,6 @@
 #include <Disco.h>
 #include <Nombres.h>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,33 +101,27 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (PixelesMapeados)
     };
 
-    // The kept file of a picture, open for reading if it is a regular file.
-    struct Descriptor
+    // The kept file of a picture, open for reading, and its size when it is a regular file.
+    struct ArchivoGuardado
     {
-        explicit Descriptor (const juce::File& guardada)
-            : fd (::open (guardada.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC))
+        explicit ArchivoGuardado (const juce::File& guardada)
+            : abierto (gestor::abrirParaLeer (guardada))
         {
             struct stat st {};
 
-            if (fd >= 0 && ::fstat (fd, &st) == 0 && S_ISREG (st.st_mode))
+            if (abierto.valido() && ::fstat (abierto.fd, &st) == 0 && S_ISREG (st.st_mode))
                 tamano = (size_t) st.st_size;
-        }
-
-        ~Descriptor()
-        {
-            if (fd >= 0)
-                ::close (fd);
         }
 
         bool leerCabecera (Cabecera& cabecera) const
         {
-            return tamano >= sizeof (cabecera) && ::pread (fd, &cabecera, sizeof (cabecera), 0) == (ssize_t) sizeof (cabecera);
+            return tamano >= sizeof (cabecera) && ::pread (abierto.fd, &cabecera, sizeof (cabecera), 0) == (ssize_t) sizeof (cabecera);
         }
 
-        const int fd;
+        const gestor::Descriptor abierto;
         size_t tamano = 0;
 
-        JUCE_DECLARE_NON_COPYABLE (Descriptor)
+        JUCE_DECLARE_NON_COPYABLE (ArchivoGuardado)
     };
 
     bool escribir (const juce::File& archivo, const juce::MemoryBlock& contenido)
@@ -169,29 +162,29 @@ bool guardarFallo (const juce::File& archivo)
 
 bool falloGuardado (const juce::File& archivo)
 {
-    const Descriptor fd (fotoGuardadaDe (archivo));
+    const ArchivoGuardado guardado (fotoGuardadaDe (archivo));
     Cabecera leida {};
     const auto esperada = cabeceraDe (archivo, juce::Image::UnknownFormat, 0, 0);
-    return fd.leerCabecera (leida) && std::memcmp (&leida, &esperada, sizeof (leida)) == 0;
+    return guardado.leerCabecera (leida) && std::memcmp (&leida, &esperada, sizeof (leida)) == 0;
 }
 
 juce::Image fotoGuardada (const juce::File& archivo)
 {
-    const Descriptor fd (fotoGuardadaDe (archivo));
+    const ArchivoGuardado guardado (fotoGuardadaDe (archivo));
     Cabecera leida {};
-    const auto legible = fd.leerCabecera (leida) && (leida.formato == juce::Image::RGB || leida.formato == juce::Image::ARGB);
+    const auto legible = guardado.leerCabecera (leida) && (leida.formato == juce::Image::RGB || leida.formato == juce::Image::ARGB);
     const auto formato = legible ? (juce::Image::PixelFormat) leida.formato : juce::Image::RGB;
     const auto esperada = cabeceraDe (archivo, formato, (int) leida.ancho, (int) leida.alto);
 
     const auto valida = legible && std::memcmp (&leida, &esperada, sizeof (leida)) == 0 && leida.ancho > 0 && leida.alto > 0 && leida.ancho <= 65536 && leida.alto <= 65536
-                     && fd.tamano == tamanoCabecera + (size_t) leida.bytesPorLinea * leida.alto;
+                     && guardado.tamano == tamanoCabecera + (size_t) leida.bytesPorLinea * leida.alto;
 
-    void* mapa = valida ? ::mmap (nullptr, fd.tamano, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd.fd, 0) : MAP_FAILED;
+    void* mapa = valida ? ::mmap (nullptr, guardado.tamano, PROT_READ | PROT_WRITE, MAP_PRIVATE, guardado.abierto.fd, 0) : MAP_FAILED;
 
     if (mapa == MAP_FAILED)
         return {};
 
-    return juce::Image (new PixelesMapeados (mapa, fd.tamano, formato, (int) leida.ancho, (int) leida.alto));
+    return juce::Image (new PixelesMapeados (mapa, guardado.tamano, formato, (int) leida.ancho, (int) leida.alto));
 }
 
 } // namespace foto

@@ -8,6 +8,7 @@
 #include <Zips.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,40 @@ TEST_F (Disco, BorrarNuncaSigueUnEnlace)
 
     EXPECT_FALSE (arbol.exists());
     EXPECT_FALSE (temporal.getChildFile ("enlace").existsAsFile() || temporal.getChildFile ("enlace").isSymbolicLink());
+    EXPECT_EQ (huella (delUsuario), antes);
+}
+
+TEST_F (Disco, UnaCarpetaAbiertaNuncaPasaPorUnEnlaceDeDentro)
+{
+    const auto carpeta = temporal.getChildFile ("carpeta");
+    escribir (carpeta.getChildFile ("propio.txt"), "propio");
+    enlazar (carpeta.getChildFile ("archivo"), delUsuario.getChildFile ("importante.txt"));
+    enlazar (carpeta.getChildFile ("carpeta"), delUsuario);
+    enlazar (temporal.getChildFile ("enlace"), carpeta);
+    const auto antes = huella (delUsuario);
+
+    EXPECT_FALSE (gestor::Carpeta (temporal.getChildFile ("enlace"), gestor::Carpeta::SiEsEnlace::rechazar).abierta());
+    const gestor::Carpeta porEnlace (temporal.getChildFile ("enlace"), gestor::Carpeta::SiEsEnlace::seguir);
+    ASSERT_TRUE (porEnlace.abierta());
+    EXPECT_TRUE (porEnlace.existe ("propio.txt"));
+
+    const gestor::Carpeta dentro (carpeta, gestor::Carpeta::SiEsEnlace::rechazar);
+    ASSERT_TRUE (dentro.abierta());
+    EXPECT_FALSE (dentro.abrirCarpeta ("carpeta").abierta());
+    EXPECT_FALSE (dentro.leerArchivo ("archivo").valido());
+    EXPECT_FALSE (dentro.crearArchivo ("archivo", 0644).valido());
+    EXPECT_FALSE (gestor::abrirParaLeer (carpeta.getChildFile ("archivo")).valido());
+
+    struct stat st {};
+    ASSERT_TRUE (dentro.estado ("carpeta", st));
+    EXPECT_TRUE (S_ISLNK (st.st_mode));
+
+    // Exchanged and removed, a link moves or goes itself, and what it points at stays as it was.
+    ASSERT_TRUE (dentro.renombrar ("propio.txt", "archivo", RENAME_EXCHANGE));
+    EXPECT_EQ (carpeta.getChildFile ("archivo").loadFileAsString(), "propio");
+    EXPECT_TRUE (carpeta.getChildFile ("propio.txt").isSymbolicLink());
+    EXPECT_TRUE (dentro.borrarArchivo ("propio.txt"));
+    EXPECT_TRUE (dentro.borrarArchivo ("carpeta"));
     EXPECT_EQ (huella (delUsuario), antes);
 }
 
