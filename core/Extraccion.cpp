@@ -1,15 +1,14 @@
 #include "Extraccion.h"
 #include "Descriptor.h"
-#include "Texto.h"
+#include "LectorZip.h"
+#include "Nombres.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <clocale>
-#include <cstring>
 #include <locale.h>
-#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,230 +18,17 @@ namespace gestor
 
 namespace
 {
-    // Deeper names than this are taken for a hostile archive: every level costs a folder.
-    constexpr size_t profundidadMaxima = 64;
+    // The bytes of an entry are written a block of this size at a time.
     constexpr size_t tamanoBloque = 256 * 1024;
 
-    // The end of an archive's bytes as its reader sees them: right after the end-of-directory record.
-    // The reader looks for that record only near the end, so a long archive comment or data appended
-    // after the archive would hide it; both are left out of the view.
-    constexpr juce::int64 colaMaxima = 128 * 1024;
-    constexpr size_t largoFinDirectorio = 22;
-
-    juce::int64 finDeZip (const char* cola, size_t n, juce::int64 inicioCola)
-    {
-        for (auto i = (juce::int64) n - (juce::int64) largoFinDirectorio; i >= 0; --i)
-        {
-            const auto* p = reinterpret_cast<const unsigned char*> (cola + i);
-
-            if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6
-                && i + (juce::int64) largoFinDirectorio + (p[20] | (p[21] << 8)) <= (juce::int64) n)
-                return inicioCola + i + (juce::int64) largoFinDirectorio;
-        }
-
-        return inicioCola + (juce::int64) n;
-    }
-
-    // The bytes of a file or a memory block, ending where finDeZip says.
-    class Vista
-    {
-    public:
-        Vista (const juce::File* archivo, const juce::MemoryBlock* d)
-            : datos (d)
-        {
-            if (datos != nullptr)
-            {
-                tamano = (juce::int64) datos->getSize();
-            }
-            else
-            {
-                fd = Descriptor (::open (archivo->getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC));
-                struct stat st {};
-                tamano = fd.valido() && ::fstat (fd.fd, &st) == 0 && S_ISREG (st.st_mode) ? (juce::int64) st.st_size : -1;
-            }
-
-            if (tamano < 0)
-                return;
-
-            const auto inicioCola = juce::jmax ((juce::int64) 0, tamano - colaMaxima);
-            const auto n = (size_t) (tamano - inicioCola);
-
-            if (leer (inicioCola, bloque.data(), n) == (ssize_t) n)
-                tamano = finDeZip (bloque.data(), n, inicioCola);
-            else
-                tamano = -1;
-        }
-
-        bool valida() const { return tamano >= 0; }
-
-        static la_ssize_t alLeer (archive*, void* yo, const void** buffer)
-        {
-            auto& v = *static_cast<Vista*> (yo);
-            const auto n = (size_t) juce::jmin ((juce::int64) v.bloque.size(), v.tamano - v.posicion);
-
-            if (v.datos != nullptr)
-            {
-                *buffer = static_cast<const char*> (v.datos->getData()) + v.posicion;
-                v.posicion += (juce::int64) n;
-                return (la_ssize_t) n;
-            }
-
-            *buffer = v.bloque.data();
-            const auto leidos = v.leer (v.posicion, v.bloque.data(), n);
-
-            if (leidos > 0)
-                v.posicion += leidos;
-
-            return leidos;
-        }
-
-        static la_int64_t alSaltar (archive*, void* yo, la_int64_t bytes)
-        {
-            auto& v = *static_cast<Vista*> (yo);
-            const auto salto = juce::jlimit ((juce::int64) 0, v.tamano - v.posicion, (juce::int64) bytes);
-            v.posicion += salto;
-            return salto;
-        }
-
-        static la_int64_t alBuscar (archive*, void* yo, la_int64_t desplazamiento, int desde)
-        {
-            auto& v = *static_cast<Vista*> (yo);
-            const auto base = desde == SEEK_SET ? 0 : desde == SEEK_CUR ? v.posicion : v.tamano;
-            const auto destino = base + (juce::int64) desplazamiento;
-
-            if (destino < 0 || destino > v.tamano)
-                return ARCHIVE_FATAL;
-
-            v.posicion = destino;
-            return destino;
-        }
-
-    private:
-        ssize_t leer (juce::int64 desde, char* destino, size_t n) const
-        {
-            if (datos != nullptr)
-            {
-                std::memcpy (destino, static_cast<const char*> (datos->getData()) + desde, n);
-                return (ssize_t) n;
-            }
-
-            size_t hechos = 0;
-
-            while (hechos < n)
-            {
-                const auto r = ::pread (fd.fd, destino + hechos, n - hechos, (off_t) desde + (off_t) hechos);
-
-                if (r < 0 && errno == EINTR)
-                    continue;
-
-                if (r <= 0)
-                    return r < 0 ? -1 : (ssize_t) hechos;
-
-                hechos += (size_t) r;
-            }
-
-            return (ssize_t) hechos;
-        }
-
-        const juce::MemoryBlock* datos;
-        Descriptor fd;
-        juce::int64 tamano = -1;
-        juce::int64 posicion = 0;
-        std::vector<char> bloque = std::vector<char> ((size_t) juce::jmax ((juce::int64) tamanoBloque, colaMaxima));
-    };
-
-    // An archive reader and the view of the bytes it reads, which must outlive it.
-    struct Lector
-    {
-        std::unique_ptr<Vista> vista;
-        std::unique_ptr<archive, int (*) (archive*)> lector { nullptr, archive_read_free };
-
-        archive* get() const { return lector.get(); }
-        bool operator== (std::nullptr_t) const { return lector == nullptr; }
-    };
-
-    // Where the archive's bytes are: a file, or memory. The reader gets them through callbacks, a
-    // block at a time, so a file is never read whole however large it is.
+    // The archive to unpack, which is read twice: its headers first, then its entries.
     struct Origen
     {
-        const juce::File* archivo;
-        const juce::MemoryBlock* datos;
+        std::function<LectorZip()> abrir;
         juce::String nombre;
 
         juce::Result danado() const { return juce::Result::fail (juce::String::fromUTF8 ("Zip dañado: ") + nombre); }
-
-        Lector abrir() const;
     };
-
-    // A reader of the archive's central directory, so that sizes and CRCs are the declared ones.
-    Lector Origen::abrir() const
-    {
-        Lector l;
-        l.vista = std::make_unique<Vista> (archivo, datos);
-
-        if (! l.vista->valida())
-            return {};
-
-        l.lector.reset (archive_read_new());
-        auto* a = l.get();
-        archive_read_support_format_zip_seekable (a);
-        archive_read_set_read_callback (a, Vista::alLeer);
-        archive_read_set_skip_callback (a, Vista::alSaltar);
-        archive_read_set_seek_callback (a, Vista::alBuscar);
-        archive_read_set_callback_data (a, l.vista.get());
-
-        if (archive_read_open1 (a) != ARCHIVE_OK)
-            return {};
-
-        return l;
-    }
-
-    // The pieces of an entry name, separated by "/" or "\"; none for an absolute name, a broken
-    // UTF-8 one, one with a ".." piece, or one nested absurdly deep.
-    std::optional<std::vector<std::string>> piezasDe (const char* nombre)
-    {
-        if (nombre == nullptr || *nombre == '/' || *nombre == '\\' || utf8Roto (nombre))
-            return std::nullopt;
-
-        std::vector<std::string> piezas;
-        std::string pieza;
-
-        for (const char* c = nombre;; ++c)
-        {
-            if (*c == '/' || *c == '\\' || *c == 0)
-            {
-                if (pieza == "..")
-                    return std::nullopt;
-
-                if (! pieza.empty() && pieza != ".")
-                    piezas.push_back (pieza);
-
-                pieza.clear();
-
-                if (*c == 0)
-                    break;
-            }
-            else
-            {
-                pieza += *c;
-            }
-        }
-
-        if (piezas.size() > profundidadMaxima)
-            return std::nullopt;
-
-        return piezas;
-    }
-
-    // The Finder's metadata beside an archive's content: the "__MACOSX" shadow tree and "._" files.
-    bool esSombraMac (const std::vector<std::string>& piezas)
-    {
-        for (const auto& pieza : piezas)
-            if (pieza == "__MACOSX")
-                return true;
-
-        return ! piezas.empty() && piezas.back().rfind ("._", 0) == 0;
-    }
 
     juce::String texto (const std::vector<std::string>& piezas, size_t n)
     {
@@ -258,9 +44,9 @@ namespace
     // is refused, and the bytes every entry declares must fit the free space of the folder's disk.
     juce::Result revisar (const Origen& origen, const juce::File& carpeta)
     {
-        auto lector = origen.abrir();
+        const auto lector = origen.abrir();
 
-        if (lector == nullptr)
+        if (lector.get() == nullptr)
             return origen.danado();
 
         juce::int64 total = 0;
@@ -301,9 +87,9 @@ namespace
 
         juce::Result extraer()
         {
-            auto lector = origen.abrir();
+            const auto lector = origen.abrir();
 
-            if (lector == nullptr)
+            if (lector.get() == nullptr)
                 return origen.danado();
 
             if (::mkdir (carpeta.getFullPathName().toRawUTF8(), S_IRWXU) != 0)
@@ -334,7 +120,7 @@ namespace
     private:
         juce::Result extraerEntrada (archive* lector, archive_entry* entrada)
         {
-            const auto piezas = piezasDe (archive_entry_pathname (entrada));
+            const auto piezas = piezasDeEntrada (archive_entry_pathname (entrada));
 
             if (! piezas)
                 return origen.danado();
@@ -342,7 +128,7 @@ namespace
             if (archive_entry_hardlink (entrada) != nullptr || archive_entry_filetype (entrada) == AE_IFLNK)
                 return juce::Result::fail ("El zip trae un enlace: " + juce::String::fromUTF8 (archive_entry_pathname (entrada)));
 
-            if (piezas->empty() || esSombraMac (*piezas))
+            if (piezas->empty() || esDelFinder (texto (*piezas, piezas->size())))
                 return juce::Result::ok();
 
             const auto modo = (mode_t) archive_entry_perm (entrada) & 0777;
@@ -480,13 +266,13 @@ namespace
 
 juce::Result extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir)
 {
-    return extraerDe ({ &archivo, nullptr, archivo.getFileName() }, carpeta, seguir);
+    return extraerDe ({ [&archivo] { return LectorZip (archivo); }, archivo.getFileName() }, carpeta, seguir);
 }
 
 juce::Result extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
                          const std::function<bool()>& seguir)
 {
-    return extraerDe ({ nullptr, &datos, nombre }, carpeta, seguir);
+    return extraerDe ({ [&datos] { return LectorZip (datos); }, nombre }, carpeta, seguir);
 }
 
 } // namespace gestor

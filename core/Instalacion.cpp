@@ -35,11 +35,11 @@ namespace
         return f.hasFileExtension ("vst3;aaxplugin");
     }
 
-    // The Finder's metadata beside the content: anything under a "__MACOSX" folder or named "._" + a name.
-    bool esSombraMac (const juce::File& f, const juce::File& raiz)
+    // A bundle is the Finder's metadata when it or a folder it lies in is: a "._" folder holds no plugin.
+    bool enLaSombraDelFinder (const juce::File& f, const juce::File& raiz)
     {
         for (auto c = f; c != raiz && c.isAChildOf (raiz); c = c.getParentDirectory())
-            if (c.getFileName() == "__MACOSX" || c.getFileName().startsWith ("._"))
+            if (esDelFinder (c.getRelativePathFrom (raiz)))
                 return true;
 
         return false;
@@ -160,7 +160,7 @@ juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
     for (const auto& e : juce::RangedDirectoryIterator (desempacada, true, "*.vst3;*.aaxplugin", juce::File::findDirectories,
                                                         juce::File::FollowSymlinks::no))
         if (! esBundle (e.getFile().getParentDirectory()) && e.getFile().hasFileExtension ("vst3")
-            && ! esSombraMac (e.getFile(), desempacada))
+            && ! enLaSombraDelFinder (e.getFile(), desempacada))
             bundles.add (e.getFile());
 
     return bundles;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace gestor
 {
@@ -13,5 +16,14 @@ bool esNombreSimple (const juce::String& nombre);
 // The entry called nombre right inside carpeta. Unlike juce::File::getChildFile, a name that starts
 // with "~" stays a name instead of leading to the home folder; nombre must be a plain name.
 juce::File hijo (const juce::File& carpeta, const juce::String& nombre);
+
+// The pieces of an archive entry's name, separated by "/" or "\", as the bytes the archive gives;
+// none for an absolute name, a broken UTF-8 one, one with a ".." piece, or one nested absurdly deep.
+std::optional<std::vector<std::string>> piezasDeEntrada (const char* nombre);
+
+// The Finder's metadata beside an archive's content: anything under a "__MACOSX" folder, and a name
+// that starts with "._", the companion the Finder writes beside the name that follows. ruta is
+// relative to the archive's top, its pieces separated by "/".
+bool esDelFinder (const juce::String& ruta);
 
 } // namespace gestor

@@ -180,6 +180,34 @@ TEST_F (Extraccion, LaSombraDelFinderNoSeExtrae)
     EXPECT_EQ (huella (destino.getChildFile ("Carpeta")), huella (fuente));
 }
 
+TEST_F (Extraccion, LaSombraDelFinderSeReconocePorSusPiezas)
+{
+    const struct
+    {
+        const char* nombre;
+        bool sale;
+    } casos[] = {
+        { "__MACOSX/a.txt", false },
+        { "b/__MACOSX/c.txt", false },
+        { "d/._e.txt", false },
+        { "._f.txt", false },
+        { "g/h._i.txt", true },
+        { "__MACOSXj/k.txt", true },
+        { "l/__MACOSX.txt", true },
+        { "._m/n.txt", true },
+    };
+
+    std::vector<zips::Entrada> entradas;
+
+    for (const auto& caso : casos)
+        entradas.push_back (zips::archivo (caso.nombre, "x"));
+
+    ASSERT_TRUE (extraer (zips::crear (entradas)).wasOk());
+
+    for (const auto& caso : casos)
+        EXPECT_EQ (destino.getChildFile (caso.nombre).existsAsFile(), caso.sale) << caso.nombre;
+}
+
 TEST_F (Extraccion, UnArchivoEnormeQueNoEsZipFallaSinLeerseEntero)
 {
     const auto archivo = trabajo.getChildFile ("a.zip");

@@ -129,6 +129,17 @@ TEST_F (Instalacion, UnZipDelFinderPoneElBundleRealByteAByte)
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
 }
 
+TEST_F (Instalacion, UnBundleDentroDeUnaCarpetaDeLaSombraNoEsUnPlugin)
+{
+    for (const auto* prefijo : { "._Raz/", "a/._Raz/b/" })
+    {
+        SCOPED_TRACE (prefijo);
+        publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0", prefijo)));
+        EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "El zip no trae plugins: raz");
+        EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+    }
+}
+
 TEST_F (Instalacion, DosBundlesDelMismoNombreSeRechazanSinTocarNada)
 {
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "1.0")));
