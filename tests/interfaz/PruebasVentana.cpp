@@ -3,6 +3,7 @@
 #include <Estilo.h>
 #include <Catalogos.h>
 #include <Disco.h>
+#include <Entorno.h>
 #include <Esperar.h>
 #include <Hogar.h>
 #include <Idioma.h>
@@ -154,9 +155,7 @@ TEST_F (VentanaPrueba, SinAjustesElIdiomaSaleDelSistema)
     {
         SCOPED_TRACE (caso.lang);
         archivoAjustes().deleteFile();
-        ::setenv ("LANG", caso.lang, 1);
-        auto v = abrirCon (plugins (1));
-        ::unsetenv ("LANG");
+        auto v = [&] { const VariableEntorno idioma ("LANG", caso.lang); return abrirCon (plugins (1)); }();
 
         EXPECT_EQ (ingles, caso.ingles);
         EXPECT_EQ (v.comprobar().getButtonText(), caso.ingles ? "CHECK" : "COMPROBAR");
