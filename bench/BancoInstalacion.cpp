@@ -5,6 +5,7 @@
 
 #include "Hyperfine.h"
 #include "Resumen.h"
+#include <AlAzar.h>
 #include <Hogar.h>
 #include <Instalacion.h>
 #include <Proceso.h>
@@ -21,14 +22,11 @@ namespace
     juce::MemoryBlock archivoGrande()
     {
         auto entradas = zips::bundle ("Grande", "1.0");
-        juce::Random azar (11);
 
         for (int i = 0; i < numeroArchivos; ++i)
         {
-            juce::MemoryBlock datos ((size_t) bytesPorArchivo);
-            azar.fillBitsRandomly (datos.getData(), datos.getSize());
             auto e = zips::archivo ("Grande.vst3/Contents/Resources/datos/" + juce::String (i) + ".bin", {});
-            e.contenido = std::move (datos);
+            e.contenido = bytesAlAzar ((size_t) bytesPorArchivo, 11 + i);
             entradas.push_back (std::move (e));
         }
 

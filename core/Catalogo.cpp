@@ -52,6 +52,76 @@ namespace
 
         return plugin;
     }
+
+    void ponerTexto (juce::DynamicObject& o, const char* clave, const juce::String& valor)
+    {
+        if (valor.isNotEmpty())
+            o.setProperty (clave, valor);
+    }
+
+    juce::var objeto (std::unique_ptr<juce::DynamicObject> o)
+    {
+        return juce::var (o.release());
+    }
+
+    juce::var escribirPlugin (const Plugin& plugin, const juce::String& sistema)
+    {
+        auto descripcion = std::make_unique<juce::DynamicObject>();
+        ponerTexto (*descripcion, "es", plugin.descripcionEs);
+        ponerTexto (*descripcion, "en", plugin.descripcionEn);
+
+        auto delSistema = std::make_unique<juce::DynamicObject>();
+        ponerTexto (*delSistema, "version", plugin.version);
+        ponerTexto (*delSistema, "archivo", plugin.archivo);
+        ponerTexto (*delSistema, "bundle", plugin.bundle);
+        delSistema->setProperty ("bytes", plugin.bytes);
+        ponerTexto (*delSistema, "sha256", plugin.sha256);
+
+        auto sistemas = std::make_unique<juce::DynamicObject>();
+        sistemas->setProperty (sistema, objeto (std::move (delSistema)));
+
+        juce::Array<juce::var> novedades;
+
+        for (const auto& n : plugin.novedades)
+        {
+            auto nota = std::make_unique<juce::DynamicObject>();
+            ponerTexto (*nota, "version", n.version);
+            ponerTexto (*nota, "es", n.es);
+            ponerTexto (*nota, "en", n.en);
+            novedades.add (objeto (std::move (nota)));
+        }
+
+        auto p = std::make_unique<juce::DynamicObject>();
+        ponerTexto (*p, "id", plugin.id);
+        ponerTexto (*p, "nombre", plugin.nombre);
+        p->setProperty ("descripcion", objeto (std::move (descripcion)));
+        ponerTexto (*p, "color", plugin.color);
+        ponerTexto (*p, "imagen", plugin.imagen);
+        p->setProperty ("gratis", plugin.gratis);
+        p->setProperty ("sistemas", objeto (std::move (sistemas)));
+        p->setProperty ("novedades", novedades);
+        return objeto (std::move (p));
+    }
+
+    juce::var escribirGestor (const Catalogo& catalogo, const juce::String& sistema)
+    {
+        auto delSistema = std::make_unique<juce::DynamicObject>();
+        ponerTexto (*delSistema, "archivo", catalogo.archivoGestor);
+        ponerTexto (*delSistema, "firma", catalogo.firmaGestor);
+        ponerTexto (*delSistema, "sha256", catalogo.sumaGestor);
+
+        auto delGestor = std::make_unique<juce::DynamicObject>();
+        ponerTexto (*delGestor, "version", catalogo.versionGestor);
+
+        if (! delSistema->getProperties().isEmpty())
+        {
+            auto sistemas = std::make_unique<juce::DynamicObject>();
+            sistemas->setProperty (sistema, objeto (std::move (delSistema)));
+            delGestor->setProperty ("sistemas", objeto (std::move (sistemas)));
+        }
+
+        return objeto (std::move (delGestor));
+    }
 }
 
 Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)
@@ -74,6 +144,21 @@ Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)
     }
 
     return catalogo;
+}
+
+juce::var escribirCatalogo (const Catalogo& catalogo, const juce::String& sistema)
+{
+    juce::Array<juce::var> plugins;
+
+    for (const auto& p : catalogo.plugins)
+        plugins.add (escribirPlugin (p, sistema));
+
+    auto json = std::make_unique<juce::DynamicObject>();
+    ponerTexto (*json, "publicado", catalogo.publicado);
+    ponerTexto (*json, "caduca", catalogo.caduca);
+    json->setProperty ("gestor", escribirGestor (catalogo, sistema));
+    json->setProperty ("plugins", plugins);
+    return objeto (std::move (json));
 }
 
 } // namespace gestor

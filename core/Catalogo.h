@@ -48,4 +48,9 @@ struct Catalogo
 // type reads as empty.
 Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema);
 
+// The catalog document that leerCatalogo reads back as this catalog for the system. A text left
+// empty is left out, as the reader reads a missing one as empty; what the program finds out for
+// itself (what is installed, whether a signature was checked) is not the document's to say.
+juce::var escribirCatalogo (const Catalogo& catalogo, const juce::String& sistema);
+
 } // namespace gestor

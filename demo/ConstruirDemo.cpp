@@ -3,6 +3,7 @@
 // well-formed VST3 bundle), their pictures, drawn here, and in "semilla" the plugin folder of a home
 // that makes those states show.
 
+#include <Catalogo.h>
 #include <Zips.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -31,16 +32,12 @@ namespace
     };
 
     // Release notes: only those newer than what is installed and not newer than the catalog show.
-    juce::var novedadesDe (const PluginDemo& p)
+    juce::Array<gestor::Novedad> novedadesDe (const PluginDemo& p)
     {
-        juce::Array<juce::var> notas;
+        juce::Array<gestor::Novedad> notas;
         const auto nota = [&] (const char* version, const char* es, const char* en)
         {
-            auto n = std::make_unique<juce::DynamicObject>();
-            n->setProperty ("version", version);
-            n->setProperty ("es", juce::String::fromUTF8 (es));
-            n->setProperty ("en", en);
-            notas.add (n.release());
+            notas.add ({ version, juce::String::fromUTF8 (es), en });
         };
 
         if (juce::String (p.id) == "cuarzo")
@@ -121,19 +118,28 @@ int main (int argc, char** argv)
 
     const auto carpeta = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     carpeta.deleteRecursively();
-    juce::Array<juce::var> lista;
+    gestor::Catalogo catalogo;
+    catalogo.versionGestor = "1.1.0";
     int indice = 0;
 
     for (const auto& p : plugins)
     {
-        const auto bundle = juce::String (p.nombre).removeCharacters (" ");
-        const auto archivo = bundle + "-linux.zip";
-        const auto zip = zips::crear (zips::bundle (bundle, p.version));
+        gestor::Plugin plugin;
+        plugin.id = p.id;
+        plugin.nombre = p.nombre;
+        plugin.descripcionEs = juce::String::fromUTF8 (p.descripcionEs);
+        plugin.descripcionEn = p.descripcionEn;
+        plugin.color = p.color;
+        plugin.gratis = p.gratis;
+        plugin.version = p.version;
+        plugin.bundle = juce::String (p.nombre).removeCharacters (" ");
+        plugin.archivo = plugin.bundle + "-linux.zip";
+        plugin.novedades = novedadesDe (p);
+        const auto zip = zips::crear (zips::bundle (plugin.bundle, p.version));
+        plugin.bytes = (juce::int64) zip.getSize();
 
-        if (! zips::guardar (carpeta.getChildFile (archivo), zip))
+        if (! zips::guardar (carpeta.getChildFile (plugin.archivo), zip))
             return 1;
-
-        juce::String imagen;
 
         if (p.conImagen)
         {
@@ -142,41 +148,16 @@ int main (int argc, char** argv)
             if (! escribirPng (png, dibujo (p, indice)))
                 return 1;
 
-            imagen = juce::URL (png).toString (false);
+            plugin.imagen = juce::URL (png).toString (false);
         }
 
         if (juce::String (p.instalada).isNotEmpty() && ! sembrar (carpeta.getChildFile ("semilla/.vst3"), p))
             return 1;
 
-        auto linux = std::make_unique<juce::DynamicObject>();
-        linux->setProperty ("version", p.version);
-        linux->setProperty ("archivo", archivo);
-        linux->setProperty ("bundle", bundle);
-        linux->setProperty ("bytes", (juce::int64) zip.getSize());
-        auto sistemas = std::make_unique<juce::DynamicObject>();
-        sistemas->setProperty ("Linux", linux.release());
-        auto descripcion = std::make_unique<juce::DynamicObject>();
-        descripcion->setProperty ("es", juce::String::fromUTF8 (p.descripcionEs));
-        descripcion->setProperty ("en", p.descripcionEn);
-
-        auto plugin = std::make_unique<juce::DynamicObject>();
-        plugin->setProperty ("id", p.id);
-        plugin->setProperty ("nombre", p.nombre);
-        plugin->setProperty ("descripcion", descripcion.release());
-        plugin->setProperty ("color", p.color);
-        plugin->setProperty ("imagen", imagen);
-        plugin->setProperty ("gratis", p.gratis);
-        plugin->setProperty ("sistemas", sistemas.release());
-        plugin->setProperty ("novedades", novedadesDe (p));
-        lista.add (plugin.release());
+        catalogo.plugins.add (plugin);
         ++indice;
     }
 
-    auto gestor = std::make_unique<juce::DynamicObject>();
-    gestor->setProperty ("version", "1.1.0");
-    auto catalogo = std::make_unique<juce::DynamicObject>();
-    catalogo->setProperty ("gestor", gestor.release());
-    catalogo->setProperty ("plugins", lista);
-
-    return carpeta.getChildFile ("catalogo.json").replaceWithText (juce::JSON::toString (juce::var (catalogo.release()))) ? 0 : 1;
+    const auto texto = juce::JSON::toString (gestor::escribirCatalogo (catalogo, "Linux"));
+    return carpeta.getChildFile ("catalogo.json").replaceWithText (texto) ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "Catalogos.h"
+#include <Catalogo.h>
 #include <Fecha.h>
 #include <Suma.h>
 #include <Versiones.h>
@@ -16,61 +17,41 @@ namespace
         return p.sha256.isNotEmpty() ? p.sha256 : sumaDe (archivoDe (p));
     }
 
+    gestor::Plugin pluginDe (const PluginPrueba& p, int indice)
+    {
+        gestor::Plugin plugin;
+        plugin.id = p.nombre.toLowerCase();
+        plugin.nombre = p.nombre;
+        plugin.descripcionEs = juce::String::fromUTF8 ("Descripción de ") + p.nombre;
+        plugin.descripcionEn = "Description of " + p.nombre;
+        plugin.color = indice % 2 == 0 ? "#D7B579" : "#93A7B8";
+        plugin.imagen = p.imagen;
+        plugin.gratis = indice % 3 == 0;
+        plugin.version = p.version;
+        plugin.archivo = p.nombre + "-linux.zip";
+        plugin.bundle = p.nombre;
+        plugin.bytes = p.bytes;
+        plugin.sha256 = sumaDelPlugin (p);
+        plugin.novedades.add ({ p.version, "Novedades de " + p.version, "What is new in " + p.version });
+        return plugin;
+    }
+
     juce::String textoCatalogo (const std::vector<PluginPrueba>& plugins, const juce::String& versionGestor,
                                 const juce::String& archivoGestor, const juce::String& firmaGestor)
     {
-        juce::Array<juce::var> lista;
+        gestor::Catalogo catalogo;
 
         for (const auto& p : plugins)
-        {
-            auto linux = std::make_unique<juce::DynamicObject>();
-            linux->setProperty ("version", p.version);
-            linux->setProperty ("archivo", p.nombre + "-linux.zip");
-            linux->setProperty ("bundle", p.nombre);
-            linux->setProperty ("bytes", p.bytes);
-            linux->setProperty ("sha256", sumaDelPlugin (p));
+            catalogo.plugins.add (pluginDe (p, catalogo.plugins.size()));
 
-            auto sistemas = std::make_unique<juce::DynamicObject>();
-            sistemas->setProperty ("Linux", linux.release());
-
-            auto descripcion = std::make_unique<juce::DynamicObject>();
-            descripcion->setProperty ("es", juce::String::fromUTF8 ("Descripción de ") + p.nombre);
-            descripcion->setProperty ("en", "Description of " + p.nombre);
-
-            auto nota = std::make_unique<juce::DynamicObject>();
-            nota->setProperty ("version", p.version);
-            nota->setProperty ("es", "Novedades de " + p.version);
-            nota->setProperty ("en", "What is new in " + p.version);
-
-            auto plugin = std::make_unique<juce::DynamicObject>();
-            plugin->setProperty ("id", p.nombre.toLowerCase());
-            plugin->setProperty ("nombre", p.nombre);
-            plugin->setProperty ("descripcion", descripcion.release());
-            plugin->setProperty ("color", lista.size() % 2 == 0 ? "#D7B579" : "#93A7B8");
-            plugin->setProperty ("imagen", p.imagen);
-            plugin->setProperty ("gratis", lista.size() % 3 == 0);
-            plugin->setProperty ("sistemas", sistemas.release());
-            plugin->setProperty ("novedades", juce::Array<juce::var> { juce::var (nota.release()) });
-            lista.add (plugin.release());
-        }
-
-        auto linuxGestor = std::make_unique<juce::DynamicObject>();
-        linuxGestor->setProperty ("archivo", archivoGestor);
-        linuxGestor->setProperty ("firma", firmaGestor);
-        auto sistemasGestor = std::make_unique<juce::DynamicObject>();
-        sistemasGestor->setProperty ("Linux", linuxGestor.release());
-        auto delGestor = std::make_unique<juce::DynamicObject>();
-        delGestor->setProperty ("version", versionGestor);
-        delGestor->setProperty ("sistemas", sistemasGestor.release());
-
+        catalogo.versionGestor = versionGestor;
+        catalogo.archivoGestor = archivoGestor;
+        catalogo.firmaGestor = firmaGestor;
         const auto ahora = gestor::segundosAhora();
-        auto catalogo = std::make_unique<juce::DynamicObject>();
-        catalogo->setProperty ("publicado", gestor::escribirFechaUtc (ahora));
-        catalogo->setProperty ("caduca", gestor::escribirFechaUtc (ahora + 30 * 86400));
-        catalogo->setProperty ("gestor", delGestor.release());
-        catalogo->setProperty ("plugins", lista);
+        catalogo.publicado = gestor::escribirFechaUtc (ahora);
+        catalogo.caduca = gestor::escribirFechaUtc (ahora + 30 * 86400);
         // On one line, as a large catalog must be to stay within what the program reads.
-        return juce::JSON::toString (juce::var (catalogo.release()), true);
+        return juce::JSON::toString (gestor::escribirCatalogo (catalogo, "Linux"), true);
     }
 
     void instalarBundle (const juce::String& bundle, const juce::String& version)

@@ -1,4 +1,7 @@
 #include "Hogar.h"
+#include "Arbol.h"
+#include <Imagenes.h>
+#include <Versiones.h>
 #include <cstdlib>
 
 juce::File prepararHogarTemporal()
@@ -28,6 +31,14 @@ void vaciarHogar()
     for (const auto& entrada : juce::RangedDirectoryIterator (hogar.getChildFile ("tmp"), false, "*", juce::File::findFilesAndDirectories))
         if (! entrada.getFile().getFileName().startsWith ("prueba"))
             entrada.getFile().deleteRecursively();
+}
+
+juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas)
+{
+    const juce::File hogar ("~");
+    juce::StringArray fuera { "tmp", gestor::carpetaImagenes().getRelativePathFrom (hogar), gestor::carpetaVst3().getRelativePathFrom (hogar) };
+    fuera.addArray (ademas);
+    return huella (hogar, fuera);
 }
 
 CarpetaTemporal::CarpetaTemporal()

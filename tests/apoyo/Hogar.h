@@ -9,6 +9,11 @@ juce::File prepararHogarTemporal();
 // Empties the temporary home folder between tests.
 void vaciarHogar();
 
+// A fingerprint of the home folder without what an installation may change: the temporary folder
+// (and the work folders in it), the picture cache, the VST3 folder, and the folders named in
+// `ademas`, relative to the home folder.
+juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas = {});
+
 // A folder of its own under the temporary home, removed with the object.
 struct CarpetaTemporal
 {

@@ -1,4 +1,5 @@
 #include "ServidorPrueba.h"
+#include "Firmas.h"
 #include <Firma.h>
 
 #include <arpa/inet.h>
@@ -358,7 +359,7 @@ namespace
         static const juce::MemoryBlock clave = []
         {
             juce::MemoryBlock leida;
-            gestor::firma::leerClave (juce::File (QUORVEL_CLAVES_PRUEBA).getChildFile ("secreta"), gestor::firma::bytesClaveSecreta, leida);
+            gestor::firma::leerClave (clavesDePrueba().getChildFile ("secreta"), gestor::firma::bytesClaveSecreta, leida);
             return leida;
         }();
 

@@ -2,6 +2,7 @@
 // its six cards, and a click on INSTALL installs into the demo's own home folder. Run by
 // scripts/probar.sh under its own X display, outside ctest: its first run builds the program.
 
+#include <Colores.h>
 #include <Escritorio.h>
 #include <Hogar.h>
 #include <Proceso.h>
@@ -11,11 +12,6 @@
 namespace
 {
     const juce::File fuentes (QUORVEL_FUENTES);
-
-    bool parecido (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) < 6 && std::abs (a.getGreen() - b.getGreen()) < 6 && std::abs (a.getBlue() - b.getBlue()) < 6;
-    }
 
     bool esperar (const std::function<bool()>& condicion, int ms)
     {
@@ -50,7 +46,7 @@ TEST (PrimerMandato, AbreLaDemoConSeisTarjetasEInstalaDesdeUnaTarjeta)
         const auto imagen = escritorio::captura (ventana);
 
         for (int i = 0; i < 6; ++i)
-            if (! parecido (imagen.getPixelAt (20 + (i % 3) * 350 + 175, 116 + (i / 3) * 364 + 32), juce::Colour (colores[i])))
+            if (! parecido (imagen.getPixelAt (20 + (i % 3) * 350 + 175, 116 + (i / 3) * 364 + 32), juce::Colour (colores[i]), 5))
                 return false;
 
         return true;

@@ -1,21 +1,10 @@
 #pragma once
 
+#include <Colores.h>
 #include <Esperar.h>
 #include <TallerFotos.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
-
-// Colours compared channel by channel with a small tolerance for rounding in blends.
-inline ::testing::AssertionResult parecido (juce::Colour real, juce::Colour esperado, int tolerancia = 3)
-{
-    const auto d = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b); };
-
-    if (d (real.getRed(), esperado.getRed()) <= tolerancia && d (real.getGreen(), esperado.getGreen()) <= tolerancia
-        && d (real.getBlue(), esperado.getBlue()) <= tolerancia && d (real.getAlpha(), esperado.getAlpha()) <= tolerancia)
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << "colour " << real.toString() << ", expected " << esperado.toString();
-}
 
 // The component painted into an image at scale 1.
 inline juce::Image pintar (juce::Component& c)

@@ -3,8 +3,10 @@
 // else in the home folder changed but the work folder and the picture cache.
 
 #include "VentanaPrueba.h"
+#include <AlAzar.h>
 #include <Arbol.h>
 #include <DiscoPequeno.h>
+#include <Entorno.h>
 #include <Esperar.h>
 #include <Extraccion.h>
 #include <Imagenes.h>
@@ -13,20 +15,12 @@
 #include <Versiones.h>
 #include <Zips.h>
 
-#include <cstdlib>
+#include <optional>
 
 namespace
 {
-    // Bytes that do not compress, so an archive is as large as what it unpacks to.
-    juce::MemoryBlock alAzar (size_t bytes)
-    {
-        juce::MemoryBlock bloque (bytes);
-        juce::Random azar ((juce::int64) bytes);
-        azar.fillBitsRandomly (bloque.getData(), bloque.getSize());
-        return bloque;
-    }
-
-    // The new P0 bundle, with an extra file of `relleno` bytes, random or zeros.
+    // The new P0 bundle, with an extra file of `relleno` bytes, random (so that the archive is as
+    // large as what it unpacks to) or zeros.
     juce::MemoryBlock archivoNuevo (size_t relleno = 0, bool ceros = false)
     {
         auto entradas = zips::bundle ("P0", "2.0");
@@ -34,25 +28,12 @@ namespace
         if (relleno > 0)
         {
             auto datos = zips::archivo ("P0.vst3/Contents/Resources/datos.bin", {});
-            datos.contenido = ceros ? juce::MemoryBlock (relleno, true) : alAzar (relleno);
+            datos.contenido = ceros ? juce::MemoryBlock (relleno, true) : bytesAlAzar (relleno, (juce::int64) relleno);
             entradas.push_back (datos);
         }
 
         return zips::crear (entradas);
     }
-
-    // The work folder's temporary folder, taken from TMPDIR, moved for as long as the object lives.
-    struct OtroTemporal
-    {
-        explicit OtroTemporal (const juce::File& carpeta) : antes (std::getenv ("TMPDIR"))
-        {
-            ::setenv ("TMPDIR", carpeta.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~OtroTemporal() { ::setenv ("TMPDIR", antes.toRawUTF8(), 1); }
-
-        juce::String antes;
-    };
 }
 
 class Averias : public VentanaPrueba
@@ -80,20 +61,15 @@ protected:
     juce::String instalar()
     {
         auto v = abrir (servidor.direccion ("cat/catalogo.json"));
-        huellaResto = huellaFueraDelTrabajo();
+        huellaResto = huellaFueraDelTrabajo (carpetaDisco);
 
         dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
         EXPECT_TRUE (v.esperarReposo (90000));
         return v.aviso();
     }
 
-    // The home folder without the work folder, the picture cache and the VST3 folder.
-    static juce::String huellaFueraDelTrabajo()
-    {
-        const juce::File hogar ("~");
-        return huella (hogar, { "tmp", "disco", gestor::carpetaImagenes().getRelativePathFrom (hogar),
-                                gestor::carpetaVst3().getRelativePathFrom (hogar) });
-    }
+    // The folder of the small disk that some cases mount for the work folder.
+    const juce::StringArray carpetaDisco { "disco" };
 
     static juce::File libreriaVieja() { return gestor::carpetaVst3().getChildFile ("P0.vst3/Contents/x86_64-linux/P0.so"); }
 
@@ -101,7 +77,7 @@ protected:
     // either the old one or the new one, whole.
     void comprobarQueSoloCambiaElBundle (bool nuevo)
     {
-        EXPECT_EQ (huellaFueraDelTrabajo(), huellaResto);
+        EXPECT_EQ (huellaFueraDelTrabajo (carpetaDisco), huellaResto);
         EXPECT_EQ (huella (gestor::carpetaVst3()), nuevo ? huellaNueva : huellaVieja);
     }
 
@@ -263,7 +239,7 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
 
         // The disks are in place before the bundles are, so the old bundle lives on its disk.
         std::unique_ptr<DiscoPequeno> discoVst3, discoTrabajo;
-        std::unique_ptr<OtroTemporal> temporal;
+        std::optional<VariableEntorno> temporal;
 
         if (caso.discoVst3 > 0)
             discoVst3 = std::make_unique<DiscoPequeno> (gestor::carpetaVst3(), caso.discoVst3);
@@ -271,7 +247,7 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         if (caso.discoTrabajo > 0)
         {
             discoTrabajo = std::make_unique<DiscoPequeno> (disco, caso.discoTrabajo);
-            temporal = std::make_unique<OtroTemporal> (disco);
+            temporal.emplace ("TMPDIR", disco.getFullPathName().toRawUTF8());
         }
 
         ASSERT_TRUE ((discoVst3 == nullptr || discoVst3->montado()) && (discoTrabajo == nullptr || discoTrabajo->montado()));

@@ -43,6 +43,7 @@ TEST (Aspecto, PintaCadaEstiloDeBoton)
     const auto primario = [] (juce::TextButton& b) { estiloBoton (b, true, {}); };
     const auto dorado = [] (juce::TextButton& b) { estiloBoton (b, false, col::oro); };
     const auto sinEstilo = [] (juce::TextButton&) {};
+    const auto vueltoAPlano = [] (juce::TextButton& b) { estiloBoton (b, true, col::oro); estiloBoton (b, false, {}); };
     const auto bordePlano = col::linea.brighter (0.25f);
     const auto encima = col::linea.brighter (0.1f);
     const auto letraApagada = col::fondo.overlaidWith (col::tenue.withAlpha (0.6f));
@@ -53,6 +54,7 @@ TEST (Aspecto, PintaCadaEstiloDeBoton)
         { "plano pulsado", plano, true, Raton::pulsado, encima, bordePlano, col::tinta },
         { "sin estilo", sinEstilo, true, Raton::fuera, col::panel, bordePlano, col::tinta },
         { "sin estilo encima", sinEstilo, true, Raton::encima, encima, bordePlano, col::tinta },
+        { "primario con acento vuelto a plano", vueltoAPlano, true, Raton::fuera, col::panel, bordePlano, col::tinta },
         { "acento", dorado, true, Raton::fuera, col::panel, col::oro, col::oro },
         { "acento encima", dorado, true, Raton::encima, encima, col::oro, col::oro },
         { "primario", primario, true, Raton::fuera, col::tinta, col::tinta, col::fondo },
@@ -101,24 +103,40 @@ TEST (Aspecto, UnTextoLargoQuedaEnUnaLinea)
     EXPECT_TRUE (contieneColor (imagen, { 6, 12, 108, 12 }, col::tinta));
 }
 
-TEST (Aspecto, ColoresDeVentanaYBarraDeDesplazamiento)
+TEST (Aspecto, LaBarraDeUnaListaLargaSeVeSobreElFondo)
 {
     Aspecto aspecto;
-    EXPECT_EQ (aspecto.findColour (juce::ResizableWindow::backgroundColourId), col::fondo);
-    EXPECT_EQ (aspecto.findColour (juce::ScrollBar::thumbColourId), col::linea.brighter (0.3f));
+    juce::Component contenido;
+    contenido.setSize (200, 1000);
+    juce::Viewport visor;
+    visor.setLookAndFeel (&aspecto);
+    visor.setViewedComponent (&contenido, false);
+    visor.setScrollBarsShown (true, false);
+    visor.setSize (200, 300);
+
+    juce::Image imagen (juce::Image::ARGB, 200, 300, true);
+    {
+        juce::Graphics g (imagen);
+        g.fillAll (col::fondo);
+        visor.paintEntireComponent (g, false);
+    }
+
+    // The thumb, at the top of the bar on the right, shows clearly against the window's colour.
+    const auto barra = imagen.getPixelAt (200 - visor.getScrollBarThickness() / 2, 20);
+    EXPECT_TRUE (parecido (barra, col::linea.brighter (0.3f)));
+    EXPECT_FALSE (parecido (barra, col::fondo, 24));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (200 - visor.getScrollBarThickness() / 2, 280), col::fondo)) << "below the thumb";
+    visor.setLookAndFeel (nullptr);
 }
 
-TEST (Estilo, MarcaElBotonEnSusPropiedades)
+TEST (Estilo, ElBotonMuestraLaManoAlPasarPorEncima)
 {
-    juce::TextButton boton;
-    estiloBoton (boton, true, col::oro);
-    EXPECT_EQ (boton.getProperties()["primario"], juce::var (true));
-    EXPECT_EQ (boton.getProperties()["acento"].toString(), "ffd7b579");
-    EXPECT_EQ (boton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
-
-    estiloBoton (boton, false, {});
-    EXPECT_EQ (boton.getProperties()["primario"], juce::var (false));
-    EXPECT_EQ (boton.getProperties()["acento"].toString(), "0");
+    for (const auto primario : { true, false })
+    {
+        juce::TextButton boton;
+        estiloBoton (boton, primario, col::oro);
+        EXPECT_EQ (boton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    }
 }
 
 TEST (Estilo, ColorDelPlugin)

@@ -1,13 +1,14 @@
 #include "VentanaPrueba.h"
 #include <Arbol.h>
 #include <Fecha.h>
+#include <Firmas.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <Versiones.h>
 
 namespace
 {
-    const juce::File claves (QUORVEL_CLAVES_PRUEBA);
+    const auto claves = clavesDePrueba();
 
     bool ejecutar (const juce::StringArray& orden, juce::String* salida = nullptr)
     {
@@ -52,8 +53,8 @@ protected:
 
     void firmarCon (const juce::File& carpetaClaves)
     {
-        juce::String firma;
-        ASSERT_TRUE (ejecutar ({ QUORVEL_FIRMAR, "firmar", carpetaClaves.getChildFile ("secreta").getFullPathName(), catalogo.getFullPathName() }, &firma));
+        const auto firma = firmar (carpetaClaves, catalogo);
+        ASSERT_TRUE (firma.isNotEmpty());
         ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").replaceWithText (firma));
     }
 
@@ -115,7 +116,7 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
           noValida, false },
         { "signed by another key", [&]
           {
-              ASSERT_TRUE (ejecutar ({ QUORVEL_FIRMAR, "clave", otras.getFullPathName() }));
+              ASSERT_TRUE (nuevaClave (otras).isNotEmpty());
               firmarCon (otras);
           },
           noValida, false },

@@ -9,6 +9,8 @@
 #include <Tarjeta.h>
 #include <Estilo.h>
 
+#include <sys/stat.h>
+
 TEST (Foto, SeGuardaAlTamanoQueCubreLaTarjetaMasAnchaSinAgrandarla)
 {
     struct Caso { int ancho, alto; foto::Medida medida; };
@@ -172,10 +174,12 @@ TEST (Foto, LaFotoDeLaTarjetaSeGuardaUnaVezYSeLeeDeDisco)
     const auto primera = foto::paraTarjeta (archivo);
     ASSERT_TRUE (primera.isValid());
     ASSERT_TRUE (guardada.existsAsFile());
-    EXPECT_EQ (guardada.getSize(), 4096 + ((1318 * 3 + 3) & ~3) * 600);
+    const auto nodo = [&] { struct stat datos {}; return ::stat (guardada.getFullPathName().toRawUTF8(), &datos) == 0 ? datos.st_ino : 0; };
+    const auto nodoPrimero = nodo();
 
-    // A later start maps it: the same pixels, without the picture being decoded.
+    // A later start maps it: the same pixels, without the picture being decoded or kept again.
     const auto segunda = foto::paraTarjeta (archivo);
+    EXPECT_EQ (nodo(), nodoPrimero);
     ASSERT_EQ (segunda.getBounds(), primera.getBounds());
     EXPECT_TRUE (parecido (segunda.getPixelAt (700, 300), juce::Colours::teal, 2));
 

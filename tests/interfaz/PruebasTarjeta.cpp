@@ -75,7 +75,7 @@ TEST (Tarjeta, ElBotonSigueAlEstadoYAlIdioma)
 
                 EXPECT_EQ (botonDe (tarjeta).getButtonText(), juce::String (en ? caso.en : caso.es));
                 EXPECT_EQ (botonDe (tarjeta).isEnabled(), caso.activo && ! ocupado);
-                EXPECT_EQ ((bool) botonDe (tarjeta).getProperties()["primario"], caso.primario);
+                EXPECT_EQ (esPrimario (botonDe (tarjeta)), caso.primario);
             }
         }
     }
@@ -99,11 +99,22 @@ TEST (Tarjeta, ElBotonLlamaConSuPlugin)
     EXPECT_EQ (pulsados.joinIntoString (","), "eco 1.0");
 }
 
-TEST (Tarjeta, ElBotonVaAbajoDeLaTarjeta)
+TEST (Tarjeta, UnClicAlPieDeLaTarjetaDaEnSuBoton)
 {
     Tarjeta tarjeta;
-    tarjeta.setSize (350, 364);
-    EXPECT_EQ (botonDe (tarjeta).getBounds(), juce::Rectangle<int> (16, 314, 318, 34));
+    tarjeta.setVisible (true);
+
+    for (const auto ancho : { 350, 332 })   // the cards of a window 1100 and 380 wide
+    {
+        SCOPED_TRACE (ancho);
+        tarjeta.setSize (ancho, 364);
+
+        for (const auto x : { 20, ancho / 2, ancho - 20 })
+            EXPECT_EQ (tarjeta.getComponentAt (x, 331), &botonDe (tarjeta)) << x;
+
+        for (const juce::Point<int> fuera : { juce::Point<int> (ancho / 2, 100), { ancho / 2, 250 }, { 5, 331 }, { ancho / 2, 360 } })
+            EXPECT_EQ (tarjeta.getComponentAt (fuera), &tarjeta) << fuera.toString();
+    }
 }
 
 TEST (Novedades, EligeLasNotasQueTraeLaActualizacion)

@@ -3,6 +3,7 @@
 #include <Estilo.h>
 #include <Catalogos.h>
 #include <Disco.h>
+#include <Entorno.h>
 #include <Esperar.h>
 #include <Hogar.h>
 #include <Idioma.h>
@@ -154,9 +155,7 @@ TEST_F (VentanaPrueba, SinAjustesElIdiomaSaleDelSistema)
     {
         SCOPED_TRACE (caso.lang);
         archivoAjustes().deleteFile();
-        ::setenv ("LANG", caso.lang, 1);
-        auto v = abrirCon (plugins (1));
-        ::unsetenv ("LANG");
+        auto v = [&] { const VariableEntorno idioma ("LANG", caso.lang); return abrirCon (plugins (1)); }();
 
         EXPECT_EQ (ingles, caso.ingles);
         EXPECT_EQ (v.comprobar().getButtonText(), caso.ingles ? "CHECK" : "COMPROBAR");
@@ -477,8 +476,8 @@ TEST_F (VentanaPrueba, UnAvisoTrasCerrarNoLlegaANada)
     ventana = std::make_unique<Ventana> (servidor.direccion ("_/lento/100/cat/catalogo.json"));
     ventana->aviso ("tarde", true);
     ventana.reset();
+    // What the check and the notice post arrives after the window is gone: the sanitizers are the check.
     dejarCorrer (300);
-    SUCCEED();
 }
 
 TEST_F (VentanaPrueba, BorraElRestoDeUnaAutoactualizacion)
@@ -550,7 +549,12 @@ TEST_F (VentanaPrueba, NingunaMedidaBajaDeCero)
     EXPECT_EQ (v.comprobar().getBounds(), juce::Rectangle<int> (20, 68, 0, 0));
     EXPECT_EQ (v.visor().getBounds(), juce::Rectangle<int> (20, 66, 0, 0));
     EXPECT_EQ (v.lista().getHeight(), 1) << "no cards: one pixel";
-    EXPECT_NO_FATAL_FAILURE (pintar (*ventana));
+
+    // Painted at that size, the header's line and the foot's still cross the window's colour.
+    const auto imagen = pintar (*ventana);
+    EXPECT_TRUE (parecido (imagen.getPixelAt (5, 30), col::fondo));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (5, 56), col::linea));
+    EXPECT_TRUE (parecido (imagen.getPixelAt (5, 66), col::linea));
 }
 
 TEST_F (VentanaPrueba, PintaCabeceraPieYAviso)

@@ -1,6 +1,8 @@
 #include <Arbol.h>
 #include <Autoactualizacion.h>
+#include <Firmas.h>
 #include <Hogar.h>
+#include <Marcadores.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <Suma.h>
@@ -9,24 +11,6 @@
 
 namespace
 {
-    juce::String salidaDe (const juce::StringArray& orden)
-    {
-        juce::ChildProcess p;
-        p.start (orden, juce::ChildProcess::wantStdOut);
-        return p.readAllProcessOutput().trim();
-    }
-
-    // A key pair made by the maker's tool in carpeta; gives the public key's text.
-    juce::String nuevaClave (const juce::File& carpeta)
-    {
-        return salidaDe ({ QUORVEL_FIRMAR, "clave", carpeta.getFullPathName() });
-    }
-
-    juce::String firmar (const juce::File& claves, const juce::File& archivo)
-    {
-        return salidaDe ({ QUORVEL_FIRMAR, "firmar", claves.getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() });
-    }
-
     // What marcador.txt says, beside the program that wrote it.
     juce::StringPairArray marcadorEn (const juce::File& carpeta)
     {
@@ -73,18 +57,6 @@ protected:
         const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
         ASSERT_TRUE (zips::guardar (archivo, zip));
         como.firma = firmar (claves == juce::File() ? hogar.getChildFile ("claves") : claves, archivo);
-    }
-
-    // The new program has run: it wrote its marker beside itself.
-    bool arrancoEn (const juce::File& carpeta)
-    {
-        const auto fin = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! carpeta.getChildFile ("marcador.txt").existsAsFile() && juce::Time::getMillisecondCounter() < fin)
-            juce::Thread::sleep (20);
-
-        juce::Thread::sleep (50);
-        return carpeta.getChildFile ("marcador.txt").existsAsFile();
     }
 
     juce::File hogar { "~" };

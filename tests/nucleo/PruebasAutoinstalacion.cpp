@@ -3,6 +3,7 @@
 #include <Autoinstalacion.h>
 #include <EntradaEscritorio.h>
 #include <Hogar.h>
+#include <Marcadores.h>
 #include <Proceso.h>
 #include <gtest/gtest.h>
 
@@ -55,25 +56,6 @@ protected:
         ASSERT_TRUE (descargas.createDirectory().wasOk() && escritorio.createDirectory().wasOk());
         ASSERT_TRUE (juce::File (QUORVEL_MARCADOR).copyFileTo (programa));
         ASSERT_TRUE (programa.setExecutePermission (true));
-    }
-
-    // The program ran from this folder: it wrote its marker there.
-    static bool arrancoEn (const juce::File& carpeta)
-    {
-        const auto fin = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! carpeta.getChildFile ("marcador.txt").existsAsFile() && juce::Time::getMillisecondCounter() < fin)
-            juce::Thread::sleep (20);
-
-        juce::Thread::sleep (50);
-        return carpeta.getChildFile ("marcador.txt").existsAsFile();
-    }
-
-    static juce::String bytesDe (const juce::File& f)
-    {
-        juce::MemoryBlock m;
-        f.loadFileAsData (m);
-        return m.toBase64Encoding();
     }
 
     juce::File hogar { "~" };

@@ -200,3 +200,89 @@ TEST (Catalogo, DosPluginsConElMismoIdDanDosRegistros)
     EXPECT_EQ (c.plugins[0].nombre, "Uno");
     EXPECT_EQ (c.plugins[1].nombre, "Dos");
 }
+
+namespace
+{
+    void esperarIguales (const gestor::Catalogo& leido, const gestor::Catalogo& escrito)
+    {
+        EXPECT_EQ (leido.versionGestor, escrito.versionGestor);
+        EXPECT_EQ (leido.archivoGestor, escrito.archivoGestor);
+        EXPECT_EQ (leido.firmaGestor, escrito.firmaGestor);
+        EXPECT_EQ (leido.sumaGestor, escrito.sumaGestor);
+        EXPECT_EQ (leido.publicado, escrito.publicado);
+        EXPECT_EQ (leido.caduca, escrito.caduca);
+        ASSERT_EQ (leido.plugins.size(), escrito.plugins.size());
+
+        for (int i = 0; i < escrito.plugins.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto& a = leido.plugins.getReference (i);
+            const auto& b = escrito.plugins.getReference (i);
+            const juce::String textosLeidos[] { a.id, a.nombre, a.descripcionEs, a.descripcionEn, a.version, a.archivo, a.sha256, a.bundle, a.imagen, a.color };
+            const juce::String textosEscritos[] { b.id, b.nombre, b.descripcionEs, b.descripcionEn, b.version, b.archivo, b.sha256, b.bundle, b.imagen, b.color };
+
+            for (size_t t = 0; t < std::size (textosEscritos); ++t)
+                EXPECT_EQ (textosLeidos[t], textosEscritos[t]) << "text " << t;
+
+            EXPECT_EQ (a.gratis, b.gratis);
+            EXPECT_EQ (a.bytes, b.bytes);
+            ASSERT_EQ (a.novedades.size(), b.novedades.size());
+
+            for (int n = 0; n < b.novedades.size(); ++n)
+            {
+                EXPECT_EQ (a.novedades[n].version, b.novedades[n].version);
+                EXPECT_EQ (a.novedades[n].es, b.novedades[n].es);
+                EXPECT_EQ (a.novedades[n].en, b.novedades[n].en);
+            }
+        }
+    }
+}
+
+TEST (Catalogo, LoEscritoSeLeeIgual)
+{
+    gestor::Catalogo completo;
+    completo.versionGestor = "1.3.0";
+    completo.archivoGestor = "Gestor-linux.zip";
+    completo.firmaGestor = "c2lnbmF0dXJl";
+    completo.sumaGestor = juce::String::repeatedString ("ab", 32);
+    completo.publicado = "2026-12-16T10:00:00Z";
+    completo.caduca = "2027-01-15T10:00:00Z";
+
+    gestor::Plugin raz;
+    raz.id = "eco";
+    raz.nombre = juce::String::fromUTF8 ("Raz \"Ñ\"\n2");
+    raz.descripcionEs = juce::String::fromUTF8 ("Eco cálido · →");
+    raz.descripcionEn = "Warm echo\\";
+    raz.version = "2.1.0";
+    raz.archivo = "Raz-linux.zip";
+    raz.sha256 = juce::String::repeatedString ("0f", 32);
+    raz.bundle = "Raz";
+    raz.imagen = "https://www.quorvel.example/descargas/img/eco.png";
+    raz.color = "#D7B579";
+    raz.gratis = true;
+    raz.bytes = 9000000000000LL;
+    raz.novedades.add ({ "2.0.0", "Nuevo", "New" });
+    raz.novedades.add ({ "2.1.0", juce::String::fromUTF8 ("Más"), "" });
+
+    gestor::Plugin casiVacio;
+    casiVacio.id = "vacio";
+    casiVacio.version = "1.0";
+    completo.plugins.add (raz, casiVacio, raz);
+
+    gestor::Catalogo soloVersion;
+    soloVersion.versionGestor = "1.0";
+
+    for (const auto& catalogo : { completo, soloVersion, gestor::Catalogo() })
+    {
+        SCOPED_TRACE (catalogo.plugins.size());
+        const auto texto = juce::JSON::toString (gestor::escribirCatalogo (catalogo, "Linux"), true);
+        EXPECT_FALSE (texto.containsAnyOf ("\r\n")) << "one line";
+        esperarIguales (gestor::leerCatalogo (juce::JSON::parse (texto), "Linux"), catalogo);
+
+        // Written for one system, it offers nothing to another.
+        const auto otro = gestor::leerCatalogo (juce::JSON::parse (texto), "Windows");
+        EXPECT_TRUE (otro.plugins.isEmpty());
+        EXPECT_EQ (otro.archivoGestor, "");
+        EXPECT_EQ (otro.versionGestor, catalogo.versionGestor);
+    }
+}

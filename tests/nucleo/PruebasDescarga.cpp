@@ -1,20 +1,10 @@
 #include "ConLimite.h"
+#include <AlAzar.h>
 #include <Descarga.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 #include <future>
-
-namespace
-{
-    juce::MemoryBlock bytesAlAzar (size_t tamano, int semilla)
-    {
-        juce::MemoryBlock datos (tamano);
-        juce::Random azar (semilla);
-        azar.fillBitsRandomly (datos.getData(), datos.getSize());
-        return datos;
-    }
-}
 
 class Descarga : public ::testing::Test
 {

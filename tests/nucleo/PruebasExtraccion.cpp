@@ -1,3 +1,4 @@
+#include <AlAzar.h>
 #include <Arbol.h>
 #include <Extraccion.h>
 #include <Hogar.h>
@@ -214,8 +215,7 @@ TEST_F (Extraccion, UnArchivoEnormeQueNoEsZipFallaSinLeerseEntero)
 
     {
         juce::FileOutputStream salida (archivo);
-        juce::MemoryBlock bloque (1 << 20);
-        juce::Random (7).fillBitsRandomly (bloque.getData(), bloque.getSize());
+        const auto bloque = bytesAlAzar (1 << 20, 7);
 
         for (int i = 0; i < 600; ++i)
             ASSERT_TRUE (salida.write (bloque.getData(), bloque.getSize()));

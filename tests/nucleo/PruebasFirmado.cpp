@@ -1,21 +1,14 @@
 #include <Catalogos.h>
 #include <Comprobacion.h>
 #include <Fecha.h>
+#include <Firmas.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 
 namespace
 {
-    const juce::File claves (QUORVEL_CLAVES_PRUEBA);
-
-    juce::String firmarCon (const juce::File& carpetaClaves, const juce::File& archivo)
-    {
-        juce::ChildProcess p;
-        p.start ({ QUORVEL_FIRMAR, "firmar", carpetaClaves.getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() },
-                 juce::ChildProcess::wantStdOut);
-        return p.readAllProcessOutput();
-    }
+    const auto claves = clavesDePrueba();
 }
 
 class Firmado : public ::testing::Test
@@ -80,16 +73,15 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
     const std::vector<Caso> casos {
         { "one byte changed after signing", [&]
           {
-              ASSERT_TRUE (firma.replaceWithText (firmarCon (claves, catalogo)));
+              ASSERT_TRUE (firma.replaceWithText (firmar (claves, catalogo)));
               auto texto = catalogo.loadFileAsString();
               ASSERT_TRUE (catalogo.replaceWithText (texto.replace ("\"2.0\"", "\"2.1\"")));
           },
           noValida },
         { "signed by another key", [&]
           {
-              juce::ChildProcess p;
-              ASSERT_TRUE (p.start ({ QUORVEL_FIRMAR, "clave", otras.getFullPathName() }) && p.waitForProcessToFinish (10000));
-              ASSERT_TRUE (firma.replaceWithText (firmarCon (otras, catalogo)));
+              ASSERT_EQ (nuevaClave (otras).length(), 44);
+              ASSERT_TRUE (firma.replaceWithText (firmar (otras, catalogo)));
           },
           noValida },
         { "no signature file", [&] { servidor.averiar ("cat/catalogo.json.firma", "estado/404"); }, noValida },

@@ -1,3 +1,4 @@
+#include <AlAzar.h>
 #include <Arbol.h>
 #include <Hogar.h>
 #include <Instalacion.h>
@@ -162,8 +163,7 @@ TEST_F (Instalacion, DosBundlesDelMismoNombreSeRechazanSinTocarNada)
 
 TEST_F (Instalacion, ElAvanceCuentaConElTamanoDelCatalogoYSiNoConElDelServidor)
 {
-    juce::MemoryBlock relleno (3 << 20);
-    juce::Random (3).fillBitsRandomly (relleno.getData(), relleno.getSize());
+    const auto relleno = bytesAlAzar (3 << 20, 3);
     auto entradas = zips::bundle ("Raz", "2.0");
     entradas.push_back (zips::archivo ("Raz.vst3/Contents/Resources/datos.bin", {}));
     entradas.back().contenido = relleno;

@@ -2,6 +2,7 @@
 #include <Catalogo.h>
 #include <Fecha.h>
 #include <Firma.h>
+#include <Firmas.h>
 #include <Hogar.h>
 #include <Proceso.h>
 #include <Suma.h>
@@ -10,7 +11,7 @@
 
 namespace
 {
-    const juce::File claves (QUORVEL_CLAVES_PRUEBA);
+    const auto claves = clavesDePrueba();
 
     // A public key as openssl reads it: the raw key after the fixed prefix of an Ed25519 key's DER form.
     juce::String pemDe (const juce::String& claveBase64)

@@ -1,9 +1,13 @@
+#include <AlAzar.h>
 #include <Arbol.h>
 #include <Autoactualizacion.h>
 #include <Catalogos.h>
+#include <Colores.h>
+#include <Entorno.h>
 #include <Escritorio.h>
 #include <Esperar.h>
 #include <Extraccion.h>
+#include <Firmas.h>
 #include <Fotos.h>
 #include <Hogar.h>
 #include <Imagenes.h>
@@ -17,6 +21,7 @@
 #include <csignal>
 #include <unistd.h>
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -36,8 +41,10 @@ namespace
             EXPECT_TRUE (empezado());
         }
 
-        // Waits for the condition, keeping the window's events flowing as a desktop does.
-        bool esperarVentana (unsigned long ventana, const std::function<bool()>& condicion, int ms)
+        // Waits for the condition, keeping the window's events flowing as a desktop does. The
+        // condition gives a bool or a colour comparison's result.
+        template <typename Condicion>
+        bool esperarVentana (unsigned long ventana, const Condicion& condicion, int ms)
         {
             juce::uint32 ultimo = 0;
 
@@ -49,7 +56,7 @@ namespace
                     ultimo = juce::Time::getMillisecondCounter();
                 }
 
-                return condicion();
+                return static_cast<bool> (condicion());
             }, ms);
         }
 
@@ -79,11 +86,6 @@ namespace
     juce::Image leerPng (const juce::File& f)
     {
         return juce::ImageFileFormat::loadFrom (f);
-    }
-
-    bool parecido (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) < 4 && std::abs (a.getGreen() - b.getGreen()) < 4 && std::abs (a.getBlue() - b.getBlue()) < 4;
     }
 
     // The notice line at the foot of the window shows in the error colour.
@@ -239,34 +241,12 @@ TEST_F (ProgramaPrueba, UnCatalogoIlegibleNoCapturaYSigueAbierto)
     }
 }
 
-namespace
-{
-    // An environment variable for the programs a test starts, put back as it was afterwards.
-    struct Variable
-    {
-        Variable (const char* n, const char* valor) : nombre (n), antes (std::getenv (n) != nullptr ? std::getenv (n) : "")
-        {
-            hubo = std::getenv (n) != nullptr;
-            valor != nullptr ? ::setenv (nombre, valor, 1) : ::unsetenv (nombre);
-        }
-
-        ~Variable()
-        {
-            hubo ? ::setenv (nombre, antes.c_str(), 1) : ::unsetenv (nombre);
-        }
-
-        const char* nombre;
-        std::string antes;
-        bool hubo = false;
-    };
-}
-
 TEST_F (ProgramaPrueba, AyudaYVersionContestanSinEscribirNiArrancarNada)
 {
     // The program's home and working folder stay empty, and with no display it could open no window.
     CarpetaTemporal vacia;
-    const Variable hogar ("HOME", vacia.carpeta.getFullPathName().toRawUTF8());
-    const Variable sinPantalla ("DISPLAY", nullptr);
+    const VariableEntorno hogar ("HOME", vacia.carpeta.getFullPathName().toRawUTF8());
+    const VariableEntorno sinPantalla ("DISPLAY", nullptr);
 
     struct Caso { juce::StringArray argumentos; const char* idioma; juce::String empieza; bool entero; };
     const std::vector<Caso> casos {
@@ -280,7 +260,7 @@ TEST_F (ProgramaPrueba, AyudaYVersionContestanSinEscribirNiArrancarNada)
     for (const auto& caso : casos)
     {
         SCOPED_TRACE (caso.argumentos.joinIntoString (" "));
-        const Variable idioma ("LANG", caso.idioma);
+        const VariableEntorno idioma ("LANG", caso.idioma);
         const auto inicio = juce::Time::getMillisecondCounter();
         Proceso quorvel (lineaDelPrograma (caso.argumentos, juce::File (QUORVEL_EJECUTABLE)), vacia.carpeta);
 
@@ -447,14 +427,6 @@ TEST_F (ProgramaPrueba, UnClicInstalaYActualizarTodoPoneCadaDesactualizado)
 
 namespace
 {
-    // Bytes that do not compress.
-    juce::MemoryBlock alAzar (size_t bytes)
-    {
-        juce::MemoryBlock bloque (bytes);
-        juce::Random ((juce::int64) bytes).fillBitsRandomly (bloque.getData(), bloque.getSize());
-        return bloque;
-    }
-
     // The bundle P0 2.0 with `archivos` more files of `bytes` each, of zeros (small to fetch, slow
     // to unpack and copy) or random.
     juce::MemoryBlock bundleCon (int archivos, size_t bytes, bool azar)
@@ -464,21 +436,16 @@ namespace
         for (int i = 0; i < archivos; ++i)
         {
             auto e = zips::archivo ("P0.vst3/Contents/Resources/datos" + juce::String (i) + ".bin", {});
-            e.contenido = azar ? alAzar (bytes) : juce::MemoryBlock (bytes, true);
+            e.contenido = azar ? bytesAlAzar (bytes, (juce::int64) bytes) : juce::MemoryBlock (bytes, true);
             entradas.push_back (e);
         }
 
         return zips::crear (entradas);
     }
 
-    // The home folder without the work folders, the picture cache and the VST3 folder, nor the
-    // desktop's caches: JUCE's look-up of the desktop theme (gsettings) writes dconf's.
-    juce::String huellaFueraDelTrabajo()
-    {
-        const juce::File hogar ("~");
-        return huella (hogar, { "tmp", ".cache", gestor::carpetaImagenes().getRelativePathFrom (hogar),
-                                gestor::carpetaVst3().getRelativePathFrom (hogar) });
-    }
+    // The desktop's caches change beside a window: JUCE's look-up of the desktop theme (gsettings)
+    // writes dconf's.
+    const juce::StringArray cachesDelEscritorio { ".cache" };
 
     // The new-manager button shows its gold text in the header once the catalog is read.
     bool botonDelGestorVisible (unsigned long ventana)
@@ -495,19 +462,6 @@ namespace
 
     const juce::Point<int> botonDelGestor { 868 + 86, 12 + 16 };
 
-    juce::File clavesPrueba()
-    {
-        return juce::File (QUORVEL_CLAVES_PRUEBA);
-    }
-
-    // The signature of a manager archive by the tests' key, as the maker's tool prints it.
-    juce::String firmaDePrueba (const juce::File& archivo)
-    {
-        juce::ChildProcess firmar;
-        firmar.start ({ QUORVEL_FIRMAR, "firmar", clavesPrueba().getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() },
-                      juce::ChildProcess::wantStdOut);
-        return firmar.readAllProcessOutput().trim();
-    }
 }
 
 TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundleEntero)
@@ -548,13 +502,13 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
         muestra.deleteRecursively();
         const auto huellaVieja = huella (gestor::carpetaVst3());
 
-        const auto temporal = juce::String (std::getenv ("TMPDIR"));
+        std::optional<VariableEntorno> temporal;
 
         if (fase.trabajoEnOtroDisco)
-            ::setenv ("TMPDIR", otroDisco.getFullPathName().toRawUTF8(), 1);
+            temporal.emplace ("TMPDIR", otroDisco.getFullPathName().toRawUTF8());
 
         Programa quorvel ({ "--catalogo", servidor.direccion ("cat/catalogo.json") });
-        ::setenv ("TMPDIR", temporal.toRawUTF8(), 1);
+        temporal.reset();
         const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
         ASSERT_NE (ventana, 0u);
 
@@ -563,7 +517,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
         ASSERT_TRUE (quorvel.esperarVentana (ventana, rellenoBoton, 10000));
 
         // The catalog accepted is kept in the settings by then; nothing else may change.
-        const auto resto = huellaFueraDelTrabajo();
+        const auto resto = huellaFueraDelTrabajo (cachesDelEscritorio);
         escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
         ASSERT_TRUE (quorvel.esperarVentana (ventana, fase.enCurso, 20000));
 
@@ -574,7 +528,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
 
         const auto ahora = huella (gestor::carpetaVst3());
         EXPECT_TRUE (ahora == huellaVieja || ahora == huellaNueva) << ahora;
-        EXPECT_EQ (huellaFueraDelTrabajo(), resto);
+        EXPECT_EQ (huellaFueraDelTrabajo (cachesDelEscritorio), resto);
     }
 
     otroDisco.deleteRecursively();
@@ -652,7 +606,7 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
     const auto programa = carpeta.getChildFile ("Quorvel");
     ASSERT_TRUE (carpeta.createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa) && programa.setExecutePermission (true));
     const auto antes = huella (carpeta);
-    const auto resto = huellaFueraDelTrabajo();
+    const auto resto = huellaFueraDelTrabajo (cachesDelEscritorio);
 
     Programa quorvel ({ "--catalogo", catalogo.getFullPathName() }, programa);
     const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
@@ -667,7 +621,7 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
     EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
     EXPECT_EQ (quorvel.problema(), "");
     EXPECT_EQ (huella (carpeta), antes);
-    EXPECT_EQ (huellaFueraDelTrabajo(), resto);
+    EXPECT_EQ (huellaFueraDelTrabajo (cachesDelEscritorio), resto);
 }
 
 TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
@@ -675,14 +629,14 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     // A test build downloads the manager from a server of the tests and trusts the tests' key.
     const juce::URL web (gestor::webDescargas);
     ASSERT_EQ (web.getDomain(), "127.0.0.1");
-    ASSERT_EQ (clavesPrueba().getChildFile ("publica").loadFileAsString().trim(), gestor::clavePublica) << "a test build is made by scripts/configurar-pruebas.sh";
+    ASSERT_EQ (clavesDePrueba().getChildFile ("publica").loadFileAsString().trim(), gestor::clavePublica) << "a test build is made by scripts/configurar-pruebas.sh";
     ServidorPrueba fabricante (sitio.carpeta, web.getPort());
 
     auto nuevo = zips::archivo ("Quorvel", {}, 0755);
     juce::File (QUORVEL_MARCADOR).loadFileAsData (nuevo.contenido);
     const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
     ASSERT_TRUE (zips::guardar (archivo, zips::crear ({ nuevo })));
-    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmaDePrueba (archivo));
+    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmar (clavesDePrueba(), archivo));
 
     // The running copy lives where a shell would read a command in its path.
     const auto carpeta = juce::File ("~").getChildFile ("app con \"comillas\" $(touch pirata) `touch otro`");
@@ -904,7 +858,7 @@ TEST_F (ProgramaPrueba, ElGestorSePoneAlDiaConLaPublicacion)
     ServidorPrueba fabricante (sitio.carpeta, web.getPort());
     const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
     ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk() && publicado.copyFileTo (archivo));
-    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmaDePrueba (archivo));
+    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmar (clavesDePrueba(), archivo));
 
     // The test build runs as the per-user copy, which the release, once in its place, opens as is.
     const auto programa = juce::File ("~/.local/share/Quorvel/Quorvel");

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The maker's tool quorvel-firmar, run as the maker runs it. Each gives what the tool prints,
+// trimmed, or nothing when the tool failed.
+
+// Makes a key pair in carpeta; gives the public key.
+juce::String nuevaClave (const juce::File& carpeta);
+
+// The signature of the archive's bytes by the secret key in carpetaClaves.
+juce::String firmar (const juce::File& carpetaClaves, const juce::File& archivo);
+
+// The folder of the tests' own key pair, which a test build trusts (scripts/configurar-pruebas.sh
+// makes it).
+juce::File clavesDePrueba();
