@@ -1,4 +1,5 @@
 #include "Extraccion.h"
+#include "Cancelado.h"
 #include "Descriptor.h"
 #include "LectorZip.h"
 #include "Nombres.h"
@@ -108,7 +109,7 @@ namespace
             while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
             {
                 if (seguir && ! seguir())
-                    return juce::Result::fail ("cancelado");
+                    return cancelado();
 
                 if (auto resultado = extraerEntrada (lector.get(), entrada); resultado.failed())
                     return resultado;
@@ -192,7 +193,7 @@ namespace
             for (;;)
             {
                 if (seguir && ! seguir())
-                    return juce::Result::fail ("cancelado");
+                    return cancelado();
 
                 const auto leidos = archive_read_data (lector, bloque.data(), bloque.size());
 
