@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarjeta.h"
+#include "ListaTarjetas.h"
 #include <Catalogo.h>
 #include <Red.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -52,9 +52,7 @@ private:
     void autoactualizarEnSegundoPlano (const gestor::Catalogo& copia);
     void capturar();
     void cambiarIdioma();
-    void colocarTarjetas();
     void mostrarTarjetas (bool rellenar);
-    Tarjeta* nuevaTarjeta();
 
     // Tells when what it shows of the card list moves or changes size.
     struct Visor : juce::Viewport
@@ -73,14 +71,11 @@ private:
     juce::TextButton botonIdioma;
     juce::TextButton botonGestor;
     Visor visor;
-    juce::Component lista;   // as tall as every card; holds only the cards in view
-    juce::OwnedArray<Tarjeta> tarjetas;   // the cards in view, in catalog order from primeraTarjeta
-    int primeraTarjeta = 0;
-    int columnas = 1, anchoColumna = 0;
     gestor::Catalogo catalogo;
     int pendientes = 0;   // outdated plugins of the catalog, counted when it arrives
     const juce::String origenCatalogo;
     const juce::String baseDescargas;
+    ListaTarjetas lista;   // the cards of catalogo, which it reads where it is
     juce::String textoAviso;
     bool avisoError = false;
     std::function<void()> tarea;
