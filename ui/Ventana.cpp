@@ -1,18 +1,14 @@
 #include "Ventana.h"
 #include "AvisoDescarga.h"
 #include "Estilo.h"
-#include "Foto.h"
 #include "Idioma.h"
 #include "Medidas.h"
 #include "Paleta.h"
 #include <Autoactualizacion.h>
 #include <Comprobacion.h>
-#include <Disco.h>
 #include <Instalacion.h>
 #include <Programa.h>
 #include <Versiones.h>
-
-#include <iostream>
 
 namespace
 {
@@ -43,7 +39,8 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor"),
       origenCatalogo (rutaCatalogo.isNotEmpty() ? rutaCatalogo : gestor::webDescargas + "catalogo.json"),
       baseDescargas (baseDeCatalogo (rutaCatalogo)),
-      lista (catalogo.plugins)
+      lista (catalogo.plugins),
+      captura (*this)
 {
     ajustes.setStorageParameters (opcionesAjustes());
     const auto idiomaDelSistema = juce::SystemStats::getUserLanguage().startsWith ("es") ? "es" : "en";
@@ -92,7 +89,7 @@ Ventana::~Ventana()
 
 void Ventana::capturarEn (const juce::File& archivo)
 {
-    archivoCaptura = archivo;
+    captura.pedirEn (archivo);
 }
 
 void Ventana::cargar()
@@ -281,46 +278,7 @@ void Ventana::aplicar (gestor::Catalogo nuevo)
     avisoError = false;
     refrescar();
 
-    if (archivoCaptura != juce::File())
-        juce::Timer::callAfterDelay (800, [p = punteroSeguro]
-        {
-            if (p != nullptr)
-                p->capturar();
-        });
-}
-
-void Ventana::capturar()
-{
-    // The pictures in view come from the picture thread: the screenshot waits for them, ten seconds
-    // at the most.
-    if (! taller->enReposo() && ++esperasCaptura < 100)
-    {
-        juce::Timer::callAfterDelay (100, [p = punteroSeguro]
-        {
-            if (p != nullptr)
-                p->capturar();
-        });
-        return;
-    }
-
-    juce::MemoryOutputStream png;
-
-    // Replaced whole; a folder of that name (such as the working folder) stays, and the program
-    // ends with the failure on standard error and exit code 1.
-    const auto escrita = foto::escribirPng (createComponentSnapshot (getLocalBounds(), true, 2.0f), png)
-                           ? gestor::reemplazarArchivo (archivoCaptura, png.getMemoryBlock(), 0644)
-                           : juce::Result::fail ("No se puede escribir " + archivoCaptura.getFullPathName());
-
-    if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())
-    {
-        if (escrita.failed())
-        {
-            std::cerr << escrita.getErrorMessage() << std::endl;
-            aplicacion->setApplicationReturnValue (1);
-        }
-
-        aplicacion->systemRequestedQuit();
-    }
+    captura.empezar();
 }
 
 void Ventana::cambiarIdioma()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Captura.h"
 #include "ListaTarjetas.h"
 #include <Catalogo.h>
 #include <Red.h>
@@ -50,7 +51,6 @@ private:
     void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
     void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
     void autoactualizarEnSegundoPlano (const gestor::Catalogo& copia);
-    void capturar();
     void cambiarIdioma();
     void mostrarTarjetas (bool rellenar);
 
@@ -80,12 +80,10 @@ private:
     bool avisoError = false;
     std::function<void()> tarea;
     juce::ApplicationProperties ajustes;
-    juce::File archivoCaptura;
-    int esperasCaptura = 0;
+    Captura captura;
     juce::Component::SafePointer<Ventana> punteroSeguro { this };
     std::atomic<bool> tareaAcabada { false };
     gestor::Corte corte;  // ends the job's network waits when the thread is asked to stop
-    juce::SharedResourcePointer<TallerFotos> taller;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)
 };
