@@ -375,11 +375,11 @@ Medida medidaGuardada (int ancho, int alto)
     if (ancho <= 0 || alto <= 0)
         return {};
 
-    const auto cubrir = juce::jmax ((double) (anchoMaximoArea * escalaMaxima) / ancho, (double) (altoArea * escalaMaxima) / alto);
+    const auto cubrir = juce::jmax ((double) (medida::anchoMaximoColumna * escalaMaxima) / ancho, (double) (medida::altoFoto * escalaMaxima) / alto);
     const auto escala = juce::jmin (1.0, cubrir);
     const auto a = juce::jmax (1, juce::roundToInt (ancho * escala));
     const auto h = juce::jmax (1, juce::roundToInt (alto * escala));
-    const auto filasVisibles = (int) std::ceil ((double) a * altoArea / anchoMinimoArea);
+    const auto filasVisibles = (int) std::ceil ((double) a * medida::altoFoto / medida::anchoMinimoColumna);
     return { a, h, juce::jmin (h, filasVisibles) };
 }
 

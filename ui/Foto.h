@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Medidas.h"
 #include <juce_graphics/juce_graphics.h>
 
 // The pictures of the cards, read from the picture cache by the program's own decoders: libpng's
@@ -11,11 +12,8 @@ namespace foto
 // Pictures declaring more pixels than this are refused from their header, before any memory is taken.
 constexpr juce::int64 pixelesMaximos = 40 * 1000 * 1000;
 
-// A card's picture area is 150 high and as wide as a column of the card grid: 330 at the narrowest,
-// 659 at the widest (one column below 660). The window may be drawn at twice its size.
-constexpr int altoArea = 150;
-constexpr int anchoMinimoArea = 330;
-constexpr int anchoMaximoArea = 659;
+// A card's picture area is medida::altoFoto high and as wide as a column of the card grid. The window
+// may be drawn at twice its size.
 constexpr int escalaMaxima = 2;
 
 // The size a picture of ancho × alto pixels is kept at: scaled, never enlarged, to the smallest size

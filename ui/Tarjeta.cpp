@@ -2,6 +2,7 @@
 #include "Estilo.h"
 #include "Foto.h"
 #include "Idioma.h"
+#include "Medidas.h"
 #include "Paleta.h"
 #include <Imagenes.h>
 #include <Versiones.h>
@@ -45,8 +46,6 @@ namespace
         g.drawText (t, caja, j, true);
         return juce::jmin (caja.getWidth(), (int) std::ceil (anchoDe (f, t)));
     }
-
-    constexpr int margen = 16;
 }
 
 Tarjeta::Tarjeta()
@@ -126,7 +125,7 @@ void Tarjeta::fotoPreparada (const juce::File& archivo)
 
 void Tarjeta::resized()
 {
-    boton.setBounds (margen, getHeight() - 50, getWidth() - 2 * margen, 34);
+    boton.setBounds (medida::margenTarjeta, getHeight() - medida::margenTarjeta - medida::altoBoton, getWidth() - 2 * medida::margenTarjeta, medida::altoBoton);
 }
 
 void Tarjeta::paint (juce::Graphics& g)
@@ -134,24 +133,24 @@ void Tarjeta::paint (juce::Graphics& g)
     g.fillAll (col::panel);
 
     auto resto = getLocalBounds();
-    const auto fila = resto.removeFromTop (32);
-    const auto areaFoto = resto.removeFromTop (150);
-    resto.removeFromTop (10);
-    const auto nombre = resto.removeFromTop (28);
-    const auto descripcion = resto.removeFromTop (22);
+    const auto fila = resto.removeFromTop (medida::altoFilaVersion);
+    const auto areaFoto = resto.removeFromTop (medida::altoFoto);
+    resto.removeFromTop (medida::separacionNombre);
+    const auto nombre = resto.removeFromTop (medida::altoNombre);
+    const auto descripcion = resto.removeFromTop (medida::altoDescripcion);
 
-    pintarCabecera (g, fila.reduced (margen, 0));
+    pintarCabecera (g, fila.reduced (medida::margenTarjeta, 0));
     pintarFoto (g, areaFoto);
-    pintarNombre (g, nombre.reduced (margen, 0));
+    pintarNombre (g, nombre.reduced (medida::margenTarjeta, 0));
 
     escribir (g, unaLinea (ingles ? plugin.descripcionEn : plugin.descripcionEs), fuente (13.5f, false), col::tenue,
-              descripcion.reduced (margen, 0));
+              descripcion.reduced (medida::margenTarjeta, 0));
 
-    const auto interior = getLocalBounds().reduced (margen, 0).withTop (descripcion.getBottom());
-    pintarInsignia (g, interior.withTrimmedTop (6).withHeight (22));
+    const auto interior = getLocalBounds().reduced (medida::margenTarjeta, 0).withTop (descripcion.getBottom());
+    pintarInsignia (g, interior.withTrimmedTop (medida::bajadaInsignia).withHeight (medida::altoInsignia));
 
     if (estadoDe (plugin) == Estado::actualizable)
-        pintarNovedades (g, interior.withTrimmedTop (34).withHeight (34));
+        pintarNovedades (g, interior.withTrimmedTop (medida::bajadaNovedades).withHeight (medida::altoNovedades));
 
     g.setColour (col::linea);
     g.drawRect (getLocalBounds(), 1);

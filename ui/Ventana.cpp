@@ -1,25 +1,17 @@
 #include "Ventana.h"
+#include "AvisoDescarga.h"
 #include "Estilo.h"
-#include "Foto.h"
 #include "Idioma.h"
+#include "Medidas.h"
 #include "Paleta.h"
 #include <Autoactualizacion.h>
 #include <Comprobacion.h>
-#include <Disco.h>
 #include <Instalacion.h>
 #include <Programa.h>
 #include <Versiones.h>
 
-#include <iostream>
-
 namespace
 {
-    constexpr int altoCabecera = 56;
-    constexpr int altoPie = 34;
-    constexpr int altoFilaBotones = 60;
-    constexpr int anchoMinimoColumna = 330;
-    constexpr int altoTarjeta = 364;
-
     juce::String baseDeCatalogo (const juce::String& rutaCatalogo)
     {
         if (rutaCatalogo.isEmpty())
@@ -32,44 +24,6 @@ namespace
 
         return gestor::archivoDeCatalogo (rutaCatalogo).getParentDirectory().getFullPathName();
     }
-
-    // The progress after a download's notice: the percentage when the size is known, else the MiB so far.
-    juce::String sufijoAvance (juce::int64 recibidos, juce::int64 total)
-    {
-        const auto cifra = total > 0 ? juce::String (juce::jmin ((juce::int64) 100, recibidos * 100 / total)) + "%"
-                                     : juce::String ((double) recibidos / (1024.0 * 1024.0), 1) + " MiB";
-        return juce::String::fromUTF8 ("  ·  ") + cifra;
-    }
-
-    // The notice of a running download and its progress, posted only when its text changes.
-    class AvisoDescarga
-    {
-    public:
-        explicit AvisoDescarga (std::function<void (const juce::String&)> p) : publicar (std::move (p)) {}
-
-        void empezar (const juce::String& texto)
-        {
-            base = texto;
-            ultimo = texto;
-            publicar (texto);
-        }
-
-        void avanzar (juce::int64 recibidos, juce::int64 total)
-        {
-            const auto texto = base + sufijoAvance (recibidos, total);
-
-            if (texto != ultimo)
-            {
-                ultimo = texto;
-                publicar (texto);
-            }
-        }
-
-    private:
-        std::function<void (const juce::String&)> publicar;
-        juce::String base;
-        juce::String ultimo;
-    };
 
     juce::PropertiesFile::Options opcionesAjustes()
     {
@@ -84,7 +38,9 @@ namespace
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor"),
       origenCatalogo (rutaCatalogo.isNotEmpty() ? rutaCatalogo : gestor::webDescargas + "catalogo.json"),
-      baseDescargas (baseDeCatalogo (rutaCatalogo))
+      baseDescargas (baseDeCatalogo (rutaCatalogo)),
+      lista (catalogo.plugins),
+      captura (*this)
 {
     ajustes.setStorageParameters (opcionesAjustes());
     const auto idiomaDelSistema = juce::SystemStats::getUserLanguage().startsWith ("es") ? "es" : "en";
@@ -110,6 +66,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     botonIdioma.onClick = [this] { cambiarIdioma(); };
     botonGestor.onClick = [this] { autoactualizar(); };
 
+    lista.alPulsar = [this] (const gestor::Plugin& plugin) { instalar ({ plugin }); };
     visor.alMoverse = [this] { mostrarTarjetas (false); };
     visor.setViewedComponent (&lista, false);
     visor.setScrollBarsShown (true, false, false, false);
@@ -132,7 +89,7 @@ Ventana::~Ventana()
 
 void Ventana::capturarEn (const juce::File& archivo)
 {
-    archivoCaptura = archivo;
+    captura.pedirEn (archivo);
 }
 
 void Ventana::cargar()
@@ -321,46 +278,7 @@ void Ventana::aplicar (gestor::Catalogo nuevo)
     avisoError = false;
     refrescar();
 
-    if (archivoCaptura != juce::File())
-        juce::Timer::callAfterDelay (800, [p = punteroSeguro]
-        {
-            if (p != nullptr)
-                p->capturar();
-        });
-}
-
-void Ventana::capturar()
-{
-    // The pictures in view come from the picture thread: the screenshot waits for them, ten seconds
-    // at the most.
-    if (! taller->enReposo() && ++esperasCaptura < 100)
-    {
-        juce::Timer::callAfterDelay (100, [p = punteroSeguro]
-        {
-            if (p != nullptr)
-                p->capturar();
-        });
-        return;
-    }
-
-    juce::MemoryOutputStream png;
-
-    // Replaced whole; a folder of that name (such as the working folder) stays, and the program
-    // ends with the failure on standard error and exit code 1.
-    const auto escrita = foto::escribirPng (createComponentSnapshot (getLocalBounds(), true, 2.0f), png)
-                           ? gestor::reemplazarArchivo (archivoCaptura, png.getMemoryBlock(), 0644)
-                           : juce::Result::fail ("No se puede escribir " + archivoCaptura.getFullPathName());
-
-    if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())
-    {
-        if (escrita.failed())
-        {
-            std::cerr << escrita.getErrorMessage() << std::endl;
-            aplicacion->setApplicationReturnValue (1);
-        }
-
-        aplicacion->systemRequestedQuit();
-    }
+    captura.empezar();
 }
 
 void Ventana::cambiarIdioma()
@@ -393,108 +311,53 @@ void Ventana::refrescar()
 void Ventana::resized()
 {
     auto resto = getLocalBounds();
-    auto cabecera = resto.removeFromTop (altoCabecera);
+    auto cabecera = resto.removeFromTop (medida::altoCabecera);
     botonIdioma.setBounds (cabecera.removeFromRight (56).reduced (10, 12));
 
     if (botonGestor.isVisible())
         botonGestor.setBounds (cabecera.removeFromRight (180).reduced (4, 12));
 
-    resto.removeFromBottom (altoPie);
-    auto fila = resto.removeFromTop (altoFilaBotones).reduced (20, 12);
+    resto.removeFromBottom (medida::altoPie);
+    auto fila = resto.removeFromTop (medida::altoFilaBotones).reduced (medida::margenVentana, 12);
     botonComprobar.setBounds (fila.removeFromLeft (120));
     botonTodo.setBounds (fila.removeFromRight (220));
-    visor.setBounds (resto.reduced (20, 0));
-    colocarTarjetas();
-}
+    visor.setBounds (resto.reduced (medida::margenVentana, 0));
 
-void Ventana::colocarTarjetas()
-{
     // The scroll bar's width is kept free whether it shows or not, so cards never move when it appears.
-    const auto util = juce::jmax (0, visor.getWidth() - visor.getScrollBarThickness());
-    columnas = juce::jmax (1, util / anchoMinimoColumna);
-    anchoColumna = util / columnas;
-
-    const auto filas = (catalogo.plugins.size() + columnas - 1) / columnas;
-    lista.setSize (util, filas * altoTarjeta + 1);
+    lista.colocar (juce::jmax (0, visor.getWidth() - visor.getScrollBarThickness()));
     mostrarTarjetas (false);
 }
 
-// Only the cards in view exist, so that a catalog costs the window what the screen shows, whatever
-// its length. Cards that stay in view keep their plugin; those that leave it are refilled for the
-// plugins that come in. rellenar: refill every card, as after a change of catalog, language or state.
 void Ventana::mostrarTarjetas (bool rellenar)
 {
-    const auto n = catalogo.plugins.size();
-    const auto vista = visor.getViewArea();
-    const auto desde = juce::jmin (n, juce::jmax (0, vista.getY()) / altoTarjeta * columnas);
-    const auto hasta = juce::jmin (n, (vista.getBottom() + altoTarjeta - 1) / altoTarjeta * columnas);
-    const auto ocupado = isThreadRunning();
-
-    std::vector<std::unique_ptr<Tarjeta>> quedan ((size_t) juce::jmax (0, hasta - desde));
-    juce::OwnedArray<Tarjeta> libres;
-
-    for (int k = tarjetas.size(); --k >= 0;)
-    {
-        const auto i = primeraTarjeta + k;
-        auto* t = tarjetas.removeAndReturn (k);
-
-        if (i >= desde && i < hasta)
-            quedan[(size_t) (i - desde)].reset (t);
-        else
-            libres.add (t);
-    }
-
-    primeraTarjeta = desde;
-
-    for (int i = desde; i < hasta; ++i)
-    {
-        auto& t = quedan[(size_t) (i - desde)];
-        const auto llega = t == nullptr;
-
-        if (llega)
-            t.reset (libres.isEmpty() ? nuevaTarjeta() : libres.removeAndReturn (libres.size() - 1));
-
-        t->setBounds ((i % columnas) * anchoColumna, (i / columnas) * altoTarjeta, anchoColumna, altoTarjeta);
-
-        if (llega || rellenar)
-            t->poner (catalogo.plugins.getReference (i), ocupado);
-
-        tarjetas.add (t.release());
-    }
-}
-
-Tarjeta* Ventana::nuevaTarjeta()
-{
-    auto tarjeta = std::make_unique<Tarjeta>();
-    lista.addAndMakeVisible (tarjeta.get());
-    tarjeta->alPulsar = [this] (const gestor::Plugin& plugin) { instalar ({ plugin }); };
-    return tarjeta.release();
+    lista.mostrar (visor.getViewArea(), isThreadRunning(), rellenar);
 }
 
 void Ventana::paint (juce::Graphics& g)
 {
     const auto ancho = getWidth();
     const auto alto = getHeight();
-    const auto cabecera = juce::jmin (altoCabecera, alto);
-    const auto titulo = juce::jmin (190, juce::jmax (0, ancho - 40));
-    const auto pie = juce::Rectangle<int> (20, alto - juce::jmin (altoPie, alto), juce::jmax (0, ancho - 40), juce::jmin (altoPie, alto));
+    const auto cabecera = juce::jmin (medida::altoCabecera, alto);
+    const auto margen = medida::margenVentana;
+    const auto titulo = juce::jmin (190, juce::jmax (0, ancho - 2 * margen));
+    const auto pie = juce::Rectangle<int> (margen, alto - juce::jmin (medida::altoPie, alto), juce::jmax (0, ancho - 2 * margen), juce::jmin (medida::altoPie, alto));
 
     g.fillAll (col::fondo);
 
     g.setColour (col::tinta);
     g.setFont (fuente (21.0f, true).withExtraKerningFactor (0.12f));
-    g.drawText ("QUORVEL", 20, 0, titulo, cabecera, juce::Justification::centredLeft, true);
+    g.drawText ("QUORVEL", margen, 0, titulo, cabecera, juce::Justification::centredLeft, true);
 
     g.setColour (col::linea);
-    g.drawVerticalLine (20 + titulo, 12.0f, 44.0f);
+    g.drawVerticalLine (margen + titulo, 12.0f, 44.0f);
 
     g.setColour (col::tenue);
     g.setFont (fuente (12.0f, true).withExtraKerningFactor (0.18f));
-    g.drawText (texto ("PLUGIN MANAGER", "GESTOR DE PLUGINS"), 20 + titulo + 20, 0, juce::jmax (0, ancho - 40 - titulo - 20), cabecera,
+    g.drawText (texto ("PLUGIN MANAGER", "GESTOR DE PLUGINS"), margen + titulo + 20, 0, juce::jmax (0, ancho - 2 * margen - titulo - 20), cabecera,
                 juce::Justification::centredLeft, true);
 
     g.setColour (col::linea);
-    g.drawHorizontalLine (altoCabecera, 0.0f, (float) ancho);
+    g.drawHorizontalLine (medida::altoCabecera, 0.0f, (float) ancho);
     g.drawHorizontalLine (pie.getY(), 0.0f, (float) ancho);
 
     g.setColour (avisoError ? col::error : col::tenue);

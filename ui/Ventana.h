@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Tarjeta.h"
+#include "Captura.h"
+#include "ListaTarjetas.h"
 #include <Catalogo.h>
 #include <Red.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -50,11 +51,8 @@ private:
     void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
     void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
     void autoactualizarEnSegundoPlano (const gestor::Catalogo& copia);
-    void capturar();
     void cambiarIdioma();
-    void colocarTarjetas();
     void mostrarTarjetas (bool rellenar);
-    Tarjeta* nuevaTarjeta();
 
     // Tells when what it shows of the card list moves or changes size.
     struct Visor : juce::Viewport
@@ -73,24 +71,19 @@ private:
     juce::TextButton botonIdioma;
     juce::TextButton botonGestor;
     Visor visor;
-    juce::Component lista;   // as tall as every card; holds only the cards in view
-    juce::OwnedArray<Tarjeta> tarjetas;   // the cards in view, in catalog order from primeraTarjeta
-    int primeraTarjeta = 0;
-    int columnas = 1, anchoColumna = 0;
     gestor::Catalogo catalogo;
     int pendientes = 0;   // outdated plugins of the catalog, counted when it arrives
     const juce::String origenCatalogo;
     const juce::String baseDescargas;
+    ListaTarjetas lista;   // the cards of catalogo, which it reads where it is
     juce::String textoAviso;
     bool avisoError = false;
     std::function<void()> tarea;
     juce::ApplicationProperties ajustes;
-    juce::File archivoCaptura;
-    int esperasCaptura = 0;
+    Captura captura;
     juce::Component::SafePointer<Ventana> punteroSeguro { this };
     std::atomic<bool> tareaAcabada { false };
     gestor::Corte corte;  // ends the job's network waits when the thread is asked to stop
-    juce::SharedResourcePointer<TallerFotos> taller;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)
 };

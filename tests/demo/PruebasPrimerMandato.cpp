@@ -6,6 +6,7 @@
 #include <Escritorio.h>
 #include <Hogar.h>
 #include <Proceso.h>
+#include <Rejilla.h>
 #include <Versiones.h>
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST (PrimerMandato, AbreLaDemoConSeisTarjetasEInstalaDesdeUnaTarjeta)
         const auto imagen = escritorio::captura (ventana);
 
         for (int i = 0; i < 6; ++i)
-            if (! parecido (imagen.getPixelAt (20 + (i % 3) * 350 + 175, 116 + (i / 3) * 364 + 32), juce::Colour (colores[i]), 5))
+            if (! parecido (imagen.getPixelAt (rejilla::tarjeta (i).getCentreX(), rejilla::tarjeta (i).getY() + medida::altoFilaVersion), juce::Colour (colores[i]), 5))
                 return false;
 
         return true;
@@ -55,7 +56,7 @@ TEST (PrimerMandato, AbreLaDemoConSeisTarjetasEInstalaDesdeUnaTarjeta)
     ASSERT_TRUE (esperar (seisTarjetas, 20000));
     EXPECT_FALSE (hogarDemo.getChildFile (".vst3/Bruma.vst3").exists());
 
-    escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+    escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
     EXPECT_TRUE (esperar ([&] { escritorio::avivar (ventana);
                                 return hogarDemo.getChildFile (".vst3/Bruma.vst3/Contents/Info.plist").existsAsFile(); }, 20000));
 

@@ -2,6 +2,12 @@
 
 #include <Ventana.h>
 
+// The button of a card, its only child.
+inline juce::TextButton& botonDe (const Tarjeta& tarjeta)
+{
+    return *dynamic_cast<juce::TextButton*> (tarjeta.getChildComponent (0));
+}
+
 // The tests' view into the window's members.
 struct AccesoVentana
 {
@@ -13,7 +19,6 @@ struct AccesoVentana
     juce::TextButton& gestor() const { return ventana.botonGestor; }
     juce::Viewport& visor() const { return ventana.visor; }
     juce::Component& lista() const { return ventana.lista; }
-    const juce::OwnedArray<Tarjeta>& tarjetas() const { return ventana.tarjetas; }
     const gestor::Catalogo& catalogo() const { return ventana.catalogo; }
     const juce::String& origen() const { return ventana.origenCatalogo; }
     const juce::String& base() const { return ventana.baseDescargas; }
@@ -21,6 +26,20 @@ struct AccesoVentana
     bool avisoError() const { return ventana.avisoError; }
     bool ocupada() const { return ventana.isThreadRunning(); }
     void empezar (std::function<void()> trabajo) const { ventana.empezar (std::move (trabajo)); }
+
+    // The cards in view, in catalog order.
+    juce::Array<Tarjeta*> tarjetas() const
+    {
+        juce::Array<Tarjeta*> enVista;
+
+        for (const auto& t : ventana.lista.tarjetas)
+            enVista.add (t.get());
+
+        return enVista;
+    }
+
+    // The button of the card in view at index i.
+    juce::TextButton& boton (int i) const { return botonDe (*tarjetas()[i]); }
 
     // Waits until the last job started has ended and everything it posted to the window has arrived.
     bool esperarReposo (int ms = 20000) const;

@@ -63,7 +63,7 @@ protected:
         auto v = abrir (servidor.direccion ("cat/catalogo.json"));
         huellaResto = huellaFueraDelTrabajo (carpetaDisco);
 
-        dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+        v.boton (0).onClick();
         EXPECT_TRUE (v.esperarReposo (90000));
         return v.aviso();
     }
@@ -135,7 +135,7 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
     escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, sumaDe (archivo), (juce::int64) archivo.getSize() } });
     servidor.averiar ("cat/P0-linux.zip", "limitado/5000000/cat/P0-linux.zip");
     auto v = abrir (servidor.direccion ("cat/catalogo.json"));
-    dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+    v.boton (0).onClick();
 
     // Every notice shown during the download, with what the window's foot showed for it.
     const auto base = juce::String::fromUTF8 ("Downloading P0 (1/1)…");

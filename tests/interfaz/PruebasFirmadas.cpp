@@ -60,7 +60,7 @@ protected:
 
     void pulsarTarjeta (AccesoVentana& v, int i)
     {
-        dynamic_cast<juce::Button*> (v.tarjetas()[i]->getChildComponent (0))->onClick();
+        v.boton (i).onClick();
         ASSERT_TRUE (v.esperarReposo());
     }
 

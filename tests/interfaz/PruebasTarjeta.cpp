@@ -1,3 +1,4 @@
+#include "AccesoVentana.h"
 #include "Pixeles.h"
 #include <Esperar.h>
 #include <Estilo.h>
@@ -20,11 +21,6 @@ namespace
         p.version = version;
         p.instalada = instalada;
         return p;
-    }
-
-    juce::TextButton& botonDe (Tarjeta& t)
-    {
-        return *dynamic_cast<juce::TextButton*> (t.getChildComponent (0));
     }
 
     struct IdiomaFijo

@@ -75,7 +75,7 @@ TEST_F (VentanaPrueba, UnCatalogoDeLaWebTraeLosArchivosDeSuCarpeta)
     auto v = abrir (servidor.direccion ("cat/catalogo.json"));
     EXPECT_EQ (v.base(), servidor.direccion ("cat/"));
 
-    dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+    v.boton (0).onClick();
     ASSERT_TRUE (v.esperarReposo());
     EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0") << v.aviso();
     EXPECT_EQ (servidor.peticiones ("cat/P0-linux.zip"), 1);
@@ -134,7 +134,7 @@ TEST_F (VentanaPrueba, ElBotonDeIdiomaCambiaTodoYLoGuarda)
 
     EXPECT_TRUE (ingles);
     EXPECT_EQ (v.comprobar().getButtonText(), "CHECK");
-    EXPECT_EQ (dynamic_cast<juce::TextButton*> (v.tarjetas()[0]->getChildComponent (0))->getButtonText(), "INSTALL 2.0");
+    EXPECT_EQ (v.boton (0).getButtonText(), "INSTALL 2.0");
     EXPECT_TRUE (v.aviso().startsWith ("Comprobado a las ")) << "a notice already shown keeps its language";
 
     v.idioma().triggerClick();
@@ -201,7 +201,7 @@ TEST_F (VentanaPrueba, LasTarjetasCrecenMenguanYSeReutilizan)
     EXPECT_EQ (v.lista().getNumChildComponents(), 1);
     EXPECT_EQ (v.todo().getButtonText(), "UPDATE ALL (0)");
     EXPECT_FALSE (v.todo().isEnabled());
-    EXPECT_EQ (dynamic_cast<juce::TextButton*> (primera->getChildComponent (0))->getButtonText(), "INSTALLED");
+    EXPECT_EQ (botonDe (*primera).getButtonText(), "INSTALLED");
 
     escribirCatalogo (catalogo, { { "A", "2.0", "1.0", {} }, { "B", "2.0", "?", {} }, { "C", "2.0", "3.0", {} },
                                   { "D", "2.0", "", {} }, { "E", "1.10", "1.9", {} } });
@@ -252,12 +252,12 @@ TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)
     EXPECT_TRUE (v.idioma().isEnabled());
 
     for (auto* t : v.tarjetas())
-        EXPECT_FALSE (t->getChildComponent (0)->isEnabled());
+        EXPECT_FALSE (botonDe (*t).isEnabled());
 
     ASSERT_TRUE (v.esperarReposo());
     EXPECT_TRUE (v.todo().isEnabled());
     EXPECT_TRUE (v.gestor().isEnabled());
-    EXPECT_TRUE (v.tarjetas()[0]->getChildComponent (0)->isEnabled());
+    EXPECT_TRUE (v.boton (0).isEnabled());
 }
 
 TEST_F (VentanaPrueba, UnaTarjetaInstalaSuPluginYAvisa)
@@ -277,12 +277,12 @@ TEST_F (VentanaPrueba, UnaTarjetaInstalaSuPluginYAvisa)
         escribirArchivos (catalogo.getParentDirectory(), lista);
         auto v = abrirCon (lista);
 
-        dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+        v.boton (0).onClick();
         ASSERT_TRUE (v.esperarReposo());
 
         EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0");
         EXPECT_EQ (v.catalogo().plugins[0].instalada, "2.0");
-        EXPECT_EQ (dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->getButtonText(),
+        EXPECT_EQ (v.boton (0).getButtonText(),
                    juce::String (caso.idioma) == "en" ? "INSTALLED" : "INSTALADO");
         EXPECT_EQ (v.aviso(), juce::String::fromUTF8 (caso.aviso));
         EXPECT_FALSE (v.avisoError());
@@ -313,12 +313,12 @@ TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)
 {
     auto v = abrirCon (plugins (1));   // no archive beside the catalog
 
-    dynamic_cast<juce::Button*> (v.tarjetas()[0]->getChildComponent (0))->onClick();
+    v.boton (0).onClick();
     ASSERT_TRUE (v.esperarReposo());
 
     EXPECT_EQ (v.aviso(), "HTTP 0: " + juce::URL (catalogo.getParentDirectory().getChildFile ("P0-linux.zip")).toString (false));
     EXPECT_TRUE (v.avisoError());
-    EXPECT_EQ (v.tarjetas()[0]->getChildComponent (0)->isEnabled(), true);
+    EXPECT_EQ (v.boton (0).isEnabled(), true);
 }
 
 TEST_F (VentanaPrueba, UnGestorNuevoSinFirmaValidaAvisaYNoTocaElPrograma)

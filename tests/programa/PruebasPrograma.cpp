@@ -12,7 +12,9 @@
 #include <Hogar.h>
 #include <Imagenes.h>
 #include <Instalacion.h>
+#include <Paleta.h>
 #include <Proceso.h>
+#include <Rejilla.h>
 #include <Programa.h>
 #include <Versiones.h>
 #include <Zips.h>
@@ -95,7 +97,7 @@ namespace
 
         for (int y = 760 - 30; y < 760 - 4; ++y)
             for (int x = 20; x < 500; ++x)
-                if (parecido (imagen.getPixelAt (x, y), juce::Colour (0xFFF04A5E)))
+                if (parecido (imagen.getPixelAt (x, y), col::error))
                     return true;
 
         return false;
@@ -121,11 +123,11 @@ protected:
         escribirCatalogo (catalogo, lista, "1.2", "Gestor-linux.zip");
     }
 
-    // The picture of card i in a screenshot taken at scale 2 of a window 1100 wide: three columns of
-    // 350 from x 20, pictures from y 116 + 32, the lowest 50 rows fading out.
+    // The picture of card i in a screenshot taken at scale 2.
     static juce::Colour colorDeFoto (const juce::Image& captura, int i)
     {
-        return captura.getPixelAt ((20 + i * 350 + 175) * 2, (116 + 32 + 40) * 2);
+        const auto punto = rejilla::enFoto (i) * 2;
+        return captura.getPixelAt (punto.x, punto.y);
     }
 
     CarpetaTemporal sitio;
@@ -385,7 +387,7 @@ TEST_F (ProgramaPrueba, LasImagenesDanadasDejanElMarcadorYNoTumbanElPrograma)
             EXPECT_FALSE (parecido (colorDeFoto (imagen, i), juce::Colours::orange)) << "card " << i;
 
         // The second row of cards: the bomb's placeholder, then the sound picture.
-        const auto fila2 = [&] (int i) { return imagen.getPixelAt ((20 + i * 350 + 175) * 2, (116 + 364 + 32 + 40) * 2); };
+        const auto fila2 = [&] (int i) { return colorDeFoto (imagen, rejilla::columnas + i); };
         EXPECT_FALSE (parecido (fila2 (0), juce::Colours::orange));
         EXPECT_TRUE (parecido (fila2 (1), juce::Colours::orange)) << fila2 (1).toString();
     }
@@ -405,13 +407,13 @@ TEST_F (ProgramaPrueba, UnClicInstalaYActualizarTodoPoneCadaDesactualizado)
     ASSERT_NE (ventana, 0u);
 
     // The left end of a card's button, away from its text: filled while it installs or updates.
-    const auto botonDe = [&] (int i) { return escritorio::captura (ventana).getPixelAt (20 + (i % 3) * 350 + 20, 116 + (i / 3) * 364 + 318); };
-    const auto relleno = [] (juce::Colour c) { return parecido (c, juce::Colour (0xFFEDE7DB)); };
+    const auto botonDe = [&] (int i) { return escritorio::captura (ventana).getPixelAt (rejilla::rellenoDeBoton (i).x, rejilla::rellenoDeBoton (i).y); };
+    const auto relleno = [] (juce::Colour c) { return parecido (c, col::tinta); };
 
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return relleno (botonDe (0)) && relleno (botonDe (1)); }, 10000));
     EXPECT_FALSE (relleno (botonDe (3)));
 
-    escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+    escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno (botonDe (0)); }, 10000));
     EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0");
     EXPECT_EQ (gestor::versionInstalada ("P1"), "1.0");
@@ -454,7 +456,7 @@ namespace
 
         for (int y = 14; y < 42; ++y)
             for (int x = 872; x < 1036; ++x)
-                if (parecido (imagen.getPixelAt (x, y), juce::Colour (0xFFD7B579)))
+                if (parecido (imagen.getPixelAt (x, y), col::oro))
                     return true;
 
         return false;
@@ -513,12 +515,12 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
         ASSERT_NE (ventana, 0u);
 
         // The card's button is filled once the catalog is read; pressing it starts the installation.
-        const auto rellenoBoton = [&] { return parecido (escritorio::captura (ventana).getPixelAt (40, 116 + 318), juce::Colour (0xFFEDE7DB)); };
+        const auto rellenoBoton = [&] { return parecido (escritorio::captura (ventana).getPixelAt (rejilla::rellenoDeBoton (0).x, rejilla::rellenoDeBoton (0).y), col::tinta); };
         ASSERT_TRUE (quorvel.esperarVentana (ventana, rellenoBoton, 10000));
 
         // The catalog accepted is kept in the settings by then; nothing else may change.
         const auto resto = huellaFueraDelTrabajo (cachesDelEscritorio);
-        escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+        escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
         ASSERT_TRUE (quorvel.esperarVentana (ventana, fase.enCurso, 20000));
 
         const auto inicio = juce::Time::getMillisecondCounter();
@@ -567,9 +569,9 @@ TEST_F (ProgramaPrueba, UnArchivoEnormeQueNoEsZipDaSuAvisoEnPocaMemoriaYSeCierra
         Programa quorvel ({ "--catalogo", cerrarDurante ? servidor.direccion ("cat/catalogo.json") : catalogo.getFullPathName() });
         const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
         ASSERT_NE (ventana, 0u);
-        const auto rellenoBoton = [&] { return parecido (escritorio::captura (ventana).getPixelAt (40, 116 + 318), juce::Colour (0xFFEDE7DB)); };
+        const auto rellenoBoton = [&] { return parecido (escritorio::captura (ventana).getPixelAt (rejilla::rellenoDeBoton (0).x, rejilla::rellenoDeBoton (0).y), col::tinta); };
         ASSERT_TRUE (quorvel.esperarVentana (ventana, rellenoBoton, 10000));
-        escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+        escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
 
         if (cerrarDurante)
         {
@@ -829,11 +831,11 @@ TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
     ASSERT_NE (ventana, 0u) << quorvel.problema();
 
     // Card 0's button, filled while its plugin is not installed; a click installs it.
-    const auto relleno = [&] { return parecido (escritorio::captura (ventana).getPixelAt (40, 116 + 318), juce::Colour (0xFFEDE7DB)); };
+    const auto relleno = [&] { return parecido (escritorio::captura (ventana).getPixelAt (rejilla::rellenoDeBoton (0).x, rejilla::rellenoDeBoton (0).y), col::tinta); };
     ASSERT_TRUE (quorvel.esperarVentana (ventana, relleno, 10000));
     EXPECT_TRUE (juce::File ("/proc/" + juce::String (quorvel.id()) + "/maps").loadFileAsString().contains ("/libcurl-gnutls.so.4"));
 
-    escritorio::pulsar (ventana, { 20 + 175, 116 + 331 });
+    escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno(); }, 10000));
     EXPECT_TRUE (hogar.aqui.getChildFile (".vst3/P0.vst3/Contents/Resources/moduleinfo.json").loadFileAsString().contains ("\"Version\": \"2.0\""));
     EXPECT_FALSE (hogar.aqui.getChildFile (".vst3/P1.vst3").exists());

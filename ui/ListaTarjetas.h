@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Tarjeta.h"
+#include <Catalogo.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The grid of the catalog's cards that the window's viewport shows. It is as tall as every card, but
+// holds only the cards in view, so that a catalog costs the window what the screen shows, whatever
+// its length. Of what happens on it, it tells only that a card's button was pressed.
+class ListaTarjetas : public juce::Component
+{
+public:
+    // plugins: the catalog's plugins in the order of the grid, read where they are on every call.
+    explicit ListaTarjetas (const juce::Array<gestor::Plugin>& plugins);
+
+    // Lays the grid out over ancho pixels: as many columns as fit at their narrowest, sharing the
+    // width, and rows of one card's height; the list is one pixel taller than its rows.
+    void colocar (int ancho);
+
+    // Makes the cards of the plugins that vista, in the list's own coordinates, reaches. Cards that
+    // stay in view keep their plugin; those that leave it are refilled for the plugins that come in.
+    // rellenar: refill every card, as after a change of catalog, language or state. ocupado disables
+    // the cards' buttons while a job runs.
+    void mostrar (juce::Rectangle<int> vista, bool ocupado, bool rellenar);
+
+    std::function<void (const gestor::Plugin&)> alPulsar;
+
+private:
+    friend struct AccesoVentana;
+
+    std::unique_ptr<Tarjeta> nuevaTarjeta();
+
+    const juce::Array<gestor::Plugin>& plugins;
+    std::vector<std::unique_ptr<Tarjeta>> tarjetas;   // the cards in view, in catalog order from primera
+    int primera = 0;
+    int columnas = 1;
+    int anchoColumna = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListaTarjetas)
+};
