@@ -1,10 +1,11 @@
 #pragma once
 
+#include "FotoPng.h"   // the window's screenshot (escribirPng) is written by the PNG encoder
 #include <juce_graphics/juce_graphics.h>
 
-// The pictures of the cards, read from the picture cache by the program's own decoders: libpng's
-// simplified interface, libjpeg (FotoJpeg.h) and giflib, each of which reports damaged data as an
-// error instead of crashing on it.
+// The pictures of the cards, read from the picture cache by the program's own decoders (FotoPng.h,
+// FotoJpeg.h, FotoGif.h), each of which reports damaged data as an error instead of crashing on it,
+// and reduced to the size a card keeps (FotoReduccion.h).
 namespace foto
 {
 
@@ -54,9 +55,5 @@ struct Preparada
 };
 
 Preparada preparada (const juce::File& archivo);
-
-// Writes an image as PNG, favouring speed over size (libpng's fast setting): the window's screenshot,
-// whose default compression cost more than everything else the screenshot mode does.
-bool escribirPng (const juce::Image& imagen, juce::OutputStream& salida);
 
 } // namespace foto
