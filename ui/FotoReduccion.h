@@ -8,8 +8,8 @@ namespace foto
 {
 
 // The picture (RGB or ARGB) averaged down to ancho × alto, of which only the top `filas` rows are
-// made and returned; a picture already ancho × alto is copied. Never enlarges: ancho and alto are at
-// most the picture's own.
+// made and returned; a picture already ancho × alto is copied. It only reduces: ancho and alto are
+// at most the picture's own.
 juce::Image reducida (const juce::Image& fuente, int ancho, int alto, int filas);
 
 } // namespace foto
