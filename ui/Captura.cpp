@@ -1,5 +1,5 @@
 #include "Captura.h"
-#include "Foto.h"
+#include "FotoPng.h"
 #include <Disco.h>
 
 #include <iostream>

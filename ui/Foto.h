@@ -3,9 +3,9 @@
 #include "Medidas.h"
 #include <juce_graphics/juce_graphics.h>
 
-// The pictures of the cards, read from the picture cache by the program's own decoders: libpng's
-// simplified interface, libjpeg (FotoJpeg.h) and giflib, each of which reports damaged data as an
-// error instead of crashing on it.
+// The pictures of the cards, read from the picture cache by the program's own decoders (FotoPng.h,
+// FotoJpeg.h, FotoGif.h), each of which reports damaged data as an error instead of crashing on it,
+// and reduced to the size a card keeps (FotoReduccion.h).
 namespace foto
 {
 
@@ -52,9 +52,5 @@ struct Preparada
 };
 
 Preparada preparada (const juce::File& archivo);
-
-// Writes an image as PNG, favouring speed over size (libpng's fast setting): the window's screenshot,
-// whose default compression cost more than everything else the screenshot mode does.
-bool escribirPng (const juce::Image& imagen, juce::OutputStream& salida);
 
 } // namespace foto

@@ -1,4 +1,5 @@
 #include "FotoJpeg.h"
+#include "FotoTamano.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -113,7 +114,7 @@ namespace
         {
             const auto w = (juce::int64) info->image_width, h = (juce::int64) info->image_height;
 
-            if (w <= 0 || h <= 0 || w * h > pixeles)
+            if (! tamanoAceptable (w, h, pixeles))
                 return false;
 
             for (auto* m = info->marker_list; m != nullptr; m = m->next)

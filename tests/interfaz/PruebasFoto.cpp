@@ -3,6 +3,7 @@
 #include <Foto.h>
 #include <FotoGuardada.h>
 #include <FotoJpeg.h>
+#include <FotoPng.h>
 #include <Fotos.h>
 #include <Hogar.h>
 #include <Imagenes.h>
