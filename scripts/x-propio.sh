@@ -11,5 +11,8 @@ if [ "$(id -u)" != 0 ] || ! unshare --mount true 2> /dev/null; then
 fi
 
 mkdir -p -m 1777 /tmp/.X11-unix
-exec unshare --mount --propagation private bash -c \
-    'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && QUORVEL_X11_PROPIO=1 exec "$@"' x-propio "$@"
+exec unshare --mount --propagation private bash -c '
+    if mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2> /dev/null; then
+        export QUORVEL_X11_PROPIO=1
+    fi
+    exec "$@"' x-propio "$@"
