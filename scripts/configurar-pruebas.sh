@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 arbol=$1 tipo=$2
 shift 2
+source scripts/cache-compilacion.sh
 
 cmake -S . -B "$arbol" -G Ninja -DCMAKE_BUILD_TYPE="$tipo" \
       -DQUORVEL_PERMITIR_HTTP=ON -DQUORVEL_WEB_DESCARGAS=http://127.0.0.1:47631/descargas/ "$@" > /dev/null

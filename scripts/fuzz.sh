@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# each for SEGUNDOS seconds (30 unless given) from the seeds in fuzz/semillas; fails on any crash,
-# leak or sanitizer report. The seed is fixed, so a slower machine runs a prefix of the same inputs.
-# `bash scripts/fuzz.sh [SEGUNDOS]`.
+# Runs each libFuzzer target for SEGUNDOS seconds (30 unless given) from the seeds in fuzz/semillas;
+# fails on any crash, leak or sanitizer report. The targets belong to the AddressSanitizer and
+# UndefinedBehaviorSanitizer test build (build-san, made with clang), which this configures and
+# builds first where scripts/probar.sh has not. The seed is fixed, so a slower machine runs a prefix
+# of the same inputs. `bash scripts/fuzz.sh [SEGUNDOS]`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 segundos=${1:-30}
-arbol=build-fuzz
+arbol=build-san
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$arbol" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
-    -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+bash scripts/configurar-san.sh "$arbol"
 cmake --build "$arbol" --target fuzz
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

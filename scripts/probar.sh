@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and its tests three times (optimised, with the release
-# executable beside it; with AddressSanitizer and UndefinedBehaviorSanitizer; with ThreadSanitizer)
-# and runs the whole test suite in each build, runs every fuzz target for a while, and opens the demo
-# as the README's first command does.
+# executable beside it; with clang, AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
+# included; with ThreadSanitizer) and runs the whole test suite in each build, runs every fuzz target
+# for a while, and opens the demo as the README's first command does. Every build compiles through
+# the clone's compiler cache (scripts/cache-compilacion.sh). Each phase's time goes to the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,32 +15,42 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 
 # The optimised build's tests run, where the machine allows it, with the loopback as the only
-# network and a name server that never answers: nothing may wait for the internet.
+# network and a name server that never answers: nothing may wait for the internet. Every build's
+# window tests get an X server whose sockets no other process on the machine can reach.
 aislado=()
 if [ "$(id -u)" = 0 ] && unshare --net --mount true 2> /dev/null; then
     aislado=(bash scripts/sin-red.sh)
 fi
 
-for arbol in "build-pruebas Release -DQUORVEL_SANITIZERS=OFF" \
-             "build-san Debug -DQUORVEL_SANITIZERS=ON" \
-             "build-tsan RelWithDebInfo -DQUORVEL_TSAN=ON"; do
-    set -- $arbol
-    bash scripts/configurar-pruebas.sh "$1" "$2" "$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-    cmake --build "$1"
-    envoltura=()
+fase() { echo "== $1: ${SECONDS}s since the start"; }
 
-    if [ "$1" = build-pruebas ]; then
-        envoltura=("${aislado[@]}")
+for arbol in build-pruebas build-san build-tsan; do
+    fase "configuring $arbol"
+    case $arbol in
+        build-pruebas) bash scripts/configurar-pruebas.sh "$arbol" Release -DQUORVEL_SANITIZERS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ;;
+        build-san)     bash scripts/configurar-san.sh "$arbol" ;;
+        build-tsan)    bash scripts/configurar-pruebas.sh "$arbol" RelWithDebInfo -DQUORVEL_TSAN=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ;;
+    esac
+    cmake --build "$arbol"
+    envoltura=(bash scripts/x-propio.sh)
+
+    if [ $arbol = build-pruebas ]; then
+        envoltura=("${aislado[@]}" "${envoltura[@]}")
         # The release executable and the minimal Debian 12 system its tests start it in, made here:
         # the tests run without a network.
+        fase "release build beside $arbol"
         bash scripts/publicacion-pruebas.sh build-pruebas -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     fi
 
-    "${envoltura[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -j 2
+    fase "tests of $arbol"
+    "${envoltura[@]}" ctest --test-dir "$arbol" --output-on-failure --no-tests=error -j 2
 done
 
+fase "fuzz targets"
 bash scripts/fuzz.sh 30
 
 # The README's first command, as a new user runs it: it builds the program in build/ and opens the
 # demo, on a display of its own.
-timeout 1800 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato
+fase "the README's first command"
+bash scripts/x-propio.sh timeout 1800 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato
+fase "end"

@@ -10,6 +10,7 @@
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 carpeta=build-publicacion secreta=
+source "$raiz/scripts/cache-compilacion.sh"
 
 while [ $# -gt 0 ]; do
     case "$1" in

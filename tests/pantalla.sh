@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # The X server that the window tests share. "encender ARCHIVO" starts Xvfb on a free display and
-# writes the display's number to ARCHIVO once it accepts clients; "apagar ARCHIVO" stops it.
+# writes the display's number to ARCHIVO once it accepts clients; "apagar ARCHIVO" stops it. Where
+# the run has a socket folder of its own (scripts/x-propio.sh), the display has only its socket there.
 set -euo pipefail
 archivo=$2
+escucha=(-nolisten tcp)
+
+if [ -n "${QUORVEL_X11_PROPIO:-}" ]; then
+    escucha+=(-nolisten local)
+fi
 
 case $1 in
 encender)
     rm -f "$archivo" "$archivo.pid" "$archivo.tmp"
-    setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$archivo.tmp" < /dev/null > /dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 "${escucha[@]}" 3> "$archivo.tmp" < /dev/null > /dev/null 2>&1 &
     echo $! > "$archivo.pid"
 
     for _ in $(seq 200); do

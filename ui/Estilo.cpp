@@ -59,23 +59,23 @@ void Aspecto::drawButtonBackground (juce::Graphics& g, juce::Button& boton, cons
         return;
     }
 
-    const auto acento = acentoDe (boton);
+    const auto colorAcento = acentoDe (boton);
     g.setColour (resaltado ? col::linea.brighter (0.1f) : col::panel);
     g.fillRect (r);
-    g.setColour (acento.isTransparent() ? col::linea.brighter (0.25f) : acento);
+    g.setColour (colorAcento.isTransparent() ? col::linea.brighter (0.25f) : colorAcento);
     g.drawRect (r, 1.0f);
 }
 
 void Aspecto::drawButtonText (juce::Graphics& g, juce::TextButton& boton, bool, bool)
 {
-    const auto acento = acentoDe (boton);
+    const auto colorAcento = acentoDe (boton);
 
     if (! boton.isEnabled())
         g.setColour (col::tenue.withAlpha (0.6f));
     else if (esPrimario (boton))
         g.setColour (col::fondo);
     else
-        g.setColour (acento.isTransparent() ? col::tinta : acento);
+        g.setColour (colorAcento.isTransparent() ? col::tinta : colorAcento);
 
     g.setFont (fuente (12.5f, true).withExtraKerningFactor (0.08f));
     g.drawFittedText (boton.getButtonText(), boton.getLocalBounds().withTrimmedLeft (6).withTrimmedRight (6),

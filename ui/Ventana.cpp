@@ -196,7 +196,7 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
     gestor::Instalacion como;
     como.baseDescargas = baseDescargas;
     como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
-    como.progreso = [this, &descarga] (const juce::String& t) { descarga.empezar (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…")); };
+    como.progreso = [&descarga] (const juce::String& t) { descarga.empezar (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…")); };
     como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
     como.exigirSumas = copia.firmado;
     como.seguir = [this] { return ! threadShouldExit(); };

@@ -26,7 +26,7 @@ public:
 
     // The peak resident memory of the ended process, in MiB. Linux counts in it what the starting
     // process held when it started it, so it is an upper bound.
-    double memoriaMaximaMiB() const { return memoriaMaximaKiB / 1024.0; }
+    double memoriaMaximaMiB() const { return (double) memoriaMaximaKiB / 1024.0; }
 
     // The processor time the ended process spent, user and system, in seconds.
     double cpuSegundos() const { return segundosCpu; }

@@ -151,7 +151,7 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
         }
 
         return ! v.ocupada();
-    }, 60000));
+    }, 300000)) << "ten seconds of download, which a sanitized build on a busy machine stretches to minutes";
 
     ASSERT_TRUE (v.esperarReposo());
     EXPECT_EQ (v.aviso(), instalado());

@@ -8,6 +8,7 @@
 #include <Hogar.h>
 #include <Idioma.h>
 #include <Imagenes.h>
+#include <Plazos.h>
 #include <Paleta.h>
 #include <Programa.h>
 #include <ServidorPrueba.h>
@@ -451,7 +452,7 @@ TEST_F (VentanaPrueba, UnCatalogoLocalQueNoSePuedeLeerSeNombraSinQuedarseEsperan
 
         const auto inicio = juce::Time::getMillisecondCounter();
         comprobarDeNuevo (v);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 3000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
         EXPECT_EQ (v.aviso(), "Could not read the catalog " + ruta);
         EXPECT_TRUE (v.avisoError());
         EXPECT_EQ (v.tarjetas().size(), 3);

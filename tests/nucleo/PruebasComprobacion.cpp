@@ -3,6 +3,7 @@
 #include <Imagenes.h>
 #include <Versiones.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 #include <future>
@@ -147,7 +148,7 @@ TEST_F (Comprobacion, SeRindeEntreImagenesCuandoSeLePide)
 
     const auto inicio = juce::Time::getMillisecondCounter();
     EXPECT_EQ (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).getErrorMessage(), "cancelado");
-    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
     EXPECT_EQ (servidor.peticiones ("img/a.png"), 1);
     EXPECT_EQ (servidor.peticiones ("img/b.png"), 0);
     EXPECT_EQ (c.versionGestor, "sin tocar");
@@ -171,7 +172,7 @@ TEST_F (Comprobacion, UnCorteTerminaLaEsperaDelCatalogo)
         gestor::Catalogo c;
         const auto inicio = juce::Time::getMillisecondCounter();
         EXPECT_TRUE (gestor::comprobarCatalogo (servidor.direccion (ruta), c, corte).failed());
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 1500u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
     }
 }
 

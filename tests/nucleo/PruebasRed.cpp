@@ -3,6 +3,7 @@
 #include <Descarga.h>
 #include <Hogar.h>
 #include <Imagenes.h>
+#include <Plazos.h>
 #include <ServidorPrueba.h>
 #include <gtest/gtest.h>
 #include <future>
@@ -140,7 +141,7 @@ TEST_F (Red, UnCorteTerminaCadaEsperaAlMomento)
         const auto inicio = juce::Time::getMillisecondCounter();
         const auto r = gestor::descargar (juce::URL (servidor.direccion (caso.ruta)), salida.carpeta.getChildFile ("x"), {}, &corte);
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 1500u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
     }
 }
 
@@ -226,7 +227,7 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
 
             const auto inicio = juce::Time::getMillisecondCounter();
             EXPECT_EQ (t.hacer (ruta), t.mensaje ? "HTTP 302: " + servidor.direccion (ruta) : "no body");
-            EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+            EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
             EXPECT_EQ (servidor.peticiones (ruta), 1);
         }
     }

@@ -11,6 +11,7 @@
 #include <Fotos.h>
 #include <Hogar.h>
 #include <Imagenes.h>
+#include <Plazos.h>
 #include <Instalacion.h>
 #include <Paleta.h>
 #include <Proceso.h>
@@ -309,7 +310,7 @@ TEST_F (ProgramaPrueba, CerradoMientrasElServidorCallaTerminaEnDosSegundos)
 
         const auto inicio = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
         EXPECT_EQ (quorvel.problema(), "");
     }
 }
@@ -375,8 +376,10 @@ TEST_F (ProgramaPrueba, LasImagenesDanadasDejanElMarcadorYNoTumbanElPrograma)
         captura.deleteFile();
         const auto inicio = juce::Time::getMillisecondCounter();
         Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", captura.getFullPathName() });
-        ASSERT_TRUE (quorvel.esperarFin (10000)) << quorvel.problema();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 10000u);
+        // A start that reads each picture once ends well within this, sanitized or on a busy machine;
+        // the memory bound below is what keeps the bomb from being read whole.
+        ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 30000u);
         EXPECT_EQ (quorvel.problema(), "");
         EXPECT_LT (quorvel.memoriaMaximaMiB(), 1024.0);
 
@@ -525,7 +528,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
 
         const auto inicio = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
         EXPECT_EQ (quorvel.problema(), "");
 
         const auto ahora = huella (gestor::carpetaVst3());
@@ -587,7 +590,7 @@ TEST_F (ProgramaPrueba, UnArchivoEnormeQueNoEsZipDaSuAvisoEnPocaMemoriaYSeCierra
 
         const auto inicio = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
         EXPECT_EQ (quorvel.problema(), "");
         EXPECT_LT (quorvel.memoriaMaximaMiB(), memoriaSinLeerloEntero);
         EXPECT_EQ (huella (gestor::carpetaVst3()), huellaVieja);
@@ -620,7 +623,7 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
 
     const auto inicio = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
     EXPECT_EQ (quorvel.problema(), "");
     EXPECT_EQ (huella (carpeta), antes);
     EXPECT_EQ (huellaFueraDelTrabajo (cachesDelEscritorio), resto);

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures the test build ARBOL with clang, AddressSanitizer and UndefinedBehaviorSanitizer, the
+# libFuzzer targets included: one build gives every file clang's warnings beside gcc's of the other
+# builds, runs the tests under both sanitizers and holds what scripts/fuzz.sh runs.
+# `configurar-san.sh ARBOL [more CMake arguments]`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/configurar-pruebas.sh "$1" Debug -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+     -DQUORVEL_SANITIZERS=ON -DQUORVEL_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${@:2}"

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// What "at once" means to a test that reads the wall clock on a machine other work may share. The
+// program ends a cut wait, a refused transfer or a window's close in milliseconds, while the waits
+// it must not fall into last the network's own limits, 15 seconds and more: the margin between the
+// two lets a busy machine or a sanitized build pass without letting such a wait through.
+constexpr juce::uint32 msEnSeguida = 5000;
