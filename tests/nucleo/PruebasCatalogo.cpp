@@ -240,13 +240,13 @@ namespace
 
 TEST (Catalogo, LoEscritoSeLeeIgual)
 {
-    gestor::Catalogo completo;
-    completo.versionGestor = "1.3.0";
-    completo.archivoGestor = "Gestor-linux.zip";
-    completo.firmaGestor = "c2lnbmF0dXJl";
-    completo.sumaGestor = juce::String::repeatedString ("ab", 32);
-    completo.publicado = "2026-12-16T10:00:00Z";
-    completo.caduca = "2027-01-15T10:00:00Z";
+    gestor::Catalogo lleno;
+    lleno.versionGestor = "1.3.0";
+    lleno.archivoGestor = "Gestor-linux.zip";
+    lleno.firmaGestor = "c2lnbmF0dXJl";
+    lleno.sumaGestor = juce::String::repeatedString ("ab", 32);
+    lleno.publicado = "2026-12-16T10:00:00Z";
+    lleno.caduca = "2027-01-15T10:00:00Z";
 
     gestor::Plugin raz;
     raz.id = "eco";
@@ -267,12 +267,12 @@ TEST (Catalogo, LoEscritoSeLeeIgual)
     gestor::Plugin casiVacio;
     casiVacio.id = "vacio";
     casiVacio.version = "1.0";
-    completo.plugins.add (raz, casiVacio, raz);
+    lleno.plugins.add (raz, casiVacio, raz);
 
     gestor::Catalogo soloVersion;
     soloVersion.versionGestor = "1.0";
 
-    for (const auto& catalogo : { completo, soloVersion, gestor::Catalogo() })
+    for (const auto& catalogo : { lleno, soloVersion, gestor::Catalogo() })
     {
         SCOPED_TRACE (catalogo.plugins.size());
         const auto texto = juce::JSON::toString (gestor::escribirCatalogo (catalogo, "Linux"), true);
