@@ -10,6 +10,7 @@
 #include <Imagenes.h>
 #include <Latido.h>
 #include <Paleta.h>
+#include <Sanitizadores.h>
 #include <ctime>
 
 namespace
@@ -45,7 +46,7 @@ namespace
     // checked by a sanitizer or debug build, the catalog is read many times slower, while the window
     // must answer as fast all the same. Processor time, which other work on the machine leaves as it
     // is, where the wall clock would stretch with it.
-   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__) || ! defined (NDEBUG)
+   #if defined (QUORVEL_CON_ASAN) || defined (QUORVEL_CON_TSAN) || ! defined (NDEBUG)
     constexpr double segundosCienMil = 120.0;
    #else
     constexpr double segundosCienMil = 10.0;

@@ -16,6 +16,7 @@
 #include <Paleta.h>
 #include <Proceso.h>
 #include <Rejilla.h>
+#include <Sanitizadores.h>
 #include <Programa.h>
 #include <Versiones.h>
 #include <Zips.h>
@@ -543,9 +544,9 @@ namespace
 {
     // The peak of a program that never holds the 600 MB whole. The sanitizers keep shadow memory and
     // freed blocks of their own, hundreds of MiB, but the whole file would still show on top of it.
-   #if defined (__SANITIZE_THREAD__)
+   #if defined (QUORVEL_CON_TSAN)
     constexpr double memoriaSinLeerloEntero = 2048.0;
-   #elif defined (__SANITIZE_ADDRESS__)
+   #elif defined (QUORVEL_CON_ASAN)
     constexpr double memoriaSinLeerloEntero = 1024.0;
    #else
     constexpr double memoriaSinLeerloEntero = 200.0;
