@@ -43,11 +43,12 @@ namespace
     const auto direccionHostil = juce::String ("https://www.quorvel.example/descargas/img/hostil.jpg");
 
     // The processor time a catalog of 100,000 plugins may take to show is the optimised program's:
-    // checked by a sanitizer or debug build, the catalog is read many times slower, while the window
-    // must answer as fast all the same. Processor time, which other work on the machine leaves as it
-    // is, where the wall clock would stretch with it.
+    // checked by a sanitizer or debug build, the catalog is read many times slower (over two minutes
+    // under ThreadSanitizer), so there the bound only catches a hang, while the window must answer
+    // as fast all the same. Processor time, which other work on the machine leaves as it is, where
+    // the wall clock would stretch with it.
    #if defined (QUORVEL_CON_ASAN) || defined (QUORVEL_CON_TSAN) || ! defined (NDEBUG)
-    constexpr double segundosCienMil = 120.0;
+    constexpr double segundosCienMil = 900.0;
    #else
     constexpr double segundosCienMil = 10.0;
    #endif
@@ -86,7 +87,7 @@ protected:
         const auto inicio = juce::Time::getMillisecondCounterHiRes();
         ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
         AccesoVentana v (*ventana);
-        EXPECT_TRUE (esperarHasta ([&] { return v.tarjetas().size() == tarjetas; }, 180000));
+        EXPECT_TRUE (esperarHasta ([&] { return v.tarjetas().size() == tarjetas; }, 900000));
         return segundosDesde (inicio);
     }
 };
