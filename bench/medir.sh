@@ -9,6 +9,6 @@ cmake --build build-pruebas --target banco_descarga banco_instalacion banco_cata
 
 estado=0
 for banco in banco_descarga banco_instalacion banco_catalogo banco_tarjetas banco_escala banco_arranque; do
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "build-pruebas/bench/$banco" || estado=1
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset -nolisten tcp" "build-pruebas/bench/$banco" || estado=1
 done
 exit $estado

@@ -52,5 +52,5 @@ bash scripts/fuzz.sh 30
 # The README's first command, as a new user runs it: it builds the program in build/ and opens the
 # demo, on a display of its own.
 fase "the README's first command"
-bash scripts/x-propio.sh timeout 1800 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato
+bash scripts/x-propio.sh timeout 1800 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato
 fase "end"

@@ -2,6 +2,9 @@
 # The X server that the window tests share. "encender ARCHIVO" starts Xvfb on a free display and
 # writes the display's number to ARCHIVO once it accepts clients; "apagar ARCHIVO" stops it. Where
 # the run has a socket folder of its own (scripts/x-propio.sh), the display has only its socket there.
+# The server never resets: by default Xvfb resets whenever its last client leaves, and a client that
+# connects during the reset is refused, which a test that opens the display right after another
+# process closed it would take for a missing display.
 set -euo pipefail
 archivo=$2
 escucha=(-nolisten tcp)
@@ -13,7 +16,7 @@ fi
 case $1 in
 encender)
     rm -f "$archivo" "$archivo.pid" "$archivo.tmp"
-    setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 "${escucha[@]}" 3> "$archivo.tmp" < /dev/null > /dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 "${escucha[@]}" 3> "$archivo.tmp" < /dev/null > /dev/null 2>&1 &
     echo $! > "$archivo.pid"
 
     for _ in $(seq 200); do
