@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command with a folder of X sockets of its own: as root, in a mount namespace of its own with
 # an empty /tmp/.X11-unix, so that no other X server or client on the machine can reach, replace or
-# remove the sockets of the displays the command starts; tests/pantalla.sh then leaves out the
+# remove the sockets of the displays the command starts; the window tests then leave out the
 # abstract socket, which every process of the network namespace could reach. Without root it runs
 # the command as it is. `x-propio.sh COMMAND...`.
 set -euo pipefail

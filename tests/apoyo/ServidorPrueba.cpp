@@ -65,10 +65,11 @@ namespace
 
 namespace
 {
-    // A socket bound to a port of 127.0.0.1, a free one when puerto is 0; the port is given back.
-    int enlazarLocal (int& puerto)
+    // A socket bound to a port of 127.0.0.1, a free one when puerto is 0, and listening when
+    // escuchar; the port is given back. -1 when the port is taken.
+    int enlazarLocal (int& puerto, bool escuchar)
     {
-        const auto s = ::socket (AF_INET, SOCK_STREAM, 0);
+        const auto s = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int si = 1;
         ::setsockopt (s, SOL_SOCKET, SO_REUSEADDR, &si, sizeof (si));
         sockaddr_in direccion {};
@@ -78,15 +79,49 @@ namespace
         socklen_t largo = sizeof (direccion);
 
         if (::bind (s, reinterpret_cast<sockaddr*> (&direccion), sizeof (direccion)) != 0
+            || (escuchar && ::listen (s, 64) != 0)
             || ::getsockname (s, reinterpret_cast<sockaddr*> (&direccion), &largo) != 0)
-            throw std::runtime_error ("cannot bind 127.0.0.1:" + std::to_string (puerto));
+        {
+            ::close (s);
+            return -1;
+        }
 
         puerto = ntohs (direccion.sin_port);
         return s;
     }
+
+    int enlazarOFallar (int& puerto, bool escuchar)
+    {
+        const auto s = enlazarLocal (puerto, escuchar);
+
+        if (s < 0)
+            throw std::runtime_error ("cannot bind 127.0.0.1:" + std::to_string (puerto));
+
+        return s;
+    }
+
+    // A fixed port (the test build's download folder) may be held by a test of another program
+    // running beside this one, for as long as that test lasts: it is waited for.
+    int escucharLocal (int& puerto)
+    {
+        constexpr juce::uint32 minutosDeEspera = 15;
+        const auto fin = juce::Time::getMillisecondCounter() + minutosDeEspera * 60 * 1000;
+
+        while (puerto != 0 && juce::Time::getMillisecondCounter() < fin)
+        {
+            const auto s = enlazarLocal (puerto, true);
+
+            if (s >= 0)
+                return s;
+
+            juce::Thread::sleep (50);
+        }
+
+        return enlazarOFallar (puerto, true);
+    }
 }
 
-PuertoCerrado::PuertoCerrado() : enchufe (enlazarLocal (numeroPuerto)) {}
+PuertoCerrado::PuertoCerrado() : enchufe (enlazarOFallar (numeroPuerto, false)) {}
 
 PuertoCerrado::~PuertoCerrado()
 {
@@ -101,11 +136,7 @@ juce::String PuertoCerrado::direccion (const juce::String& ruta) const
 ServidorPrueba::ServidorPrueba (const juce::File& carpetaServida, int puerto)
     : carpeta (carpetaServida), numeroPuerto (puerto)
 {
-    escucha = enlazarLocal (numeroPuerto);
-
-    if (::listen (escucha, 64) != 0)
-        throw std::runtime_error ("the test server cannot listen on 127.0.0.1");
-
+    escucha = escucharLocal (numeroPuerto);
     aceptador = std::thread ([this] { aceptar(); });
 }
 

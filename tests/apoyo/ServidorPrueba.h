@@ -46,7 +46,7 @@ private:
 class ServidorPrueba
 {
 public:
-    // puerto 0: any free port.
+    // puerto 0: any free port; a fixed port is waited for while a test of another program holds it.
     explicit ServidorPrueba (const juce::File& carpeta, int puerto = 0);
     ~ServidorPrueba();
 
