@@ -42,15 +42,17 @@ namespace
 
     const auto direccionHostil = juce::String ("https://www.quorvel.example/descargas/img/hostil.jpg");
 
-    // The processor time a catalog of 100,000 plugins may take to show is the optimised program's:
-    // checked by a sanitizer or debug build, the catalog is read many times slower (over two minutes
-    // under ThreadSanitizer), so there the bound only catches a hang, while the window must answer
-    // as fast all the same. Processor time, which other work on the machine leaves as it is, where
-    // the wall clock would stretch with it.
+    // A catalog of 100,000 plugins shows within ten seconds of processor time in the optimised
+    // program: processor time, which other work on the machine leaves as it is, where the wall clock
+    // would stretch with it. A sanitizer or debug build reads a catalog many times slower (the whole
+    // one takes minutes under ThreadSanitizer) and there the bound only catches a hang: it reads a
+    // tenth of it, which shows as well whether the window answers while it reads.
    #if defined (QUORVEL_CON_ASAN) || defined (QUORVEL_CON_TSAN) || ! defined (NDEBUG)
-    constexpr double segundosCienMil = 900.0;
+    constexpr int pluginsDelCatalogoEnorme = 10000;
+    constexpr double segundosCatalogoEnorme = 300.0;
    #else
-    constexpr double segundosCienMil = 10.0;
+    constexpr int pluginsDelCatalogoEnorme = 100000;
+    constexpr double segundosCatalogoEnorme = 10.0;
    #endif
 }
 
@@ -161,11 +163,11 @@ TEST_F (Respuesta, CerrarMientrasSeDecodificaNoEsperaNiRecuerdaUnFallo)
     EXPECT_FALSE (foto::falloGuardado (archivo)) << "a decoding cut short says nothing about the picture";
 }
 
-TEST_F (Respuesta, CienMilPluginsNoFrenanLaVentana)
+TEST_F (Respuesta, UnCatalogoEnormeNoFrenaLaVentana)
 {
     std::vector<PluginPrueba> lista;
 
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < pluginsDelCatalogoEnorme; ++i)
         lista.push_back ({ "P" + juce::String (i), "2.0" });
 
     escribirCatalogo (catalogo, lista);
@@ -177,26 +179,28 @@ TEST_F (Respuesta, CienMilPluginsNoFrenanLaVentana)
     AccesoVentana v (*ventana);
     ASSERT_TRUE (v.esperarReposo());
     const auto trabajando = segundosDesde (inicio);
-    EXPECT_LT (segundosProcesador, segundosCienMil);
+    EXPECT_LT (segundosProcesador, segundosCatalogoEnorme);
     const auto esperaLeyendo = latido.maximoMs();
 
     // Scrolling far down makes only the cards of that place.
+    const auto fila = pluginsDelCatalogoEnorme / 5;
+    const auto primero = "P" + juce::String (3 * fila);
     latido.reiniciar();
-    v.visor().setViewPosition (0, 20000 * 364);
+    v.visor().setViewPosition (0, fila * 364);
     dejarCorrer (50);
     ASSERT_EQ (v.tarjetas().size(), 6);
-    EXPECT_EQ (v.tarjetas()[0]->mostrado().nombre, "P60000");
-    EXPECT_EQ (v.tarjetas()[0]->getY(), 20000 * 364);
+    EXPECT_EQ (v.tarjetas()[0]->mostrado().nombre, primero);
+    EXPECT_EQ (v.tarjetas()[0]->getY(), fila * 364);
     EXPECT_EQ (v.lista().getNumChildComponents(), 6);
 
     // A refresh (a notice, a language switch) costs what the view shows.
     v.idioma().triggerClick();
     dejarCorrer (50);
-    EXPECT_EQ (v.tarjetas()[0]->mostrado().nombre, "P60000");
+    EXPECT_EQ (v.tarjetas()[0]->mostrado().nombre, primero);
     const auto esperaMoviendo = latido.maximoMs();
     const auto limite = limiteDeEspera (trabajando);
     EXPECT_LT (esperaLeyendo, limite) << "while the catalog is read";
     EXPECT_LT (esperaMoviendo, limite) << "while the view moves and the cards are refreshed";
-    std::printf ("100000 plugins: cards after %.2f s (%.2f s of processor time), longest unanswered moment %.1f ms\n",
+    std::printf ("%d plugins: cards after %.2f s (%.2f s of processor time), longest unanswered moment %.1f ms\n", pluginsDelCatalogoEnorme,
                  segundos, segundosProcesador, esperaLeyendo);
 }
