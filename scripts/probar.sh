@@ -3,7 +3,10 @@
 # executable beside it; with clang, AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
 # included; with ThreadSanitizer) and runs the whole test suite in each build, runs every fuzz target
 # for a while, and opens the demo as the README's first command does. Every build compiles through
-# the clone's compiler cache (scripts/cache-compilacion.sh). Each phase's time goes to the output.
+# the clone's compiler cache (scripts/cache-compilacion.sh). On two processors the run would spend
+# most of its time with one of them waiting, so the work that does not depend on the phase at hand
+# runs beside it: the next build compiles while a build's tests run. Each phase's time goes to the
+# output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +19,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 
 # The optimised build's tests run, where the machine allows it, with the loopback as the only
 # network and a name server that never answers: nothing may wait for the internet. Every build's
-# window tests get an X server whose sockets no other process on the machine can reach.
+# window tests get X servers whose sockets no other process on the machine can reach.
 aislado=()
 if [ "$(id -u)" = 0 ] && unshare --net --mount true 2> /dev/null; then
     aislado=(bash scripts/sin-red.sh)
@@ -24,30 +27,69 @@ fi
 
 fase() { echo "== $1: ${SECONDS}s since the start"; }
 
-for arbol in build-pruebas build-san build-tsan; do
-    fase "configuring $arbol"
-    case $arbol in
-        build-pruebas) bash scripts/configurar-pruebas.sh "$arbol" Release -DQUORVEL_SANITIZERS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ;;
-        build-san)     bash scripts/configurar-san.sh "$arbol" ;;
-        build-tsan)    bash scripts/configurar-pruebas.sh "$arbol" RelWithDebInfo -DQUORVEL_TSAN=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ;;
-    esac
-    cmake --build "$arbol"
-    envoltura=(bash scripts/x-propio.sh)
+# Work beside the phase at hand: `aparte NAME COMMAND...` starts it with its output in a log, and
+# `esperar NAME` waits for it, says how it ended and, when it failed, shows the log's end and stops.
+registros=$(mktemp -d)
+declare -A trabajos
+trap 'kill $(jobs -p) 2> /dev/null || true; rm -rf "$registros"' EXIT
 
-    if [ $arbol = build-pruebas ]; then
-        envoltura=("${aislado[@]}" "${envoltura[@]}")
-        # The release executable and the minimal Debian 12 system its tests start it in, made here:
-        # the tests run without a network.
-        fase "release build beside $arbol"
-        bash scripts/publicacion-pruebas.sh build-pruebas -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+aparte() {
+    local nombre=$1
+    shift
+    "$@" > "$registros/$nombre.log" 2>&1 &
+    trabajos[$nombre]=$!
+}
+
+esperar() {
+    local nombre=$1 estado=0
+    wait "${trabajos[$nombre]}" || estado=$?
+    fase "$nombre done"
+
+    if [ $estado != 0 ]; then
+        tail -n 80 "$registros/$nombre.log"
+        echo "$nombre failed (exit code $estado)" >&2
+        exit $estado
     fi
+}
 
+construir() {
+    case $1 in
+        build-san)  bash scripts/configurar-san.sh "$1" ;;
+        build-tsan) bash scripts/configurar-tsan.sh "$1" ;;
+    esac
+    cmake --build "$1"
+}
+
+probar() {
+    local arbol=$1
+    shift
     fase "tests of $arbol"
-    "${envoltura[@]}" ctest --test-dir "$arbol" --output-on-failure --no-tests=error -j 2
-done
+    "$@" bash scripts/x-propio.sh ctest --test-dir "$arbol" --output-on-failure --no-tests=error -j 3
+}
 
-fase "fuzz targets"
-bash scripts/fuzz.sh 30
+fase "configuring build-pruebas"
+bash scripts/configurar-pruebas.sh build-pruebas Release -DQUORVEL_SANITIZERS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# The minimal Debian 12 system that the release executable's tests start it in is fetched from the
+# archive while the build compiles: the tests run without a network.
+aparte "minimal Debian 12 system" bash scripts/raiz-minima.sh build-pruebas/raiz-minima
+cmake --build build-pruebas
+esperar "minimal Debian 12 system"
+fase "release build beside build-pruebas"
+bash scripts/publicacion-pruebas.sh build-pruebas -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+
+aparte build-san construir build-san
+probar build-pruebas "${aislado[@]}"
+esperar build-san
+
+aparte build-tsan construir build-tsan
+probar build-san
+esperar build-tsan
+
+# The fuzz targets run for a fixed time, beside the last tests: on a busy machine they try fewer inputs.
+aparte "fuzz targets" bash scripts/fuzz.sh 30
+probar build-tsan
+esperar "fuzz targets"
+cat "$registros/fuzz targets.log"
 
 # The README's first command, as a new user runs it: it builds the program in build/ and opens the
 # demo, on a display of its own.
