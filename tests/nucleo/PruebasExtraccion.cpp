@@ -177,7 +177,9 @@ TEST_F (Extraccion, LosArchivosComoLosHacenLasHerramientasSeExtraen)
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
 
         if (caso.mensaje.isNotEmpty())
+        {
             EXPECT_FALSE (destino.exists()) << "refused before anything is unpacked";
+        }
 
         if (caso.esperado.isNotEmpty())
         {
