@@ -50,7 +50,8 @@ namespace
     }
 
     // Reads every entry's header: an archive without entries is damaged, one with an encrypted entry
-    // or one packed in a method that cannot be read is refused, and the bytes every entry declares must fit the free space of the folder's disk.
+    // or one packed in a method that cannot be read is refused, and the bytes every entry declares
+    // must fit the free space of the folder's disk.
     juce::Result revisar (const Origen& origen, const juce::File& carpeta)
     {
         const auto lector = origen.abrir();
