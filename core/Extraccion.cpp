@@ -31,6 +31,14 @@ namespace
         juce::Result danado() const { return juce::Result::fail (juce::String::fromUTF8 ("Zip dañado: ") + nombre); }
     };
 
+    // Deflate64, which 7-Zip writes when asked and Windows for large files, is a method libarchive
+    // cannot inflate; it names an entry's method in the format's name while the entry is read.
+    bool usaDeflate64 (archive* lector)
+    {
+        const auto* formato = archive_format_name (lector);
+        return formato != nullptr && juce::String (formato).endsWith ("(deflation-64-bit)");
+    }
+
     juce::String texto (const std::vector<std::string>& piezas, size_t n)
     {
         juce::StringArray t;
@@ -42,7 +50,8 @@ namespace
     }
 
     // Reads every entry's header: an archive without entries is damaged, one with an encrypted entry
-    // is refused, and the bytes every entry declares must fit the free space of the folder's disk.
+    // or one packed in a method that cannot be read is refused, and the bytes every entry declares
+    // must fit the free space of the folder's disk.
     juce::Result revisar (const Origen& origen, const juce::File& carpeta)
     {
         const auto lector = origen.abrir();
@@ -59,6 +68,10 @@ namespace
         {
             if (archive_entry_is_encrypted (entrada))
                 return juce::Result::fail (juce::String::fromUTF8 ("El zip está cifrado: ") + origen.nombre);
+
+            if (usaDeflate64 (lector.get()))
+                return juce::Result::fail (juce::String::fromUTF8 ("El zip usa un método de compresión que no se puede leer (Deflate64): ")
+                                           + origen.nombre);
 
             ++entradas;
 
@@ -94,12 +107,12 @@ namespace
                 return origen.danado();
 
             if (::mkdir (carpeta.getFullPathName().toRawUTF8(), S_IRWXU) != 0)
-                return juce::Result::fail ("Failed to create directory: " + carpeta.getFullPathName());
+                return noSeCrea (carpeta.getFullPathName());
 
             raiz = Descriptor (::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
             if (! raiz.valido())
-                return juce::Result::fail ("Failed to create directory: " + carpeta.getFullPathName());
+                return noSeCrea (carpeta.getFullPathName());
 
             archive_entry* entrada = nullptr;
             int r = ARCHIVE_OK;
@@ -119,15 +132,18 @@ namespace
         }
 
     private:
+        static juce::Result noSeCrea (const juce::String& ruta) { return juce::Result::fail ("No se puede crear " + ruta); }
+
         juce::Result extraerEntrada (archive* lector, archive_entry* entrada)
         {
-            const auto piezas = piezasDeEntrada (archive_entry_pathname (entrada));
+            const auto nombre = nombreDeEntrada (archive_entry_pathname (entrada));
+            const auto piezas = nombre ? piezasDeEntrada (nombre->c_str()) : std::nullopt;
 
             if (! piezas)
                 return origen.danado();
 
             if (archive_entry_hardlink (entrada) != nullptr || archive_entry_filetype (entrada) == AE_IFLNK)
-                return juce::Result::fail ("El zip trae un enlace: " + juce::String::fromUTF8 (archive_entry_pathname (entrada)));
+                return juce::Result::fail ("El zip trae un enlace: " + juce::String::fromUTF8 (nombre->c_str()));
 
             if (piezas->empty() || esDelFinder (texto (*piezas, piezas->size())))
                 return juce::Result::ok();
@@ -139,7 +155,7 @@ namespace
                 case AE_IFDIR:
                     return abrirCarpetas (*piezas, piezas->size(), modo).valido()
                                ? juce::Result::ok()
-                               : juce::Result::fail ("Failed to create directory: " + rutaDe (*piezas, piezas->size()));
+                               : noSeCrea (rutaDe (*piezas, piezas->size()));
 
                 case AE_IFREG:
                     return escribirArchivo (lector, entrada, *piezas, modo);
@@ -175,11 +191,11 @@ namespace
         juce::Result escribirArchivo (archive* lector, archive_entry* entrada, const std::vector<std::string>& piezas, mode_t modo)
         {
             const auto ruta = rutaDe (piezas, piezas.size());
-            const auto noSePuede = juce::Result::fail ("Failed to write to target file: " + ruta);
+            const auto noSePuede = juce::Result::fail ("No se puede escribir " + ruta);
             const auto dentro = abrirCarpetas (piezas, piezas.size() - 1, 0755);
 
             if (! dentro.valido())
-                return juce::Result::fail ("Failed to create directory: " + rutaDe (piezas, piezas.size() - 1));
+                return noSeCrea (rutaDe (piezas, piezas.size() - 1));
 
             Descriptor salida (::openat (dentro.fd, piezas.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                          modo | S_IRUSR | S_IWUSR));

@@ -7,6 +7,8 @@
 #include "Suma.h"
 #include "Versiones.h"
 
+#include <algorithm>
+
 namespace gestor
 {
 
@@ -61,6 +63,18 @@ namespace
         return juce::Result::ok();
     }
 
+    // Bundles of other names may come with the plugin's own, but not in its place: the plugin's
+    // installed version is read from its bundle. An archive with no bundle at all says so later.
+    juce::Result traeSuBundle (const juce::Array<juce::File>& bundles, const Plugin& p)
+    {
+        const auto suyo = p.bundle + ".vst3";
+
+        if (bundles.isEmpty() || std::any_of (bundles.begin(), bundles.end(), [&] (const juce::File& b) { return b.getFileName() == suyo; }))
+            return juce::Result::ok();
+
+        return juce::Result::fail ("El zip no trae " + suyo + ": " + p.archivo);
+    }
+
     // The catalog's size of an archive goes before the one its server announces.
     Avance avanceDe (const Plugin& p, const Instalacion& como)
     {
@@ -71,6 +85,12 @@ namespace
         {
             como.avance (recibidos, tamano > 0 ? tamano : anunciados);
         };
+    }
+
+    void anunciarInstalacion (const Plugin& p, const Instalacion& como)
+    {
+        if (como.instalando)
+            como.instalando (p.nombre);
     }
 
     // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id.
@@ -91,13 +111,27 @@ namespace
                 r.failed())
                 return r;
 
+            // The last report of a transfer comes up to a quarter of a second before its end.
+            if (como.avance)
+            {
+                const auto tamano = p.bytes > 0 ? p.bytes : archivo.getSize();
+                como.avance (tamano, tamano);
+            }
+
             if (auto r = comprobarSuma (suma, p.sha256, como.exigirSumas, p.archivo); r.failed())
                 return r;
+
+            anunciarInstalacion (p, como);
 
             if (auto r = extraerZip (archivo, carpeta, como.seguir); r.failed())
                 return r;
 
-            if (auto r = sinRepetidos (bundlesEn (carpeta)); r.failed())
+            const auto bundles = bundlesEn (carpeta);
+
+            if (auto r = sinRepetidos (bundles); r.failed())
+                return r;
+
+            if (auto r = traeSuBundle (bundles, p); r.failed())
                 return r;
 
             archivo.deleteFile();
@@ -145,9 +179,13 @@ namespace
         const auto vst3 = carpetaVst3().getLinkedTarget();
         limpiarRestos (vst3);
 
-        for (const auto& carpeta : desempacadas)
-            if (auto r = colocarBundles (carpeta, como, vst3); r.failed())
+        for (int i = 0; i < desempacadas.size(); ++i)
+        {
+            anunciarInstalacion (lista.getReference (i), como);
+
+            if (auto r = colocarBundles (desempacadas.getReference (i), como, vst3); r.failed())
                 return r;
+        }
 
         return juce::Result::ok();
     }

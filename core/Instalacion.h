@@ -22,8 +22,12 @@ struct Instalacion
     std::function<void (const juce::String&)> progreso;
 
     // Told the bytes received so far and the archive's size (the catalog's "bytes", else the length
-    // the server announced, else -1) while an archive downloads, at most four times a second.
+    // the server announced, else -1) while an archive downloads, at most four times a second, and
+    // that size as both once the whole archive has arrived.
     Avance avance;
+
+    // Told the plugin's name before its archive is unpacked and before its bundles are placed.
+    std::function<void (const juce::String&)> instalando;
 
     // Every archive must carry a sum (its catalog was signed); otherwise only those given are checked.
     bool exigirSumas = false;
@@ -45,8 +49,9 @@ juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 // válida: " + archivo, see exigirSumas) and unpacked first, and only when all of them are, every
 // ".vst3" bundle found in them (not one directly inside another bundle) is put into the VST3 folder,
 // replacing the one of its name whole. An archive with two bundles of the same folder name is
-// refused ("El zip trae dos veces " + that name) before anything is installed. The first failure
-// ends the work.
+// refused ("El zip trae dos veces " + that name) before anything is installed, and so is one with
+// bundles none of which is the plugin's own ("El zip no trae " + its bundle + ".vst3: " + the
+// archive), which would leave it not installed. The first failure ends the work.
 // Whatever happened, the work folder the job made is removed and the installed version of every
 // plugin of catalogo is read again.
 juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);

@@ -14,7 +14,7 @@ paquetes=(
     clang-14 libclang-rt-14-dev
     libglib2.0-bin desktop-file-utils
     hyperfine time libarchive-tools
-    python3 curl unzip zip locales openssl
+    python3 curl unzip zip 7zip locales openssl
     libjpeg-turbo-progs libimage-exiftool-perl
 )
 modulosJuce=/usr/share/juce/modules

@@ -198,6 +198,10 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
     como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
     como.progreso = [&descarga] (const juce::String& t) { descarga.empezar (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…")); };
     como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
+    como.instalando = [&descarga] (const juce::String& nombre)
+    {
+        descarga.empezar (texto ("Installing ", "Instalando ") + nombre + juce::String::fromUTF8 ("…"));
+    };
     como.exigirSumas = copia.firmado;
     como.seguir = [this] { return ! threadShouldExit(); };
     como.corte = &corte;

@@ -31,6 +31,17 @@ namespace
         return zip;
     }
 
+    // The archive with every name flagged as UTF-8, in both headers: the flag is bit 11 of the
+    // general purpose flags.
+    juce::MemoryBlock enUtf8 (juce::MemoryBlock zip)
+    {
+        for (size_t i = 0; i + 10 <= zip.getSize(); ++i)
+            if (zip[i] == 'P' && zip[i + 1] == 'K' && ((zip[i + 2] == 3 && zip[i + 3] == 4) || (zip[i + 2] == 1 && zip[i + 3] == 2)))
+                zip[i + (zip[i + 2] == 3 ? 7 : 9)] |= 0x08;
+
+        return zip;
+    }
+
     juce::MemoryBlock bomba()
     {
         std::vector<zips::Entrada> muchos;
@@ -68,13 +79,15 @@ std::vector<ZipHostil> zipsHostiles (const juce::File& fuera)
         { "sizes that disagree between the two headers", centralDistinto (zips::crear ({ zips::archivo ("c", "contenido") })), danado },
         { "a wrong CRC-32", zips::conCrcDeclarado (zips::crear ({ zips::archivo ("c", "contenido") }), 0, 0x12345678), danado },
         { "a name twice", zips::crear ({ zips::archivo ("a.txt", "1"), zips::archivo ("a.txt", "2") }),
-          [] (const juce::String&, const juce::File& carpeta) { return "Failed to write to target file: " + carpeta.getChildFile ("a.txt").getFullPathName(); } },
+          [] (const juce::String&, const juce::File& carpeta) { return "No se puede escribir " + carpeta.getChildFile ("a.txt").getFullPathName(); } },
         { "a file where a folder goes", zips::crear ({ zips::archivo ("a", "1"), zips::archivo ("a/b", "2") }),
-          [] (const juce::String&, const juce::File& carpeta) { return "Failed to create directory: " + carpeta.getChildFile ("a").getFullPathName(); } },
-        { "a name with an unfinished UTF-8 sequence", conBytesEnNombre (zips::crear ({ zips::archivo ("a@\"b", "x") }), { 0xe6 }), danado },
-        { "a name with a lone continuation byte", conBytesEnNombre (zips::crear ({ zips::archivo ("a@bcdefghijklmnop", "x") }), { 0x80 }), danado },
-        { "a name with an overlong UTF-8 sequence", conBytesEnNombre (zips::crear ({ zips::archivo ("a@@bcdefghijklmnop", "x") }), { 0xc1, 0x81 }), danado },
-        { "a name with an overlong zero", conBytesEnNombre (zips::crear ({ zips::archivo ("a@@bcdefghijklmnop", "x") }), { 0xc0, 0x80 }), danado },
+          [] (const juce::String&, const juce::File& carpeta) { return "No se puede crear " + carpeta.getChildFile ("a").getFullPathName(); } },
+        { "a UTF-8 name with an unfinished sequence", enUtf8 (conBytesEnNombre (zips::crear ({ zips::archivo ("a@\"b", "x") }), { 0xe6 })), danado },
+        { "a UTF-8 name with a lone continuation byte", enUtf8 (conBytesEnNombre (zips::crear ({ zips::archivo ("a@bcdefghijklmnop", "x") }), { 0x80 })), danado },
+        { "a UTF-8 name with an overlong sequence", enUtf8 (conBytesEnNombre (zips::crear ({ zips::archivo ("a@@bcdefghijklmnop", "x") }), { 0xc1, 0x81 })), danado },
+        { "a UTF-8 name with an overlong zero", enUtf8 (conBytesEnNombre (zips::crear ({ zips::archivo ("a@@bcdefghijklmnop", "x") }), { 0xc0, 0x80 })), danado },
+        { "a code page 437 name with a control character", conBytesEnNombre (zips::crear ({ zips::archivo ("a@@b", "x") }), { 0x81, 0x07 }), danado },
+        { "a code page 437 name climbing out", conBytesEnNombre (zips::crear ({ zips::archivo ("@/../../fuera/x", "x") }), { 0x81 }), danado },
         { "a name 100 folders deep", zips::crear ({ zips::archivo (juce::String::repeatedString ("d/", 100) + "x", "x") }), danado },
         { "a cut central directory", juce::MemoryBlock (sano.getData(), sano.getSize() - 10), danado },
         { "an HTML page", juce::MemoryBlock ("<html>error</html>", 18), danado },

@@ -4,8 +4,9 @@
 #include <Zips.h>
 
 // Archives made by the tools that makers really use, from files on disk: python3's zipfile (which
-// flags non-ASCII names as UTF-8), Info-ZIP's zip, and the layout of the Finder, whose "__MACOSX"
-// folder holds an AppleDouble "._" file for every file and folder of the real content.
+// flags non-ASCII names as UTF-8), Info-ZIP's zip, 7-Zip, the layout of the Finder, whose "__MACOSX"
+// folder holds an AppleDouble "._" file for every file and folder of the real content, and the names
+// of Windows' own zip writer.
 namespace reales
 {
 
@@ -69,11 +70,43 @@ inline bool comoElFinder (const juce::File& carpeta, const juce::String& raiz, c
         + appleDouble() + ")\n"
         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
         "    for parte in ([sombra, real] if sombra_primero else [real, sombra]):\n"
-        "        parte(z)\n";
+        "        parte(z)\n"
+        "    for base, carpetas, archivos in os.walk(raiz):\n"
+        "        z.writestr(prefijo + base + '/.DS_Store', b'\\x00\\x00\\x00\\x01Bud1' + bytes(24))\n";
 
     return ejecutar ({ "python3", "-c", "import os, sys, zipfile\n" + guion, destino.getFullPathName(), raiz, prefijo,
                        sombraPrimero ? "1" : "0" },
                      carpeta);
+}
+
+// The files under carpeta at the paths of `rutas` zipped as Windows' own zip writer does: a name
+// that is not ASCII stored in code page 437, without the UTF-8 flag, from a FAT system.
+inline bool comoWindows (const juce::File& carpeta, const juce::StringArray& rutas, const juce::File& destino)
+{
+    const auto guion = juce::String (
+        "class Dos(zipfile.ZipInfo):\n"
+        "    def _encodeFilenameFlags(self):\n"
+        "        return self.filename.encode('cp437'), self.flag_bits & ~0x800\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for r in sys.argv[2:]:\n"
+        "        i = Dos(r, (2020, 1, 1, 0, 0, 0))\n"
+        "        i.create_system = 0\n"
+        "        i.compress_type = zipfile.ZIP_DEFLATED\n"
+        "        z.writestr(i, open(r, 'rb').read())\n");
+
+    juce::StringArray linea { "python3", "-c", "import os, sys, zipfile\n" + guion, destino.getFullPathName() };
+    linea.addArray (rutas);
+    return ejecutar (linea, carpeta);
+}
+
+// The files and folders at the paths of `rutas` under carpeta zipped by 7-Zip in Deflate64, as it
+// does when asked to and Windows' Explorer does for large files. 7-Zip stores a file that deflating
+// would not shrink: one at least must be compressible.
+inline bool enDeflate64 (const juce::File& carpeta, const juce::StringArray& rutas, const juce::File& destino)
+{
+    juce::StringArray linea { "7zz", "a", "-bd", "-bso0", "-tzip", "-mm=Deflate64", destino.getFullPathName() };
+    linea.addArray (rutas);
+    return ejecutar (linea, carpeta);
 }
 
 } // namespace reales

@@ -137,18 +137,23 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
     auto v = abrir (servidor.direccion ("cat/catalogo.json"));
     v.boton (0).onClick();
 
-    // Every notice shown during the download, with what the window's foot showed for it.
+    // Every notice shown during the download, with what the window's foot showed for it, and whether
+    // the unpacking that follows it was told.
     const auto base = juce::String::fromUTF8 ("Downloading P0 (1/1)…");
     juce::StringArray avisos;
     std::vector<juce::Image> pies;
+    bool instalando = false;
 
     EXPECT_TRUE (esperarHasta ([&]
     {
         if (v.aviso().startsWith (base) && ! avisos.contains (v.aviso()))
         {
+            EXPECT_FALSE (instalando) << "a download notice after the installation's: " << v.aviso();
             avisos.add (v.aviso());
             pies.push_back (ventana->createComponentSnapshot (ventana->getLocalBounds().removeFromBottom (34)));
         }
+
+        instalando = instalando || v.aviso() == juce::String::fromUTF8 ("Installing P0…");
 
         return ! v.ocupada();
     }, 300000)) << "ten seconds of download, which a sanitized build on a busy machine stretches to minutes";
@@ -174,6 +179,7 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
         EXPECT_GT (porcentajes[i], porcentajes[i - 1]);
 
     EXPECT_LE (porcentajes.getLast(), 100);
+    EXPECT_TRUE (instalando) << "50 MB take a while to unpack, and the notice says so";
 
     // What was painted differs between notices.
     for (size_t i = 1; i < pies.size(); ++i)

@@ -3,6 +3,7 @@
 #include <Extraccion.h>
 #include <Hogar.h>
 #include <Disco.h>
+#include <Nombres.h>
 #include <ZipsHostiles.h>
 #include <ZipsReales.h>
 #include <gtest/gtest.h>
@@ -143,6 +144,20 @@ TEST_F (Extraccion, LosArchivosComoLosHacenLasHerramientasSeExtraen)
         { "Zip64 from zip -fz",
           [&] { return reales::ejecutar ({ "zip", "-q", "-r", "-fz", archivo.getFullPathName(), "Raz.vst3" }, fuente); },
           {}, "Raz.vst3/Contents/x86_64-linux/Raz.so" },
+        { "Info-ZIP's zip, UTF-8 names without the flag",
+          [&] { return reales::ejecutar ({ "zip", "-q", archivo.getFullPathName(), juce::String::fromUTF8 ("Ñandú.txt") }, fuente); },
+          {}, juce::String::fromUTF8 ("Ñandú.txt") },
+        { "Windows' zip writer, a code page 437 name",
+          [&] { return reales::comoWindows (fuente, { juce::String::fromUTF8 ("Ñandú.txt"), "Raz.vst3/Contents/Info.plist" }, archivo); },
+          {}, juce::String::fromUTF8 ("Ñandú.txt") },
+        { "7-Zip's Deflate64",
+          [&]
+          {
+              // 7-Zip stores an entry that deflating would not shrink.
+              return fuente.getChildFile ("Raz.vst3/Contents/Resources/texto.txt").replaceWithText (juce::String::repeatedString ("la ", 10000))
+                     && reales::enDeflate64 (fuente, { "Raz.vst3" }, archivo);
+          },
+          juce::String::fromUTF8 ("El zip usa un método de compresión que no se puede leer (Deflate64): a.zip"), {} },
         { "encrypted by zip -P",
           [&] { return reales::ejecutar ({ "zip", "-q", "-P", "clave", archivo.getFullPathName(), "Raz.vst3/Contents/Resources/moduleinfo.json" }, fuente); },
           juce::String::fromUTF8 ("El zip está cifrado: a.zip"), {} },
@@ -160,6 +175,11 @@ TEST_F (Extraccion, LosArchivosComoLosHacenLasHerramientasSeExtraen)
 
         const auto r = gestor::extraerZip (archivo, destino);
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
+
+        if (caso.mensaje.isNotEmpty())
+        {
+            EXPECT_FALSE (destino.exists()) << "refused before anything is unpacked";
+        }
 
         if (caso.esperado.isNotEmpty())
         {
@@ -196,6 +216,10 @@ TEST_F (Extraccion, LaSombraDelFinderSeReconocePorSusPiezas)
         { "__MACOSXj/k.txt", true },
         { "l/__MACOSX.txt", true },
         { "._m/n.txt", true },
+        { ".DS_Store", false },
+        { "o/.DS_Store", false },
+        { "p/.DS_Store.txt", true },
+        { "q/DS_Store", true },
     };
 
     std::vector<zips::Entrada> entradas;
@@ -207,6 +231,28 @@ TEST_F (Extraccion, LaSombraDelFinderSeReconocePorSusPiezas)
 
     for (const auto& caso : casos)
         EXPECT_EQ (destino.getChildFile (caso.nombre).existsAsFile(), caso.sale) << caso.nombre;
+}
+
+TEST_F (Extraccion, LosNombresSinMarcaDeUtf8SeLeenEnLaPaginaDeCodigos437)
+{
+    const struct
+    {
+        const char* bytes;
+        std::optional<std::string> nombre;
+    } casos[] = {
+        { "Raz.vst3/Contents/Info.plist", "Raz.vst3/Contents/Info.plist" },
+        { "\xc3\x91" "and\xc3\xba.txt", "\xc3\x91" "and\xc3\xba.txt" },
+        { "\xa5" "and\xa3.txt", "\xc3\x91" "and\xc3\xba.txt" },
+        { "Caf\x82\\L\x82\x82me.txt", "Caf\xc3\xa9\\L\xc3\xa9\xc3\xa9me.txt" },
+        { "\x80\x9e\xe1\xff", "\xc3\x87\xe2\x82\xa7\xc3\x9f\xc2\xa0" },
+        { "\xb0\xc5\xdb\xea\xfd", "\xe2\x96\x91\xe2\x94\xbc\xe2\x96\x88\xce\xa9\xc2\xb2" },
+        { "a\x81\x07" "b", std::nullopt },
+        { "a\x81\tb", std::nullopt },
+        { "a\x81\x7f", std::nullopt },
+    };
+
+    for (const auto& caso : casos)
+        EXPECT_EQ (gestor::nombreDeEntrada (caso.bytes), caso.nombre) << caso.bytes;
 }
 
 TEST_F (Extraccion, UnArchivoEnormeQueNoEsZipFallaSinLeerseEntero)

@@ -161,6 +161,96 @@ TEST_F (Instalacion, DosBundlesDelMismoNombreSeRechazanSinTocarNada)
     EXPECT_FALSE (como.carpetaTrabajo.exists());
 }
 
+TEST_F (Instalacion, UnZipSinElBundleDelCatalogoSeRechazaAntesDeColocarNada)
+{
+    publicar ("eco-linux.zip", zips::crear (zips::bundle ("Eco", "2.0")));
+    ASSERT_TRUE (vst3.getChildFile ("again.vst3/Contents/Info.plist").create().wasOk());
+    const auto antes = huella (vst3);
+
+    struct Caso { const char* nombre; std::vector<zips::Entrada> entradas; };
+    const std::vector<Caso> casos {
+        { "the bundle's name in other capitals", zips::bundle ("AGain", "2.0") },
+        { "another bundle", zips::bundle ("Otro", "2.0") },
+        { "the bundle in a folder, in other capitals", zips::bundle ("AGAIN", "2.0", "again/") },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        publicar ("again-linux.zip", zips::crear (caso.entradas));
+
+        EXPECT_EQ (instalar ({ plugin ("eco", "Eco"), plugin ("again", "again") }).getErrorMessage(),
+                   "El zip no trae again.vst3: again-linux.zip");
+        EXPECT_EQ (huella (vst3), antes) << "not even the bundle of the archive before it is placed";
+        EXPECT_FALSE (como.carpetaTrabajo.exists());
+    }
+
+    // Its own bundle brings the others along.
+    auto entradas = zips::bundle ("again", "2.0");
+
+    for (const auto& e : zips::bundle ("AGainExtra", "2.0"))
+        entradas.push_back (e);
+
+    publicar ("again-linux.zip", zips::crear (entradas));
+    ASSERT_TRUE (instalar ({ plugin ("again", "again") }).wasOk());
+    EXPECT_EQ (gestor::versionInstalada ("again"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("AGainExtra"), "2.0");
+}
+
+TEST_F (Instalacion, LaDescargaAcabaEnElCienPorCienYLuegoSeAnunciaLaInstalacion)
+{
+    const auto raz = zips::crear (zips::bundle ("Raz", "2.0"));
+    const auto eco = zips::crear (zips::bundle ("Eco", "1.0"));
+    publicar ("raz-linux.zip", raz);
+    publicar ("eco-linux.zip", eco);
+
+    juce::StringArray sucesos;
+    como.progreso = [&] (const juce::String& t) { sucesos.add ("descargando " + t); };
+    como.avance = [&] (juce::int64 recibidos, juce::int64 total) { sucesos.add ("avance " + juce::String (recibidos) + "/" + juce::String (total)); };
+    como.instalando = [&] (const juce::String& nombre) { sucesos.add ("instalando " + nombre); };
+
+    ASSERT_TRUE (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco") }).wasOk());
+
+    const auto entero = [] (const juce::MemoryBlock& zip) { return "avance " + juce::String ((juce::int64) zip.getSize()) + "/" + juce::String ((juce::int64) zip.getSize()); };
+    const auto primero = sucesos.indexOf ("instalando RAZ");
+    const auto segundo = sucesos.indexOf ("instalando ECO");
+    ASSERT_GT (primero, 0) << sucesos.joinIntoString (" | ");
+    ASSERT_GT (segundo, 0) << sucesos.joinIntoString (" | ");
+    EXPECT_EQ (sucesos[primero - 1], entero (raz)) << sucesos.joinIntoString (" | ");
+    EXPECT_EQ (sucesos[segundo - 1], entero (eco)) << sucesos.joinIntoString (" | ");
+
+    juce::StringArray sinAvance;
+
+    for (const auto& s : sucesos)
+        if (! s.startsWith ("avance "))
+            sinAvance.add (s);
+
+    // Unpacked after each download, placed once both are in.
+    EXPECT_EQ (sinAvance, juce::StringArray ({ "descargando RAZ (1/2)", "instalando RAZ", "descargando ECO (2/2)", "instalando ECO",
+                                               "instalando RAZ", "instalando ECO" }));
+}
+
+TEST_F (Instalacion, UnZipDeWindowsConNombresEnLaPaginaDeCodigos437SeInstala)
+{
+    const auto fuente = sitio.carpeta.getChildFile ("fuente");
+    auto entradas = zips::bundle ("Raz", "2.0");
+    entradas.push_back (zips::archivo (juce::String::fromUTF8 ("Raz.vst3/Contents/Resources/Léeme.txt"), juce::String::fromUTF8 ("¡Hola!")));
+    reales::escribir (fuente, entradas);
+
+    juce::StringArray rutas;
+
+    for (const auto& e : entradas)
+        rutas.add (e.nombre);
+
+    const auto archivo = sitio.carpeta.getChildFile ("descargas/raz-linux.zip");
+    ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (reales::comoWindows (fuente, rutas, archivo));
+
+    ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
+    EXPECT_EQ (vst3.getChildFile (juce::String::fromUTF8 ("Raz.vst3/Contents/Resources/Léeme.txt")).loadFileAsString(), juce::String::fromUTF8 ("¡Hola!"));
+    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+}
+
 TEST_F (Instalacion, ElAvanceCuentaConElTamanoDelCatalogoYSiNoConElDelServidor)
 {
     const auto relleno = bytesAlAzar (3 << 20, 3);

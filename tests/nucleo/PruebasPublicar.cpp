@@ -7,6 +7,7 @@
 #include <Proceso.h>
 #include <Suma.h>
 #include <Zips.h>
+#include <ZipsReales.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -160,6 +161,16 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
               guardar ("Raz-linux.zip", zips::crear (entradas));
           },
           { "raz: Raz-linux.zip trae Eco.vst3, Raz.vst3, no Raz.vst3" } },
+        { "an archive in Deflate64", [&]
+          {
+              const juce::File fuente ("~/fuente-deflate64");
+              reales::escribir (fuente, zips::bundle ("Eco", "1.0"));
+              ASSERT_TRUE (fuente.getChildFile ("Eco.vst3/Contents/Resources/texto.txt").replaceWithText (juce::String::repeatedString ("la ", 10000)));
+              ASSERT_TRUE (carpeta.getChildFile ("Eco-linux.zip").deleteFile());
+              ASSERT_TRUE (reales::enDeflate64 (fuente, { "Eco.vst3" }, carpeta.getChildFile ("Eco-linux.zip")));
+              fuente.deleteRecursively();
+          },
+          { juce::String::fromUTF8 ("eco: Eco-linux.zip: El zip usa un método de compresión que no se puede leer (Deflate64): Eco-linux.zip") } },
         { "a missing archive", [&] { ASSERT_TRUE (carpeta.getChildFile ("Eco-linux.zip").deleteFile()); },
           { "eco: falta Eco-linux.zip en " + carpeta.getFullPathName() } },
         { "an http picture and a damaged archive", [&]
