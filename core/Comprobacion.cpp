@@ -49,37 +49,6 @@ namespace
         return apertura.flujo != nullptr && apertura.estado == 200 ? leerBytes (*apertura.flujo, limite) : juce::MemoryBlock();
     }
 
-    // Only a regular file is read: a pipe or a device named as the catalog would keep the check
-    // waiting for ever. It is opened without waiting and looked at once open, so nothing else can
-    // take its place in between.
-    juce::String leerArchivo (const juce::File& archivo)
-    {
-        Descriptor entrada (::open (archivo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat st {};
-
-        if (! entrada.valido() || ::fstat (entrada.fd, &st) != 0 || ! S_ISREG (st.st_mode))
-            return {};
-
-        juce::MemoryBlock texto;
-        std::vector<char> bloque ((size_t) 1 << 16);
-
-        for (;;)
-        {
-            const auto leidos = ::read (entrada.fd, bloque.data(), bloque.size());
-
-            if (leidos < 0 && errno == EINTR)
-                continue;
-
-            if (leidos < 0 || texto.getSize() + (size_t) leidos > (size_t) tamanoMaximoCatalogo)
-                return {};
-
-            if (leidos == 0)
-                return textoSano (texto.getData(), texto.getSize());
-
-            texto.append (bloque.data(), (size_t) leidos);
-        }
-    }
-
     // A catalog from the web may only name pictures on the web: a file address in it would copy
     // any file the user can read into the picture cache.
     bool imagenPermitida (const juce::String& origen, const juce::String& imagen)
@@ -136,16 +105,48 @@ juce::File archivoDeCatalogo (const juce::String& origen)
     return juce::File::getCurrentWorkingDirectory().getChildFile (origen);
 }
 
+// It is opened without waiting and looked at once open, so nothing else can take its place in
+// between.
+juce::String leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace)
+{
+    const auto banderas = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (seguirEnlace ? 0 : O_NOFOLLOW);
+    Descriptor entrada (::open (archivo.getFullPathName().toRawUTF8(), banderas));
+    struct stat st {};
+
+    if (! entrada.valido() || ::fstat (entrada.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        return {};
+
+    juce::MemoryBlock texto;
+    std::vector<char> bloque ((size_t) 1 << 16);
+
+    for (;;)
+    {
+        const auto leidos = ::read (entrada.fd, bloque.data(), bloque.size());
+
+        if (leidos < 0 && errno == EINTR)
+            continue;
+
+        if (leidos < 0 || texto.getSize() + (size_t) leidos > (size_t) tamanoMaximoCatalogo)
+            return {};
+
+        if (leidos == 0)
+            return textoSano (texto.getData(), texto.getSize());
+
+        texto.append (bloque.data(), (size_t) leidos);
+    }
+}
+
 juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte)
 {
     if (! origen.startsWith ("http"))
-        return leerArchivo (archivoDeCatalogo (origen));
+        return leerArchivoCatalogo (archivoDeCatalogo (origen), true);
 
     auto apertura = abrir (juce::URL (origen), corte);
     return apertura.flujo != nullptr ? leerAcotado (*apertura.flujo) : juce::String();
 }
 
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza)
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
+                                juce::String* textoAceptado)
 {
     const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
     juce::String texto;
@@ -183,6 +184,10 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
     }
 
     catalogo = nuevo;
+
+    if (textoAceptado != nullptr)
+        *textoAceptado = texto;
+
     return juce::Result::ok();
 }
 

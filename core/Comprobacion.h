@@ -12,6 +12,11 @@ constexpr int tamanoMaximoCatalogo = 64 * 1024 * 1024;
 // The file that a catalog origin not starting with "http" names, taken from the working folder.
 juce::File archivoDeCatalogo (const juce::String& origen);
 
+// The text of the regular file archivo, up to tamanoMaximoCatalogo; empty for anything else (a pipe
+// or a device named as the catalog would keep the reader waiting for ever), and for a symbolic link
+// unless seguirEnlace.
+juce::String leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace);
+
 // The catalog text from an address starting with "http" or from a local file; empty when nothing
 // could be read, or more than tamanoMaximoCatalogo. The status of a web answer is not looked at.
 // Of a local file only a regular file is read.
@@ -33,8 +38,10 @@ struct Confianza
 // ("Firma no válida: " + origen, "Catálogo antiguo: " + publicado, "Catálogo caducado: " + caduca),
 // or when corte ends the check (cancelado(); corte is asked between pictures, and ends any wait on the network).
 // A local file is the user's own choice and is never asked for a signature. On success a signed
-// catalog has firmado set, and its publicado is the one to remember for origen.
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {});
+// catalog has firmado set, and its publicado is the one to remember for origen; textoAceptado, when
+// given, receives the catalog's own text, as it arrived.
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {},
+                                juce::String* textoAceptado = nullptr);
 
 // The failure of a check of origen that found no catalog at all (nothing arrived, or no JSON), as
 // opposed to one it refused: comprobarCatalogo (origen, ...) == catalogoIlegible (origen).

@@ -5,6 +5,7 @@
 #include "Medidas.h"
 #include "Paleta.h"
 #include <Autoactualizacion.h>
+#include <CatalogoGuardado.h>
 #include <Comprobacion.h>
 #include <Instalacion.h>
 #include <Programa.h>
@@ -76,6 +77,10 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     const auto ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     ejecutable.getSiblingFile (ejecutable.getFileName() + ".old").deleteRecursively (false);
 
+    // The plugins of the last catalog accepted from the same origin show at once, before any
+    // network answer, and stay when this start's check fails.
+    ponerCatalogo (gestor::catalogoGuardadoDe (origenCatalogo));
+
     addListener (&corte);
     setSize (1100, 760);
     cargar();
@@ -107,12 +112,18 @@ juce::String Ventana::claveDelPublicado() const
 
 void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
 {
+    if (! aceptado)
+        return;
+
     // The catalog is copied here, on the message thread, where it changes.
     empezar ([this, plugins, copia = catalogo] { instalarEnSegundoPlano (plugins, copia); });
 }
 
 void Ventana::autoactualizar()
 {
+    if (! aceptado)
+        return;
+
     empezar ([this, copia = catalogo] { autoactualizarEnSegundoPlano (copia); });
 }
 
@@ -165,8 +176,10 @@ void Ventana::comprobar (const juce::String& ultimoPublicado)
     aviso (texto ("Checking versions…", "Comprobando versiones…"), false);
 
     gestor::Catalogo nuevo;
+    juce::String textoAceptado;
 
-    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }); r.failed())
+    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }, &textoAceptado);
+        r.failed())
     {
         if (corte.cortado())
             return;
@@ -181,6 +194,10 @@ void Ventana::comprobar (const juce::String& ultimoPublicado)
             aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + gestor::archivoDeCatalogo (origenCatalogo).getFullPathName(), true);
         return;
     }
+
+    // Kept for the next start before it shows, as its publication time is; one that cannot be kept
+    // only leaves that start showing less.
+    gestor::guardarCatalogo (origenCatalogo, textoAceptado);
 
     juce::MessageManager::callAsync ([p = punteroSeguro, nuevo = std::move (nuevo)]() mutable
     {
@@ -269,6 +286,7 @@ void Ventana::ponerCatalogo (gestor::Catalogo nuevo)
 void Ventana::aplicar (gestor::Catalogo nuevo)
 {
     ponerCatalogo (std::move (nuevo));
+    aceptado = true;
 
     // Kept at once, and whole: the settings file is written beside itself and renamed into place.
     if (catalogo.firmado)
@@ -295,16 +313,17 @@ void Ventana::cambiarIdioma()
 void Ventana::refrescar()
 {
     const auto ocupado = isThreadRunning();
+    const auto inactivos = botonesInactivos();
 
     botonComprobar.setButtonText (texto ("CHECK", "COMPROBAR"));
     botonIdioma.setButtonText (ingles ? "ES" : "EN");
     botonIdioma.setTooltip (juce::String::fromUTF8 (ingles ? "Cambiar a español" : "Switch to English"));
     botonTodo.setButtonText (texto ("UPDATE ALL", "ACTUALIZAR TODO") + " (" + juce::String (pendientes) + ")");
-    botonTodo.setEnabled (pendientes > 0 && ! ocupado);
+    botonTodo.setEnabled (pendientes > 0 && ! inactivos);
     botonComprobar.setEnabled (! ocupado);
     botonGestor.setVisible (catalogo.archivoGestor.isNotEmpty()
                             && gestor::compararVersiones (gestor::versionPrograma, catalogo.versionGestor) < 0);
-    botonGestor.setEnabled (! ocupado);
+    botonGestor.setEnabled (! inactivos);
     botonGestor.setButtonText (texto ("NEW MANAGER ", "NUEVO GESTOR ") + catalogo.versionGestor);
 
     resized();
@@ -334,7 +353,12 @@ void Ventana::resized()
 
 void Ventana::mostrarTarjetas (bool rellenar)
 {
-    lista.mostrar (visor.getViewArea(), isThreadRunning(), rellenar);
+    lista.mostrar (visor.getViewArea(), botonesInactivos(), rellenar);
+}
+
+bool Ventana::botonesInactivos() const
+{
+    return isThreadRunning() || ! aceptado;
 }
 
 void Ventana::paint (juce::Graphics& g)

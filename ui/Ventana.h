@@ -24,7 +24,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Job starts; each is dropped silently while another job runs.
+    // Job starts; each is dropped silently while another job runs, and an install or a self-update
+    // also until this start's check has accepted a catalog.
     void cargar();
     void instalar (const juce::Array<gestor::Plugin>& plugins);
     void autoactualizar();
@@ -54,6 +55,11 @@ private:
     void cambiarIdioma();
     void mostrarTarjetas (bool rellenar);
 
+    // Whether the install and update buttons are off: while a job runs, and until this start's check
+    // has accepted a catalog, since one kept from an earlier start may since have expired or been
+    // withdrawn.
+    bool botonesInactivos() const;
+
     // Tells when what it shows of the card list moves or changes size.
     struct Visor : juce::Viewport
     {
@@ -73,6 +79,7 @@ private:
     Visor visor;
     gestor::Catalogo catalogo;
     int pendientes = 0;   // outdated plugins of the catalog, counted when it arrives
+    bool aceptado = false;   // this start's check has accepted a catalog
     const juce::String origenCatalogo;
     const juce::String baseDescargas;
     ListaTarjetas lista;   // the cards of catalogo, which it reads where it is
