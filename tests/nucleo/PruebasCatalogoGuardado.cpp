@@ -17,7 +17,7 @@ protected:
         texto = R"({ "gestor": { "version": "1.2" }, "publicado": "2026-01-01T00:00:00Z",
             "plugins": [ { "id": "a", "nombre": "Alba", "sistemas": { "Linux": { "version": "2.0", "bundle": "A" } } },
                          { "id": "b", "nombre": "Bruma", "sistemas": { "Linux": { "version": "1.0", "bundle": "B" } } } ] })";
-        ASSERT_TRUE (sitio.carpeta.getChildFile ("catalogo.json").replaceWithText (texto));
+        ASSERT_TRUE (sitio.carpeta.getChildFile ("catalogo.json").replaceWithText (texto, false, false, "\n"));
         instalarA ("1.5");
     }
 
