@@ -12,10 +12,10 @@ constexpr int tamanoMaximoCatalogo = 64 * 1024 * 1024;
 // The file that a catalog origin not starting with "http" names, taken from the working folder.
 juce::File archivoDeCatalogo (const juce::String& origen);
 
-// The catalog text from an address starting with "http" or from a local file; empty when nothing
+// The catalog's bytes from an address starting with "http" or from a local file; none when nothing
 // could be read, or more than tamanoMaximoCatalogo. The status of a web answer is not looked at.
 // Of a local file only a regular file is read.
-juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte = nullptr);
+juce::MemoryBlock leerBytesCatalogo (const juce::String& origen, Corte* corte = nullptr);
 
 // What a catalog from the web must show before it is believed. With a key, its exact bytes must
 // carry a signature by that key in the file of its address + ".firma", and its "publicado" and
@@ -28,8 +28,9 @@ struct Confianza
 };
 
 // The whole catalog check: text, signature, parse, the plugins for "Linux" with their installed
-// versions, and every missing picture fetched into the cache. Fails when the text is not a JSON
-// object or array ("Catálogo ilegible: " + origen), when the catalog is refused as confianza says
+// versions, and every missing picture fetched into the cache. Fails when nothing arrived or it is
+// no JSON document at all ("Catálogo ilegible: " + origen), when analizarCatalogo refuses what
+// arrived ("Catálogo no válido (…): " + origen), when the catalog is refused as confianza says
 // ("Firma no válida: " + origen, "Catálogo antiguo: " + publicado, "Catálogo caducado: " + caduca),
 // or when corte ends the check (cancelado(); corte is asked between pictures, and ends any wait on the network).
 // A local file is the user's own choice and is never asked for a signature. On success a signed

@@ -470,6 +470,48 @@ TEST_F (VentanaPrueba, UnCatalogoLocalQueNoSePuedeLeerSeNombraSinQuedarseEsperan
     EXPECT_EQ (v.tarjetas().size(), 2);
 }
 
+TEST_F (VentanaPrueba, UnCatalogoMalEscritoSeNombraConSuLugarYConservaLasTarjetas)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    escribirCatalogo (catalogo, plugins (3));
+    const auto direccion = servidor.direccion ("cat/catalogo.json");
+    auto v = abrir (direccion);
+    ASSERT_EQ (v.tarjetas().size(), 3);
+
+    // The refusals are the program's failure texts, in Spanish whatever the window's language.
+    struct Caso { const char* que; std::string bytes; const char* aviso; };
+    const std::vector<Caso> casos {
+        { "a missing comma", "{ \"plugins\": [\n  { \"id\": \"a\" }\n  { \"id\": \"b\" } ] }", "línea 3, columna 3" },
+        { "a version as a number", R"({ "plugins": [ { "id": "raz", "sistemas": { "Linux": { "version": 1.10, "bundle": "Raz" } } } ] })",
+          "versión de raz sin comillas" },
+        { "Windows-1252", "{ \"plugins\": [], \"notas\": \"Caf\xe9\" }", "texto no UTF-8 en la línea 1, columna 31" },
+        { "an array", "[]", "una lista, no un objeto" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.que);
+        ASSERT_TRUE (catalogo.replaceWithData (caso.bytes.data(), caso.bytes.size()));
+        comprobarDeNuevo (v);
+        EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Catálogo no válido (") + juce::String::fromUTF8 (caso.aviso) + "): " + direccion);
+        EXPECT_TRUE (v.avisoError());
+        EXPECT_EQ (v.tarjetas().size(), 3);
+    }
+
+    // A local file is named by the path as it was given.
+    const auto ruta = catalogo.getParentDirectory().getFullPathName() + "/./catalogo.json";
+    ASSERT_TRUE (catalogo.replaceWithText ("{ \"plugins\": [\n  { \"id\": \"a\" }\n  { \"id\": \"b\" } ] }"));
+    ventana.reset();
+    auto local = abrir (ruta);
+    EXPECT_EQ (local.aviso(), juce::String::fromUTF8 ("Catálogo no válido (línea 3, columna 3): ") + ruta);
+    EXPECT_TRUE (local.avisoError());
+
+    escribirCatalogo (catalogo, plugins (2));
+    comprobarDeNuevo (local);
+    EXPECT_FALSE (local.avisoError());
+    EXPECT_EQ (local.tarjetas().size(), 2);
+}
+
 TEST_F (VentanaPrueba, UnAvisoTrasCerrarNoLlegaANada)
 {
     ServidorPrueba servidor (sitio.carpeta);
