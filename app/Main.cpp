@@ -1,5 +1,6 @@
 #include "App.h"
 #include "Opciones.h"
+#include <Idioma.h>
 #include <cstdio>
 
 JUCE_CREATE_APPLICATION_DEFINE (App)
@@ -12,7 +13,7 @@ int main (int argc, char* argv[])
         argumentos.add (juce::CharPointer_UTF8 (argv[i]));
 
     // Help and version are answered before JUCE starts: no display, no settings, no placement.
-    const auto enEspanol = juce::SystemStats::getUserLanguage().startsWith ("es");
+    const auto enEspanol = idiomaDelSistema() == "es";
 
     if (const auto respuesta = respuestaInmediata (leerOpciones (argumentos), enEspanol); respuesta.isNotEmpty())
         return std::fputs (respuesta.toRawUTF8(), stdout) >= 0 && std::fflush (stdout) == 0 ? 0 : 1;
