@@ -692,7 +692,9 @@ TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
     for (const auto& otro : { hogar.getChildFile ("no existe"), unArchivo })
     {
         SCOPED_TRACE (otro.getFullPathName());
-        const auto antes = huella (hogar);
+        // The desktop's caches change beside any window (JUCE asks the desktop's settings for its scale).
+        const juce::StringArray fuera { ".cache", "tmp" };
+        const auto antes = huella (hogar, fuera);
 
         {
             const VariableEntorno home ("HOME", otro.getFullPathName().toRawUTF8());
@@ -714,7 +716,7 @@ TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
             ventana.reset();
         }
 
-        EXPECT_EQ (huella (hogar), antes);
+        EXPECT_EQ (huella (hogar, fuera), antes);
         EXPECT_FALSE (hogar.getChildFile ("no existe").exists());
         EXPECT_EQ (unArchivo.loadFileAsString(), "x");
     }
