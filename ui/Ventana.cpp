@@ -5,6 +5,7 @@
 #include "Medidas.h"
 #include "Paleta.h"
 #include <Autoactualizacion.h>
+#include <CarpetasUsuario.h>
 #include <Comprobacion.h>
 #include <Instalacion.h>
 #include <Programa.h>
@@ -25,12 +26,15 @@ namespace
         return gestor::archivoDeCatalogo (rutaCatalogo).getParentDirectory().getFullPathName();
     }
 
-    juce::PropertiesFile::Options opcionesAjustes()
+    // Without a home folder the settings are read as usual and never written: the file's path would
+    // lead into a folder that is not the user's.
+    juce::PropertiesFile::Options opcionesAjustes (bool sinHogar)
     {
         juce::PropertiesFile::Options opciones;
         opciones.applicationName = "Gestor";
         opciones.folderName = "Quorvel";
         opciones.filenameSuffix = "settings";
+        opciones.doNotSave = sinHogar;
         return opciones;
     }
 }
@@ -39,12 +43,12 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor"),
       origenCatalogo (rutaCatalogo.isNotEmpty() ? rutaCatalogo : gestor::webDescargas + "catalogo.json"),
       baseDescargas (baseDeCatalogo (rutaCatalogo)),
+      sinHogar (gestor::carpetaPersonal() == juce::File()),
       lista (catalogo.plugins),
       captura (*this)
 {
-    ajustes.setStorageParameters (opcionesAjustes());
-    const auto idiomaDelSistema = juce::SystemStats::getUserLanguage().startsWith ("es") ? "es" : "en";
-    ingles = ajustes.getUserSettings()->getValue ("idioma", idiomaDelSistema) == "en";
+    ajustes.setStorageParameters (opcionesAjustes (sinHogar));
+    ingles = ajustes.getUserSettings()->getValue ("idioma", idiomaDelSistema()) == "en";
 
     for (auto* boton : { &botonComprobar, &botonTodo, &botonIdioma, &botonGestor })
         addAndMakeVisible (boton);
@@ -78,6 +82,17 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
 
     addListener (&corte);
     setSize (1100, 760);
+
+    // Every job writes below the home folder (the plugins, the pictures, the settings), so without
+    // one the window only says why it does nothing.
+    if (sinHogar)
+    {
+        textoAviso = "No hay carpeta personal";
+        avisoError = true;
+        refrescar();
+        return;
+    }
+
     cargar();
 }
 
@@ -118,7 +133,7 @@ void Ventana::autoactualizar()
 
 void Ventana::empezar (std::function<void()> trabajo)
 {
-    if (isThreadRunning())
+    if (isThreadRunning() || sinHogar)
         return;
 
     tarea = std::move (trabajo);
@@ -301,7 +316,7 @@ void Ventana::refrescar()
     botonIdioma.setTooltip (juce::String::fromUTF8 (ingles ? "Cambiar a español" : "Switch to English"));
     botonTodo.setButtonText (texto ("UPDATE ALL", "ACTUALIZAR TODO") + " (" + juce::String (pendientes) + ")");
     botonTodo.setEnabled (pendientes > 0 && ! ocupado);
-    botonComprobar.setEnabled (! ocupado);
+    botonComprobar.setEnabled (! ocupado && ! sinHogar);
     botonGestor.setVisible (catalogo.archivoGestor.isNotEmpty()
                             && gestor::compararVersiones (gestor::versionPrograma, catalogo.versionGestor) < 0);
     botonGestor.setEnabled (! ocupado);

@@ -24,7 +24,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Job starts; each is dropped silently while another job runs.
+    // Job starts; each is dropped silently while another job runs, and always without a home folder.
     void cargar();
     void instalar (const juce::Array<gestor::Plugin>& plugins);
     void autoactualizar();
@@ -75,6 +75,7 @@ private:
     int pendientes = 0;   // outdated plugins of the catalog, counted when it arrives
     const juce::String origenCatalogo;
     const juce::String baseDescargas;
+    const bool sinHogar;   // no usable home folder: no job starts and nothing is saved
     ListaTarjetas lista;   // the cards of catalogo, which it reads where it is
     juce::String textoAviso;
     bool avisoError = false;
