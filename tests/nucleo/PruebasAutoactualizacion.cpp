@@ -183,7 +183,8 @@ TEST_F (Autoactualizacion, NingunArchivoHostilLlegaAlEjecutable)
         juce::File trabajo;
         como.avance = [&] (juce::int64, juce::int64) { trabajo = trabajos().getFirst(); };
 
-        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), hostil.mensaje ("Gestor-linux.zip", trabajo.getChildFile ("nuevo")));
+        const auto mensaje = gestor::actualizarGestor (como).getErrorMessage();
+        EXPECT_EQ (mensaje, hostil.mensaje ("Gestor-linux.zip", trabajo.getChildFile ("nuevo")));
         EXPECT_EQ (huella (hogar, { "tmp", "claves", "Quorvel" }), antes);
     }
 }

@@ -463,7 +463,8 @@ TEST_F (Instalacion, NingunArchivoHostilCambiaNadaFueraDeLaCarpetaDeTrabajo)
         juce::File trabajo;
         como.instalando = [&] (const juce::String&) { trabajo = trabajos().getFirst(); };
 
-        EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), hostil.mensaje ("raz-linux.zip", trabajo.getChildFile ("raz")));
+        const auto mensaje = instalar ({ plugin ("raz", "Raz") }).getErrorMessage();
+        EXPECT_EQ (mensaje, hostil.mensaje ("raz-linux.zip", trabajo.getChildFile ("raz")));
         EXPECT_EQ (huella (hogar, { "tmp", "Quorvel" }), antes);
         EXPECT_TRUE (trabajos().isEmpty());
     }
@@ -611,6 +612,7 @@ TEST_F (Instalacion, DosGestoresALaVezAcabanConCadaBundleEnteroYSinRestos)
 
     // What each bundle must hold: its archive, unpacked.
     const auto referencia = hogar.getChildFile ("referencia");
+    ASSERT_TRUE (referencia.createDirectory().wasOk());
 
     for (const auto* archivo : { "presetia-linux.zip", "eco-linux.zip" })
         ASSERT_TRUE (gestor::extraerZip (sitio.carpeta.getChildFile (juce::String ("descargas/") + archivo), referencia.getChildFile (archivo)).wasOk());
