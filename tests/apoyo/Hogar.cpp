@@ -41,6 +41,11 @@ juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas)
     return huella (hogar, fuera);
 }
 
+juce::Array<juce::File> carpetasDeTrabajo (const juce::File& modelo)
+{
+    return modelo.getParentDirectory().findChildFiles (juce::File::findDirectories, false, modelo.getFileName() + "-*");
+}
+
 CarpetaTemporal::CarpetaTemporal()
     : carpeta (juce::File ("~").getChildFile ("tmp").getNonexistentChildFile ("prueba", ""))
 {

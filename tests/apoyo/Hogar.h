@@ -14,6 +14,11 @@ void vaciarHogar();
 // `ademas`, relative to the home folder.
 juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas = {});
 
+// The work folders that jobs made beside modelo (gestor::carpetaTrabajoInstalacion() or
+// gestor::carpetaTrabajoAutoactualizacion()), each named like it + "-" + characters of its own: of a
+// running job, or left behind by a dead one.
+juce::Array<juce::File> carpetasDeTrabajo (const juce::File& modelo);
+
 // A folder of its own under the temporary home, removed with the object.
 struct CarpetaTemporal
 {
