@@ -2,6 +2,7 @@
 #include <Arbol.h>
 #include <Autoactualizacion.h>
 #include <Catalogos.h>
+#include <Cerrojo.h>
 #include <Colores.h>
 #include <Entorno.h>
 #include <Escritorio.h>
@@ -621,6 +622,8 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
     const auto carpeta = juce::File ("~/app");
     const auto programa = carpeta.getChildFile ("Quorvel");
     ASSERT_TRUE (carpeta.createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa) && programa.setExecutePermission (true));
+    // The self-update takes the account's lock in the settings folder, which it makes when missing.
+    ASSERT_TRUE (gestor::archivoCerrojo().getParentDirectory().createDirectory().wasOk());
     const auto antes = huella (carpeta);
     const auto resto = huellaFueraDelTrabajo (cachesDelEscritorio);
 
