@@ -26,6 +26,12 @@ namespace
         return gestor::archivoDeCatalogo (rutaCatalogo).getParentDirectory().getFullPathName();
     }
 
+    // While a job of another manager of this account runs, a job of this one waits for it.
+    juce::String esperandoOtroGestor()
+    {
+        return texto ("Waiting for another Quorvel manager…", "Esperando a otro gestor de Quorvel…");
+    }
+
     // Without a home folder the settings are read as usual and never written: the file's path would
     // lead into a folder that is not the user's.
     juce::PropertiesFile::Options opcionesAjustes (bool sinHogar)
@@ -220,6 +226,7 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
     como.exigirSumas = copia.firmado;
     como.seguir = [this] { return ! threadShouldExit(); };
     como.corte = &corte;
+    como.esperando = [&descarga] { descarga.empezar (esperandoOtroGestor()); };
 
     const auto resultado = gestor::instalarPlugins (plugins, como, copia);
 
@@ -244,7 +251,9 @@ void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Resu
 void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
 {
     AvisoDescarga descarga ([this] (const juce::String& t) { aviso (t, false); });
-    descarga.empezar (texto ("Downloading the new manager…", "Descargando el gestor nuevo…"));
+    const auto descargando = texto ("Downloading the new manager…", "Descargando el gestor nuevo…");
+    descarga.empezar (descargando);
+    auto esperado = false;
 
     gestor::Autoactualizacion como;
     como.base = gestor::webDescargas;
@@ -256,7 +265,19 @@ void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
     como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     como.corte = &corte;
-    como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
+    como.esperando = [&]
+    {
+        descarga.empezar (esperandoOtroGestor());
+        esperado = true;
+    };
+    como.avance = [&] (juce::int64 recibidos, juce::int64 total)
+    {
+        // The wait is over once the download moves.
+        if (std::exchange (esperado, false))
+            descarga.empezar (descargando);
+
+        descarga.avanzar (recibidos, total);
+    };
 
     const auto resultado = gestor::actualizarGestor (como);
 

@@ -2,6 +2,7 @@
 #include <Arbol.h>
 #include <Autoactualizacion.h>
 #include <Catalogos.h>
+#include <Cerrojo.h>
 #include <Colores.h>
 #include <Entorno.h>
 #include <Escritorio.h>
@@ -484,7 +485,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
 {
     char plantilla[] = "/dev/shm/quorvel-pruebas-XXXXXX";
     const juce::File otroDisco (::mkdtemp (plantilla));
-    const auto trabajo = [] { return gestor::carpetaTrabajoInstalacion(); };
+    const auto trabajo = [] { return carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).getFirst(); };
     const auto oculta = gestor::carpetaVst3().getChildFile (".P0.vst3.quorvel-nuevo");
 
     struct Fase
@@ -589,14 +590,14 @@ TEST_F (ProgramaPrueba, UnArchivoEnormeQueNoEsZipDaSuAvisoEnPocaMemoriaYSeCierra
 
         if (cerrarDurante)
         {
-            const auto descarga = gestor::carpetaTrabajoInstalacion().getChildFile ("P0-linux.zip");
+            const auto descarga = [] { return carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).getFirst().getChildFile ("P0-linux.zip"); };
             // Well into the download whatever the build: a sanitized one receives a few MB a second.
-            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > (20 << 20); }, 60000));
+            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga().getSize() > (20 << 20); }, 60000));
         }
         else
         {
             ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return avisoDeError (ventana); }, 120000));
-            EXPECT_FALSE (gestor::carpetaTrabajoInstalacion().exists());
+            EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
         }
 
         const auto inicio = juce::Time::getMillisecondCounter();
@@ -621,6 +622,8 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
     const auto carpeta = juce::File ("~/app");
     const auto programa = carpeta.getChildFile ("Quorvel");
     ASSERT_TRUE (carpeta.createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa) && programa.setExecutePermission (true));
+    // The self-update takes the account's lock in the settings folder, which it makes when missing.
+    ASSERT_TRUE (gestor::archivoCerrojo().getParentDirectory().createDirectory().wasOk());
     const auto antes = huella (carpeta);
     const auto resto = huellaFueraDelTrabajo (cachesDelEscritorio);
 
@@ -629,8 +632,8 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
     ASSERT_NE (ventana, 0u);
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return botonDelGestorVisible (ventana); }, 10000));
     escritorio::pulsar (ventana, botonDelGestor);
-    const auto descarga = gestor::carpetaTrabajoAutoactualizacion().getChildFile ("Gestor-linux.zip");
-    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > 0; }, 10000));
+    const auto descarga = [] { return carpetasDeTrabajo (gestor::carpetaTrabajoAutoactualizacion()).getFirst().getChildFile ("Gestor-linux.zip"); };
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga().getSize() > 0; }, 10000));
 
     const auto inicio = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
