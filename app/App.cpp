@@ -1,6 +1,7 @@
 #include "App.h"
 #include "Autoinstalacion.h"
 #include "Opciones.h"
+#include <CarpetasUsuario.h>
 #include <Paleta.h>
 #include <Programa.h>
 #include <Ventana.h>
@@ -58,6 +59,15 @@ void App::initialise (const juce::String& lineaDeComandos)
         return;
     }
 
+    // A screenshot follows the first check, and without a home folder no check runs.
+    if (opciones.hayCaptura && gestor::carpetaPersonal() == juce::File())
+    {
+        std::cerr << "No hay carpeta personal" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     struct Marco : public juce::DocumentWindow
     {
         Marco() : juce::DocumentWindow ("Quorvel", col::fondo, juce::DocumentWindow::allButtons, true) {}
@@ -109,7 +119,12 @@ void App::shutdown()
 
 bool App::autoinstalar()
 {
+    // Without a home folder there is no place of the user's to put the program in; the window says so.
+    const auto hogar = gestor::carpetaPersonal();
+
+    if (hogar == juce::File())
+        return false;
+
     return colocarEnCarpetaDeUsuario (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
-                                      juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                      juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+                                      gestor::carpetaDatos (hogar), gestor::carpetaEscritorio (hogar));
 }

@@ -15,23 +15,16 @@ namespace
         return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
             && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     }
-
-    // The entry's lines end in CR LF, as the program has always written them.
-    juce::MemoryBlock conFinesDeLineaCRLF (const juce::String& texto)
-    {
-        const auto crlf = texto.replace ("\n", "\r\n");
-        return { crlf.toRawUTF8(), crlf.getNumBytesAsUTF8() };
-    }
 }
 
-juce::File ejecutableDeUsuario (const juce::File& hogar)
+juce::File ejecutableDeUsuario (const juce::File& datos)
 {
-    return hogar.getChildFile (".local/share/Quorvel/Quorvel");
+    return datos.getChildFile ("Quorvel/Quorvel");
 }
 
-bool colocarEnCarpetaDeUsuario (const juce::File& ejecutable, const juce::File& hogar, const juce::File& escritorio)
+bool colocarEnCarpetaDeUsuario (const juce::File& ejecutable, const juce::File& datos, const juce::File& escritorio)
 {
-    const auto destino = ejecutableDeUsuario (hogar);
+    const auto destino = ejecutableDeUsuario (datos);
 
     if (destino == ejecutable || mismoArchivo (destino, ejecutable))
         return false;
@@ -42,9 +35,11 @@ bool colocarEnCarpetaDeUsuario (const juce::File& ejecutable, const juce::File& 
         return false;
 
     // The entries are a convenience: a failure to write one is left unsaid, and never leaves a
-    // half-written entry in place of a good one.
-    const auto texto = conFinesDeLineaCRLF (textoEntradaEscritorio (destino));
-    const auto menu = hogar.getChildFile (".local/share/applications");
+    // half-written entry in place of a good one. Their lines end in a line feed alone: a menu that
+    // checks its entries may drop one whose lines end in a carriage return.
+    const auto entrada = textoEntradaEscritorio (destino);
+    const juce::MemoryBlock texto (entrada.toRawUTF8(), entrada.getNumBytesAsUTF8());
+    const auto menu = datos.getChildFile ("applications");
     menu.createDirectory();
     gestor::reemplazarArchivo (menu.getChildFile ("quorvel.desktop"), texto, 0644);
 

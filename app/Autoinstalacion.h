@@ -2,11 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-// Where the program keeps its own copy in a home folder: ".local/share/Quorvel/Quorvel".
-juce::File ejecutableDeUsuario (const juce::File& hogar);
+// Where the program keeps its own copy in the user's data folder (gestor::carpetaDatos):
+// "Quorvel/Quorvel" in it.
+juce::File ejecutableDeUsuario (const juce::File& datos);
 
 // Puts the program in its per-user folder and starts it from there, unless `ejecutable` already is
 // that copy: the copy is replaced whole (a program running from it keeps its own file), the menu
-// entry is written and, when the desktop folder exists, the desktop copy too, each whole; then the
+// entry is written in the data folder's "applications" and, when the desktop folder exists, the desktop copy too, each whole; then the
 // copy is started, on its own. True when it started. When the copy fails, nothing else is written.
-bool colocarEnCarpetaDeUsuario (const juce::File& ejecutable, const juce::File& hogar, const juce::File& escritorio);
+bool colocarEnCarpetaDeUsuario (const juce::File& ejecutable, const juce::File& datos, const juce::File& escritorio);

@@ -1,6 +1,9 @@
 #include "App.h"
 #include "Opciones.h"
+#include <CarpetasUsuario.h>
+#include <Idioma.h>
 #include <cstdio>
+#include <cstdlib>
 
 JUCE_CREATE_APPLICATION_DEFINE (App)
 
@@ -12,10 +15,16 @@ int main (int argc, char* argv[])
         argumentos.add (juce::CharPointer_UTF8 (argv[i]));
 
     // Help and version are answered before JUCE starts: no display, no settings, no placement.
-    const auto enEspanol = juce::SystemStats::getUserLanguage().startsWith ("es");
+    const auto enEspanol = idiomaDelSistema() == "es";
 
     if (const auto respuesta = respuestaInmediata (leerOpciones (argumentos), enEspanol); respuesta.isNotEmpty())
         return std::fputs (respuesta.toRawUTF8(), stdout) >= 0 && std::fflush (stdout) == 0 ? 0 : 1;
+
+    // Without a home folder nothing of the user's is written. JUCE asks the desktop's settings for its
+    // scale, and their store would make the missing folder for its cache; there are no settings of
+    // the user's to read then anyway.
+    if (gestor::carpetaPersonal() == juce::File())
+        ::setenv ("GSETTINGS_BACKEND", "memory", 1);
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);

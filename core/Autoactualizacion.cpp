@@ -1,5 +1,6 @@
 #include "Autoactualizacion.h"
 #include "Carpeta.h"
+#include "CarpetaTrabajo.h"
 #include "Descarga.h"
 #include "Disco.h"
 #include "Extraccion.h"
@@ -54,10 +55,15 @@ namespace
         return fallo;
     }
 
-    juce::Result actualizarEn (const Autoactualizacion& como)
+    bool sigue (const Autoactualizacion& como)
     {
-        const auto archivo = hijo (como.carpetaTrabajo, como.archivo);
-        const auto seguir = [&] { return como.corte == nullptr || ! como.corte->cortado(); };
+        return como.corte == nullptr || ! como.corte->cortado();
+    }
+
+    juce::Result actualizarEn (const Autoactualizacion& como, const juce::File& trabajo)
+    {
+        const auto archivo = hijo (trabajo, como.archivo);
+        const auto seguir = [&] { return sigue (como); };
 
         Suma suma;
 
@@ -74,7 +80,7 @@ namespace
         if (! archivo.loadFileAsData (datos) || ! firma::valida (datos, como.firma, como.clave))
             return juce::Result::fail (juce::String::fromUTF8 ("Firma no válida: ") + como.archivo);
 
-        const auto nuevo = como.carpetaTrabajo.getChildFile ("nuevo");
+        const auto nuevo = trabajo.getChildFile ("nuevo");
 
         if (auto r = extraerZip (datos, como.archivo, nuevo, seguir); r.failed())
             return r;
@@ -113,10 +119,17 @@ juce::Result actualizarGestor (const Autoactualizacion& como)
     if (! esNombreSimple (como.archivo))
         return juce::Result::fail (juce::String::fromUTF8 ("Nombre no válido: ") + como.archivo);
 
-    if (auto r = prepararCarpetaTrabajo (como.carpetaTrabajo); r.failed())
+    Cerrojo cerrojo;
+
+    if (auto r = cerrojo.tomar (como.cerrojo, [&] { return sigue (como); }, como.esperando); r.failed())
         return r;
 
-    return actualizarEn (como);
+    CarpetaTrabajo trabajo;
+
+    if (auto r = trabajo.crear (como.carpetaTrabajo); r.failed())
+        return r;
+
+    return actualizarEn (como, trabajo.ruta());
 }
 
 } // namespace gestor

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace gestor
@@ -121,6 +122,11 @@ bool Carpeta::traer (const juce::File& origen, const char* nombre) const
 bool Carpeta::sincronizar() const
 {
     return ::fsync (descriptor.fd) == 0;
+}
+
+bool Carpeta::bloquear() const
+{
+    return descriptor.valido() && ::flock (descriptor.fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 } // namespace gestor

@@ -61,6 +61,10 @@ public:
     // Forces the folder's own entries (a rename, a new name) to disk.
     bool sincronizar() const;
 
+    // Locks the folder itself (flock) for as long as it stays open, without waiting; false when
+    // another open folder holds it, in this process or another.
+    bool bloquear() const;
+
 private:
     explicit Carpeta (Descriptor abierto);
 

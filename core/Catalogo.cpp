@@ -1,6 +1,10 @@
 #include "Catalogo.h"
+#include "Json.h"
+#include "Texto.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace gestor
 {
@@ -122,6 +126,108 @@ namespace
 
         return objeto (std::move (delGestor));
     }
+
+    bool sinComillas (const juce::var& version)
+    {
+        return ! version.isVoid() && ! version.isString();
+    }
+
+    // The first entry whose "version" is there but not as text; empty when there is none.
+    juce::String versionSinComillas (const juce::var& json)
+    {
+        if (sinComillas (json["gestor"]["version"]))
+            return "gestor";
+
+        for (const auto& p : lista (json["plugins"]))
+        {
+            auto mal = false;
+
+            if (auto* sistemas = p["sistemas"].getDynamicObject())
+                for (const auto& s : sistemas->getProperties())
+                    mal = mal || sinComillas (s.value["version"]);
+
+            for (const auto& n : lista (p["novedades"]))
+                mal = mal || sinComillas (n["version"]);
+
+            if (mal)
+                return texto (p, "id").isNotEmpty() ? texto (p, "id") : texto (p, "nombre");
+        }
+
+        return {};
+    }
+
+    juce::Result noValido (const juce::String& que, const juce::String& origen)
+    {
+        return juce::Result::fail (juce::String::fromUTF8 ("Catálogo no válido (") + que + "): " + origen);
+    }
+
+    bool esUtf16 (const void* datos, size_t tamano)
+    {
+        return tamano >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (datos)
+                               || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (datos));
+    }
+
+    // The text of bytes that are UTF-8 after their optional byte-order mark. JUCE's own check looks
+    // at lead bytes only, so it reads other text as Windows-1252 or keeps it as broken UTF-8
+    // depending on which letters it holds and what follows them. Void text, and no failure, when
+    // the bytes do not open as a JSON document, as an error page in any encoding does.
+    juce::Result textoUtf8 (const char* datos, size_t tamano, juce::String& salida)
+    {
+        if (tamano >= 3 && juce::CharPointer_UTF8::isByteOrderMark (datos))
+            datos += 3, tamano -= 3;
+
+        auto primero = datos;
+
+        while (primero < datos + tamano && juce::CharacterFunctions::isWhitespace (*primero))
+            ++primero;
+
+        if (primero == datos + tamano || (*primero != '{' && *primero != '[') || tamano > (size_t) std::numeric_limits<int>::max())
+            return juce::Result::ok();
+
+        // A copy ending in a zero, as the UTF-8 check reads up to one.
+        juce::MemoryBlock copia (datos, tamano);
+        copia.append ("", 1);
+        const auto* inicio = static_cast<const char*> (copia.getData());
+
+        if (const auto* roto = inicioUtf8Roto (inicio))
+            return juce::Result::fail (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (inicio, roto));
+
+        // JUCE's text ends at a zero byte, and its parser would take what comes before for the whole.
+        if (const auto* cero = static_cast<const char*> (std::memchr (inicio, 0, tamano)))
+            return juce::Result::fail (lugarEnTexto (inicio, cero));
+
+        salida = juce::String::fromUTF8 (inicio, (int) tamano);
+        return juce::Result::ok();
+    }
+}
+
+juce::Result analizarCatalogo (const juce::MemoryBlock& bytes, const juce::String& origen, juce::var& json)
+{
+    json = juce::var();
+
+    if (bytes.isEmpty())
+        return juce::Result::ok();
+
+    juce::String documento;
+
+    if (esUtf16 (bytes.getData(), bytes.getSize()))
+        documento = textoSano (bytes.getData(), bytes.getSize());
+    else if (auto r = textoUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize(), documento); r.failed())
+        return noValido (r.getErrorMessage(), origen);
+
+    juce::var leido;
+
+    if (auto r = analizarJson (documento, leido); r.failed())
+        return noValido (r.getErrorMessage(), origen);
+
+    if (leido.isArray())
+        return noValido ("una lista, no un objeto", origen);
+
+    if (const auto nombre = versionSinComillas (leido); nombre.isNotEmpty())
+        return noValido (juce::String::fromUTF8 ("versión de ") + nombre + " sin comillas", origen);
+
+    json = leido;
+    return juce::Result::ok();
 }
 
 Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)

@@ -2,7 +2,6 @@
 #include "Comprobacion.h"
 #include "Disco.h"
 #include "Imagenes.h"
-#include "Json.h"
 #include "Suma.h"
 #include "Versiones.h"
 
@@ -23,22 +22,22 @@ juce::File catalogoGuardado (const juce::String& origen)
     return carpetaCatalogosGuardados().getChildFile (suma.hex() + ".json");
 }
 
-juce::Result guardarCatalogo (const juce::String& origen, const juce::String& texto)
+juce::Result guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& bytes)
 {
     const auto archivo = catalogoGuardado (origen);
 
     if (const auto r = archivo.getParentDirectory().createDirectory(); r.failed())
         return r;
 
-    return reemplazarArchivo (archivo, juce::MemoryBlock (texto.toRawUTF8(), texto.getNumBytesAsUTF8()), 0600);
+    return reemplazarArchivo (archivo, bytes, 0600);
 }
 
 Catalogo catalogoGuardadoDe (const juce::String& origen)
 {
     // The kept file is the program's own: a link standing in its place is not read.
-    const auto json = analizarJson (leerArchivoCatalogo (catalogoGuardado (origen), false));
+    juce::var json;
 
-    if (! json.isObject())
+    if (analizarCatalogo (leerArchivoCatalogo (catalogoGuardado (origen), false), origen, json).failed() || ! json.isObject())
         return {};
 
     auto catalogo = leerCatalogo (json, "Linux");

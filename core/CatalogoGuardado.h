@@ -14,8 +14,8 @@ juce::File carpetaCatalogosGuardados();
 // origin, so that another origin never reads it and no address makes an unusable file name.
 juce::File catalogoGuardado (const juce::String& origen);
 
-// Keeps texto, the own text of a catalog just accepted from origen, replacing whole what was kept.
-juce::Result guardarCatalogo (const juce::String& origen, const juce::String& texto);
+// Keeps bytes, the own bytes of a catalog just accepted from origen, replacing whole what was kept.
+juce::Result guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& bytes);
 
 // The catalog last kept for origen, for "Linux", with the installed versions read afresh; an empty
 // catalog when none was kept, or when what was kept cannot be read or is no catalog. Its signature

@@ -4,7 +4,6 @@
 #include "Fecha.h"
 #include "Firma.h"
 #include "Imagenes.h"
-#include "Json.h"
 #include "Texto.h"
 #include "Versiones.h"
 
@@ -36,11 +35,6 @@ namespace
         return bytes.isEmpty() ? juce::String() : textoSano (bytes.getData(), bytes.getSize());
     }
 
-    juce::String leerAcotado (juce::InputStream& entrada)
-    {
-        return textoDe (leerBytes (entrada, tamanoMaximoCatalogo));
-    }
-
     // Only a 200 answer counts: the page of a missing catalog is no catalog, and is not worth
     // calling a forgery.
     juce::MemoryBlock leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite)
@@ -61,8 +55,8 @@ namespace
         return juce::Result::fail (juce::String::fromUTF8 ("Firma no válida: ") + origen);
     }
 
-    // The text of a catalog whose bytes are signed by clave; an empty text when none arrived.
-    juce::Result leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::String& texto)
+    // The bytes of a catalog that are signed by clave; none when none arrived.
+    juce::Result leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::MemoryBlock& bytes)
     {
         const auto datos = leerDeLaWeb (origen, corte, tamanoMaximoCatalogo);
 
@@ -77,7 +71,7 @@ namespace
         if (! firma::valida (datos, textoDe (firma), clave))
             return firmaNoValida (origen);
 
-        texto = textoDe (datos);
+        bytes = datos;
         return juce::Result::ok();
     }
 
@@ -105,10 +99,9 @@ juce::File archivoDeCatalogo (const juce::String& origen)
     return juce::File::getCurrentWorkingDirectory().getChildFile (origen);
 }
 
-// It is opened without waiting and looked at once open, so nothing else can take its place in
-// between.
-juce::String leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace)
+juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace)
 {
+    // Opened without waiting and looked at once open, so nothing else can take its place in between.
     const auto banderas = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (seguirEnlace ? 0 : O_NOFOLLOW);
     Descriptor entrada (::open (archivo.getFullPathName().toRawUTF8(), banderas));
     struct stat st {};
@@ -130,36 +123,41 @@ juce::String leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace)
             return {};
 
         if (leidos == 0)
-            return textoSano (texto.getData(), texto.getSize());
+            return texto;
 
         texto.append (bloque.data(), (size_t) leidos);
     }
 }
 
-juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte)
+juce::MemoryBlock leerBytesCatalogo (const juce::String& origen, Corte* corte)
 {
     if (! origen.startsWith ("http"))
         return leerArchivoCatalogo (archivoDeCatalogo (origen), true);
 
     auto apertura = abrir (juce::URL (origen), corte);
-    return apertura.flujo != nullptr ? leerAcotado (*apertura.flujo) : juce::String();
+    return apertura.flujo != nullptr ? leerBytes (*apertura.flujo, tamanoMaximoCatalogo) : juce::MemoryBlock();
 }
 
 juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
-                                juce::String* textoAceptado)
+                                juce::MemoryBlock* bytesAceptados)
 {
     const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
-    juce::String texto;
+    juce::MemoryBlock bytes;
 
     if (! firmado)
-        texto = leerTextoCatalogo (origen, &corte);
-    else if (auto r = leerFirmado (origen, confianza.clave, corte, texto); r.failed())
+        bytes = leerBytesCatalogo (origen, &corte);
+    else if (auto r = leerFirmado (origen, confianza.clave, corte, bytes); r.failed())
         return r;
 
-    const auto json = analizarJson (texto);
+    juce::var json;
+    const auto analisis = analizarCatalogo (bytes, origen, json);
 
+    // What a cut left of the text is not the maker's to answer for.
     if (corte.cortado())
         return cancelado();
+
+    if (analisis.failed())
+        return analisis;
 
     if (! json.isObject())
         return catalogoIlegible (origen);
@@ -185,8 +183,8 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
 
     catalogo = nuevo;
 
-    if (textoAceptado != nullptr)
-        *textoAceptado = texto;
+    if (bytesAceptados != nullptr)
+        *bytesAceptados = std::move (bytes);
 
     return juce::Result::ok();
 }

@@ -12,15 +12,15 @@ constexpr int tamanoMaximoCatalogo = 64 * 1024 * 1024;
 // The file that a catalog origin not starting with "http" names, taken from the working folder.
 juce::File archivoDeCatalogo (const juce::String& origen);
 
-// The text of the regular file archivo, up to tamanoMaximoCatalogo; empty for anything else (a pipe
+// The bytes of the regular file archivo, up to tamanoMaximoCatalogo; none for anything else (a pipe
 // or a device named as the catalog would keep the reader waiting for ever), and for a symbolic link
 // unless seguirEnlace.
-juce::String leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace);
+juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace);
 
-// The catalog text from an address starting with "http" or from a local file; empty when nothing
+// The catalog's bytes from an address starting with "http" or from a local file; none when nothing
 // could be read, or more than tamanoMaximoCatalogo. The status of a web answer is not looked at.
 // Of a local file only a regular file is read.
-juce::String leerTextoCatalogo (const juce::String& origen, Corte* corte = nullptr);
+juce::MemoryBlock leerBytesCatalogo (const juce::String& origen, Corte* corte = nullptr);
 
 // What a catalog from the web must show before it is believed. With a key, its exact bytes must
 // carry a signature by that key in the file of its address + ".firma", and its "publicado" and
@@ -33,15 +33,16 @@ struct Confianza
 };
 
 // The whole catalog check: text, signature, parse, the plugins for "Linux" with their installed
-// versions, and every missing picture fetched into the cache. Fails when the text is not a JSON
-// object or array ("Catálogo ilegible: " + origen), when the catalog is refused as confianza says
+// versions, and every missing picture fetched into the cache. Fails when nothing arrived or it is
+// no JSON document at all ("Catálogo ilegible: " + origen), when analizarCatalogo refuses what
+// arrived ("Catálogo no válido (…): " + origen), when the catalog is refused as confianza says
 // ("Firma no válida: " + origen, "Catálogo antiguo: " + publicado, "Catálogo caducado: " + caduca),
 // or when corte ends the check (cancelado(); corte is asked between pictures, and ends any wait on the network).
 // A local file is the user's own choice and is never asked for a signature. On success a signed
-// catalog has firmado set, and its publicado is the one to remember for origen; textoAceptado, when
-// given, receives the catalog's own text, as it arrived.
+// catalog has firmado set, and its publicado is the one to remember for origen; bytesAceptados,
+// when given, receives the catalog's own bytes, as they arrived.
 juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {},
-                                juce::String* textoAceptado = nullptr);
+                                juce::MemoryBlock* bytesAceptados = nullptr);
 
 // The failure of a check of origen that found no catalog at all (nothing arrived, or no JSON), as
 // opposed to one it refused: comprobarCatalogo (origen, ...) == catalogoIlegible (origen).

@@ -211,28 +211,6 @@ juce::File hermanoViejo (const juce::File& entrada)
     return hermano (entrada, sufijoViejo);
 }
 
-juce::Result prepararCarpetaTrabajo (const juce::File& carpeta)
-{
-    const auto noSePuede = fallo ("No se puede escribir " + carpeta.getFullPathName());
-    const auto& camino = carpeta.getFullPathName();
-    struct stat st {};
-
-    if (::lstat (camino.toRawUTF8(), &st) == 0)
-    {
-        if (! S_ISDIR (st.st_mode) || st.st_uid != ::geteuid() || borrarArbol (carpeta).failed())
-            return noSePuede;
-    }
-
-    if (::mkdir (camino.toRawUTF8(), S_IRWXU) != 0)
-        return noSePuede;
-
-    // Made by this call, but checked all the same: the folder it stands in is everyone's.
-    if (::lstat (camino.toRawUTF8(), &st) != 0 || ! S_ISDIR (st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-        return noSePuede;
-
-    return juce::Result::ok();
-}
-
 namespace
 {
     // The tree called nombre in carpeta (Carpeta::actual() with a whole path for nombre).

@@ -15,12 +15,6 @@ namespace gestor
 // The file at archivo, open for reading; not open when a symbolic link stands there.
 Descriptor abrirParaLeer (const juce::File& archivo);
 
-// Makes the program's work folder in a folder every user can write: whatever an earlier run left
-// there is removed, and the folder is made anew with mode 0700. When something else stands at that
-// path (a link, a file, another user's folder), nothing is written and the result is
-// "No se puede escribir " + the path.
-juce::Result prepararCarpetaTrabajo (const juce::File& carpeta);
-
 // Removes a file or a whole folder tree. A link is removed itself, never followed; a missing entry
 // is no failure.
 juce::Result borrarArbol (const juce::File& entrada);

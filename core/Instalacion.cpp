@@ -1,4 +1,5 @@
 #include "Instalacion.h"
+#include "CarpetaTrabajo.h"
 #include "Colocacion.h"
 #include "Descarga.h"
 #include "Disco.h"
@@ -94,15 +95,16 @@ namespace
     }
 
     // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id.
-    juce::Result descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, juce::Array<juce::File>& desempacadas)
+    juce::Result descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo,
+                                juce::Array<juce::File>& desempacadas)
     {
         for (int i = 0; i < lista.size(); ++i)
         {
             const auto& p = lista.getReference (i);
             como.progreso (p.nombre + " (" + juce::String (i + 1) + "/" + juce::String (lista.size()) + ")");
 
-            const auto archivo = hijo (como.carpetaTrabajo, p.archivo);
-            const auto carpeta = hijo (como.carpetaTrabajo, p.id);
+            const auto archivo = hijo (trabajo, p.archivo);
+            const auto carpeta = hijo (trabajo, p.id);
 
             Suma suma;
 
@@ -167,11 +169,11 @@ namespace
         return juce::Result::ok();
     }
 
-    juce::Result instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como)
+    juce::Result instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo)
     {
         juce::Array<juce::File> desempacadas;
 
-        if (auto r = descargarTodo (lista, como, desempacadas); r.failed())
+        if (auto r = descargarTodo (lista, como, trabajo, desempacadas); r.failed())
             return r;
 
         // A VST3 folder that is a link (plugins kept on another disk) is followed here, once.
@@ -212,15 +214,20 @@ juce::File carpetaTrabajoInstalacion()
 juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo)
 {
     auto resultado = nombresValidos (lista);
+    Cerrojo cerrojo;
 
     if (resultado.wasOk())
-        resultado = prepararCarpetaTrabajo (como.carpetaTrabajo);
+        resultado = cerrojo.tomar (como.cerrojo, como.seguir, como.esperando);
 
-    // Only a work folder made here is removed: whatever else stood at its path is left alone.
-    if (resultado.wasOk())
+    // The work folder goes while the lock is still held.
     {
-        resultado = instalarEn (lista, como);
-        borrarArbol (como.carpetaTrabajo);
+        CarpetaTrabajo trabajo;
+
+        if (resultado.wasOk())
+            resultado = trabajo.crear (como.carpetaTrabajo);
+
+        if (resultado.wasOk())
+            resultado = instalarEn (lista, como, trabajo.ruta());
     }
 
     for (auto& p : catalogo.plugins)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogo.h"
+#include "Cerrojo.h"
 #include "Descarga.h"
 #include "Red.h"
 #include <functional>
@@ -15,8 +16,14 @@ struct Instalacion
     // in "/") or a local folder.
     juce::String baseDescargas;
 
-    // Where archives are downloaded and unpacked; made afresh, and removed at the end.
+    // Where archives are downloaded and unpacked: a folder of the job's own made beside this path,
+    // named like it and six characters more (see CarpetaTrabajo), and removed at the end.
     juce::File carpetaTrabajo;
+
+    // The account's lock, held from the job's first write to its end: the job waits while another
+    // manager of the account works, and esperando is told so once.
+    juce::File cerrojo = archivoCerrojo();
+    std::function<void()> esperando;
 
     // Told "NAME (i/n)" before each download.
     std::function<void (const juce::String&)> progreso;
@@ -37,7 +44,8 @@ struct Instalacion
     Corte* corte = nullptr;
 };
 
-// The work folder of the installation, "QuorvelGestor" in the system's temporary folder.
+// Where the installation's work folders are made, beside "QuorvelGestor" in the system's temporary
+// folder and named like it.
 juce::File carpetaTrabajoInstalacion();
 
 // The bundles of an unpacked archive that go into the VST3 folder: ".vst3" folders at any depth, but
@@ -53,7 +61,8 @@ juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 // bundles none of which is the plugin's own ("El zip no trae " + its bundle + ".vst3: " + the
 // archive), which would leave it not installed. The first failure ends the work.
 // Whatever happened, the work folder the job made is removed and the installed version of every
-// plugin of catalogo is read again.
+// plugin of catalogo is read again. While another manager of the account works, the job waits for
+// it (cancelado() when seguir says no meanwhile).
 juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);
 
 } // namespace gestor

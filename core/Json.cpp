@@ -7,10 +7,10 @@ namespace gestor
 namespace
 {
     // Walks the characters that JUCE's parser reads outside strings (in double or single quotes,
-    // each closed by its own kind, with backslash escapes) and tells whether `encontrado` said yes
-    // to one of them.
+    // each closed by its own kind, with backslash escapes) and gives where the first that
+    // `encontrado` said yes to starts; nullptr when it said yes to none.
     template <typename Funcion>
-    bool algunoFueraDeCadenas (const juce::String& texto, Funcion&& encontrado)
+    const char* algunoFueraDeCadenas (const juce::String& texto, Funcion&& encontrado)
     {
         juce::juce_wchar comilla = 0;  // the quote that opened the string being read; 0 outside strings
 
@@ -18,6 +18,7 @@ namespace
         // the same bytes here as there.
         for (auto p = texto.getCharPointer(); ! p.isEmpty();)
         {
+            const auto* donde = p.getAddress();
             const auto c = p.getAndAdvance();
 
             if (comilla != 0)
@@ -40,11 +41,11 @@ namespace
             }
             else if (encontrado (c))
             {
-                return true;
+                return donde;
             }
         }
 
-        return false;
+        return nullptr;
     }
 
     // JUCE's parser reads an integer into 64 bits, and the exponent of a number into an int,
@@ -52,7 +53,7 @@ namespace
     constexpr int cifrasMaximas = 18;
     constexpr int cifrasMaximasExponente = 9;
 
-    bool numeroDemasiadoLargo (const juce::String& texto)
+    const char* numeroDemasiadoLargo (const juce::String& texto)
     {
         int cifras = 0;
         bool exponente = false;  // the digits being counted follow an "e"
@@ -70,7 +71,7 @@ namespace
 
     // After a minus sign the parser takes the next character other than a space as the number's
     // first digit, whatever it is; when that is the end of the text it goes on reading past it.
-    bool menosSinCifra (const juce::String& texto)
+    const char* menosSinCifra (const juce::String& texto)
     {
         bool esperaCifra = false;
 
@@ -88,15 +89,49 @@ namespace
             return false;
         });
 
-        return encontrado || esperaCifra;
+        if (encontrado == nullptr && esperaCifra)
+            return texto.getCharPointer().findTerminatingNull().getAddress();
+
+        return encontrado;
     }
+
+    juce::Result fallaEn (const juce::String& texto, const char* donde)
+    {
+        return juce::Result::fail (lugarEnTexto (texto.toRawUTF8(), donde));
+    }
+
+    // JUCE's parser tells the place of what it refuses as "L:C: error: " and its own words.
+    juce::Result lugarDelAnalizador (const juce::Result& r)
+    {
+        const auto lugar = r.getErrorMessage().upToFirstOccurrenceOf (": error:", false, false);
+        const auto linea = lugar.upToFirstOccurrenceOf (":", false, false);
+        const auto columna = lugar.fromFirstOccurrenceOf (":", false, false);
+
+        return juce::Result::fail (juce::String::fromUTF8 ("línea ") + juce::String (linea.getIntValue()) + ", columna "
+                                   + juce::String (columna.getIntValue()));
+    }
+}
+
+juce::String lugarEnTexto (const char* inicio, const char* donde)
+{
+    int linea = 1, columna = 1;
+
+    for (auto* p = inicio; p < donde; ++p)
+    {
+        if (*p == '\n')
+            ++linea, columna = 1;
+        else if ((static_cast<juce::uint8> (*p) & 0xc0) != 0x80)
+            ++columna;
+    }
+
+    return juce::String::fromUTF8 ("línea ") + juce::String (linea) + ", columna " + juce::String (columna);
 }
 
 bool anidaMasDe (const juce::String& texto, int limite)
 {
     int profundidad = 0;
 
-    return algunoFueraDeCadenas (texto, [&] (juce::juce_wchar c)
+    const auto* hondo = algunoFueraDeCadenas (texto, [&] (juce::juce_wchar c)
     {
         if (c == '[' || c == '{')
             return ++profundidad > limite;
@@ -108,15 +143,35 @@ bool anidaMasDe (const juce::String& texto, int limite)
 
         return false;
     });
+
+    return hondo != nullptr;
 }
 
-juce::var analizarJson (const juce::String& texto)
+juce::Result analizarJson (const juce::String& texto, juce::var& json)
 {
-    if (utf8Roto (texto) || anidaMasDe (texto, profundidadMaximaJson) || numeroDemasiadoLargo (texto)
-        || menosSinCifra (texto))
-        return {};
+    json = juce::var();
 
-    return juce::JSON::parse (texto);
+    if (const auto* roto = inicioUtf8Roto (texto.toRawUTF8()))
+        return juce::Result::fail (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (texto.toRawUTF8(), roto));
+
+    const auto primero = *texto.getCharPointer().findEndOfWhitespace();
+
+    if ((primero != '{' && primero != '[') || anidaMasDe (texto, profundidadMaximaJson))
+        return juce::Result::ok();
+
+    if (const auto* donde = numeroDemasiadoLargo (texto))
+        return fallaEn (texto, donde);
+
+    if (const auto* donde = menosSinCifra (texto))
+        return fallaEn (texto, donde);
+
+    if (const auto r = juce::JSON::parse (texto, json); r.failed())
+    {
+        json = juce::var();
+        return lugarDelAnalizador (r);
+    }
+
+    return juce::Result::ok();
 }
 
 } // namespace gestor

@@ -15,10 +15,17 @@ constexpr int profundidadMaximaJson = 256;
 // kind, with backslash escapes) do not count.
 bool anidaMasDe (const juce::String& texto, int limite);
 
-// Parses a catalog text; gives a void value for a text with a broken UTF-8 sequence, for one nested
-// deeper than profundidadMaximaJson, for one with a number or exponent of more digits than JUCE's
-// parser reads without overflowing, and for one with a minus sign before anything but a digit,
-// which the parser would read as one.
-juce::var analizarJson (const juce::String& texto);
+// Where the character at donde stands in the UTF-8 text that starts at inicio, as "línea L,
+// columna C": both counted from 1 and the column in characters, as JUCE's parser counts them.
+juce::String lugarEnTexto (const char* inicio, const char* donde);
+
+// Parses a catalog text. A text that is no JSON document at all (nothing but spaces, or anything
+// but an array or an object at its start, like an error page) gives a void value, and so does one
+// nested deeper than profundidadMaximaJson, which no maker writes. Fails, naming the place as
+// lugarEnTexto does, for a broken UTF-8 sequence ("texto no UTF-8 en la " + place), for a number
+// or exponent of more digits than JUCE's parser reads without overflowing, for a minus sign
+// before anything but a digit, which the parser would read as one, and for whatever the parser
+// refuses.
+juce::Result analizarJson (const juce::String& texto, juce::var& json);
 
 } // namespace gestor

@@ -12,8 +12,14 @@ bool utf8Roto (const juce::String& texto)
 
 bool utf8Roto (const char* nombre)
 {
+    return inicioUtf8Roto (nombre) != nullptr;
+}
+
+const char* inicioUtf8Roto (const char* nombre)
+{
     for (auto* p = reinterpret_cast<const juce::uint8*> (nombre); *p != 0;)
     {
+        const auto* inicio = p;
         const auto lider = *p++;
 
         if (lider < 0x80)
@@ -31,19 +37,19 @@ bool utf8Roto (const char* nombre)
         else if (lider >= 0xf0 && lider <= 0xf4)
             seguidos = 3, menor = lider == 0xf0 ? 0x90 : 0x80, mayor = lider == 0xf4 ? 0x8f : 0xbf;
         else
-            return true;
+            return reinterpret_cast<const char*> (inicio);
 
         if (*p < menor || *p > mayor)
-            return true;
+            return reinterpret_cast<const char*> (inicio);
 
         for (int i = 1; i < seguidos; ++i)
             if ((*++p & 0xc0) != 0x80)
-                return true;
+                return reinterpret_cast<const char*> (inicio);
 
         ++p;
     }
 
-    return false;
+    return nullptr;
 }
 
 juce::String textoSano (const void* datos, size_t tamano)

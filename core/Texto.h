@@ -18,6 +18,10 @@ bool utf8Roto (const juce::String& texto);
 // of a UTF-16 pair that way, and they take as many bytes as they read.
 bool utf8Roto (const char* nombre);
 
+// Where the first broken UTF-8 sequence of those bytes starts, by the same rule; nullptr when there
+// is none before the terminating zero.
+const char* inicioUtf8Roto (const char* nombre);
+
 // Bytes read from a file or the network made into text as JUCE makes them (UTF-16 after its
 // byte-order mark, otherwise UTF-8, or Windows-1252 when they are not UTF-8); an empty text when
 // they hold a broken UTF-8 sequence, or a zero byte, after which JUCE no longer checks them.

@@ -1,14 +1,12 @@
-// A catalog text of any bytes, made into text as the catalog check makes it: the nesting check,
-// JUCE's parser and the reader.
+// A catalog of any bytes, read as the catalog check reads it: the encoding, the nesting and
+// number checks, JUCE's parser, the version check and the reader.
 
 #include <Catalogo.h>
-#include <Json.h>
-#include <Texto.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
 {
-    const auto texto = gestor::textoSano (datos, tamano);
-    const auto json = gestor::analizarJson (texto);
+    juce::var json;
+    gestor::analizarCatalogo (juce::MemoryBlock (datos, tamano), "fuzz", json);
 
     if (json.isObject())
         gestor::leerCatalogo (json, "Linux");

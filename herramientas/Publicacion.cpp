@@ -69,6 +69,27 @@ namespace
         return nombres.isEmpty() ? juce::String ("ninguno") : nombres.joinIntoString (", ");
     }
 
+    // The manager looks for the system "Linux" exactly; a key that differs only in case would
+    // leave the entry unseen by every Linux user.
+    bool sistemaMalEscrito (const juce::String& quien, const juce::var& sistemas, Revision& r)
+    {
+        auto* todos = sistemas.getDynamicObject();
+
+        if (todos == nullptr || todos->hasProperty ("Linux"))
+            return false;
+
+        for (const auto& s : todos->getProperties())
+        {
+            if (s.name.toString().equalsIgnoreCase ("Linux"))
+            {
+                r.problemas.add (quien + ": el sistema se llama \"Linux\", no \"" + s.name.toString() + "\"");
+                return true;
+            }
+        }
+
+        return false;
+    }
+
     void revisarPlugin (const juce::var& plugin, Revision& r)
     {
         const auto id = plugin["id"].toString();
@@ -79,7 +100,7 @@ namespace
 
         auto* linux = plugin["sistemas"]["Linux"].getDynamicObject();
 
-        if (linux == nullptr)
+        if (sistemaMalEscrito (id, plugin["sistemas"], r) || linux == nullptr)
             return;
 
         if (! gestor::esNombreSimple (id))
@@ -122,7 +143,8 @@ namespace
     {
         auto* linux = catalogo["gestor"]["sistemas"]["Linux"].getDynamicObject();
 
-        if (linux == nullptr || linux->getProperty ("archivo").toString().isEmpty())
+        if (sistemaMalEscrito ("gestor", catalogo["gestor"]["sistemas"], r) || linux == nullptr
+            || linux->getProperty ("archivo").toString().isEmpty())
             return;
 
         const auto archivo = linux->getProperty ("archivo").toString();

@@ -11,7 +11,8 @@ constexpr const char* nombreEjecutable = "Quorvel";
 
 // Checks every archive the draft names against what the manager will make of it, with the
 // manager's own extraction, bundle walk and version probe, in a work folder of its own under
-// trabajo: each plugin's Linux archive is in carpeta and holds exactly one bundle, named as the
+// trabajo: no plugin nor the manager lacks the system "Linux" while naming one that differs from it
+// only in case ("linux"), each plugin's Linux archive is in carpeta and holds exactly one bundle, named as the
 // catalog says, of the catalog's version; the manager's archive holds its executable; every picture
 // is an https address or none. Fills in "bytes" and "sha256" of every archive, the manager's
 // "firma" by claveSecreta, and "publicado" (ahora) and "caduca" (ahora + dias). Gives one line per

@@ -9,11 +9,10 @@
 // each whole. On any problem it prints one line per problem, writes nothing and exits with 1.
 
 #include "Publicacion.h"
+#include <Catalogo.h>
 #include <Disco.h>
 #include <Fecha.h>
 #include <Firma.h>
-#include <Json.h>
-#include <Texto.h>
 #include <sodium.h>
 
 #include <cstdio>
@@ -34,16 +33,41 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argumento));
     }
 
-    // The draft read as the manager reads a catalog; void when it is no catalog.
-    juce::var leerBorrador (const juce::File& archivo)
+    // The draft read as the manager reads a catalog, refused for the same mistakes; each way of
+    // finding no draft at all is told apart.
+    juce::Result leerBorrador (const juce::File& carpeta, juce::var& catalogo)
     {
+        const auto borrador = carpeta.getChildFile ("catalogo.json");
         juce::MemoryBlock datos;
 
-        if (! archivo.existsAsFile() || ! archivo.loadFileAsData (datos) || datos.isEmpty())
-            return {};
+        if (! carpeta.isDirectory())
+            return juce::Result::fail ("no existe la carpeta " + carpeta.getFullPathName());
 
-        const auto json = gestor::analizarJson (gestor::textoSano (datos.getData(), datos.getSize()));
-        return json.getDynamicObject() != nullptr ? json : juce::var();
+        if (! borrador.exists())
+            return juce::Result::fail ("falta catalogo.json en " + carpeta.getFullPathName());
+
+        if (! borrador.existsAsFile() || ! borrador.loadFileAsData (datos))
+            return juce::Result::fail ("no se puede leer " + borrador.getFullPathName());
+
+        if (auto r = gestor::analizarCatalogo (datos, borrador.getFullPathName(), catalogo); r.failed())
+            return r;
+
+        if (! catalogo.isObject())
+            return juce::Result::fail (borrador.getFullPathName() + " no es un objeto JSON");
+
+        return juce::Result::ok();
+    }
+
+    juce::Result leerClaveSecreta (const juce::File& secreta, juce::MemoryBlock& clave)
+    {
+        // A folder opens for reading too, but reads nothing.
+        if (! secreta.existsAsFile() || ! juce::FileInputStream (secreta).openedOk())
+            return juce::Result::fail ("no se puede leer la clave secreta " + secreta.getFullPathName());
+
+        if (! gestor::firma::leerClave (secreta, gestor::firma::bytesClaveSecreta, clave))
+            return juce::Result::fail (juce::String::fromUTF8 ("clave secreta no válida: ") + secreta.getFullPathName());
+
+        return juce::Result::ok();
     }
 
     juce::MemoryBlock bytesDe (const juce::String& texto)
@@ -53,16 +77,17 @@ namespace
 
     int publicar (const juce::File& carpeta, const juce::File& secreta, int dias)
     {
+        juce::var catalogo;
+
+        if (auto r = leerBorrador (carpeta, catalogo); r.failed())
+            return fallo (r.getErrorMessage());
+
         juce::MemoryBlock clave;
 
-        if (! gestor::firma::leerClave (secreta, gestor::firma::bytesClaveSecreta, clave))
-            return fallo (juce::String::fromUTF8 ("clave secreta no válida: ") + secreta.getFullPathName());
+        if (auto r = leerClaveSecreta (secreta, clave); r.failed())
+            return fallo (r.getErrorMessage());
 
         const auto borrador = carpeta.getChildFile ("catalogo.json");
-        auto catalogo = leerBorrador (borrador);
-
-        if (catalogo.isVoid())
-            return fallo (borrador.getFullPathName() + " no es un objeto JSON");
 
         const auto trabajo = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvel-publicar", {}, false);
 

@@ -2,8 +2,8 @@
 # Configures the test build ARBOL with clang, AddressSanitizer and UndefinedBehaviorSanitizer, the
 # libFuzzer targets included: one build gives every file clang's warnings beside gcc's of the other
 # builds, runs the tests under both sanitizers and holds what scripts/fuzz.sh runs. It is optimised a
-# little, as the sanitizers' own makers advise, and keeps only line tables for the reports' stacks:
-# the tests run about twice as fast as unoptimised, and it compiles faster than a full debug build.
+# little, as the sanitizers' own makers advise for speed, and keeps only line tables for the reports'
+# stacks, which compiles faster than a full debug build.
 # `configurar-san.sh ARBOL [more CMake arguments]`.
 set -euo pipefail
 cd "$(dirname "$0")/.."

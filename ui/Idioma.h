@@ -9,3 +9,8 @@ extern std::atomic<bool> ingles;
 
 // The English or the Spanish text, by the current language; both are UTF-8.
 juce::String texto (const char* en, const char* es);
+
+// The language the system asks programs to speak, "es" or "en", as the messages of every program
+// follow it: the first entry of LANGUAGE when set, else LC_ALL, else LC_MESSAGES, else LANG; Spanish
+// when that starts with "es", whether or not the system has that locale. Used until the user picks one.
+juce::String idiomaDelSistema();

@@ -5,6 +5,7 @@
 #include "Medidas.h"
 #include "Paleta.h"
 #include <Autoactualizacion.h>
+#include <CarpetasUsuario.h>
 #include <CatalogoGuardado.h>
 #include <Comprobacion.h>
 #include <Instalacion.h>
@@ -26,12 +27,21 @@ namespace
         return gestor::archivoDeCatalogo (rutaCatalogo).getParentDirectory().getFullPathName();
     }
 
-    juce::PropertiesFile::Options opcionesAjustes()
+    // While a job of another manager of this account runs, a job of this one waits for it.
+    juce::String esperandoOtroGestor()
+    {
+        return texto ("Waiting for another Quorvel manager…", "Esperando a otro gestor de Quorvel…");
+    }
+
+    // Without a home folder the settings are read as usual and never written: the file's path would
+    // lead into a folder that is not the user's.
+    juce::PropertiesFile::Options opcionesAjustes (bool sinHogar)
     {
         juce::PropertiesFile::Options opciones;
         opciones.applicationName = "Gestor";
         opciones.folderName = "Quorvel";
         opciones.filenameSuffix = "settings";
+        opciones.doNotSave = sinHogar;
         return opciones;
     }
 }
@@ -40,12 +50,12 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor"),
       origenCatalogo (rutaCatalogo.isNotEmpty() ? rutaCatalogo : gestor::webDescargas + "catalogo.json"),
       baseDescargas (baseDeCatalogo (rutaCatalogo)),
+      sinHogar (gestor::carpetaPersonal() == juce::File()),
       lista (catalogo.plugins),
       captura (*this)
 {
-    ajustes.setStorageParameters (opcionesAjustes());
-    const auto idiomaDelSistema = juce::SystemStats::getUserLanguage().startsWith ("es") ? "es" : "en";
-    ingles = ajustes.getUserSettings()->getValue ("idioma", idiomaDelSistema) == "en";
+    ajustes.setStorageParameters (opcionesAjustes (sinHogar));
+    ingles = ajustes.getUserSettings()->getValue ("idioma", idiomaDelSistema()) == "en";
 
     for (auto* boton : { &botonComprobar, &botonTodo, &botonIdioma, &botonGestor })
         addAndMakeVisible (boton);
@@ -77,12 +87,19 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     const auto ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     ejecutable.getSiblingFile (ejecutable.getFileName() + ".old").deleteRecursively (false);
 
-    // The plugins of the last catalog accepted from the same origin show at once, before any
-    // network answer, and stay when this start's check fails.
-    ponerCatalogo (gestor::catalogoGuardadoDe (origenCatalogo));
-
     addListener (&corte);
     setSize (1100, 760);
+
+    // Every job writes below the home folder (the plugins, the pictures, the settings), so without
+    // one the window only says why it does nothing.
+    if (sinHogar)
+    {
+        textoAviso = "No hay carpeta personal";
+        avisoError = true;
+        refrescar();
+        return;
+    }
+
     cargar();
 }
 
@@ -100,7 +117,7 @@ void Ventana::capturarEn (const juce::File& archivo)
 void Ventana::cargar()
 {
     const auto ultimo = ajustes.getUserSettings()->getValue (claveDelPublicado());
-    empezar ([this, ultimo] { comprobar (ultimo); });
+    empezar ([this, ultimo, guardado = ! aceptado] { comprobar (ultimo, guardado); });
 }
 
 // The setting that keeps the newest publication time accepted from the catalog's address, which no
@@ -129,7 +146,7 @@ void Ventana::autoactualizar()
 
 void Ventana::empezar (std::function<void()> trabajo)
 {
-    if (isThreadRunning())
+    if (isThreadRunning() || sinHogar)
         return;
 
     tarea = std::move (trabajo);
@@ -171,14 +188,27 @@ void Ventana::aviso (const juce::String& mensaje, bool error)
     });
 }
 
-void Ventana::comprobar (const juce::String& ultimoPublicado)
+void Ventana::comprobar (const juce::String& ultimoPublicado, bool mostrarGuardado)
 {
     aviso (texto ("Checking versions…", "Comprobando versiones…"), false);
 
-    gestor::Catalogo nuevo;
-    juce::String textoAceptado;
+    // Until a catalog is accepted, the plugins of the last one accepted from the same origin show at
+    // once, before any network answer, and stay when this check fails.
+    if (mostrarGuardado)
+        if (auto guardado = gestor::catalogoGuardadoDe (origenCatalogo); ! guardado.plugins.isEmpty())
+            juce::MessageManager::callAsync ([p = punteroSeguro, guardado = std::move (guardado)]() mutable
+            {
+                if (p != nullptr && ! p->aceptado)
+                {
+                    p->ponerCatalogo (std::move (guardado));
+                    p->refrescar();
+                }
+            });
 
-    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }, &textoAceptado);
+    gestor::Catalogo nuevo;
+    juce::MemoryBlock bytesAceptados;
+
+    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }, &bytesAceptados);
         r.failed())
     {
         if (corte.cortado())
@@ -197,7 +227,7 @@ void Ventana::comprobar (const juce::String& ultimoPublicado)
 
     // Kept for the next start before it shows, as its publication time is; one that cannot be kept
     // only leaves that start showing less.
-    gestor::guardarCatalogo (origenCatalogo, textoAceptado);
+    gestor::guardarCatalogo (origenCatalogo, bytesAceptados);
 
     juce::MessageManager::callAsync ([p = punteroSeguro, nuevo = std::move (nuevo)]() mutable
     {
@@ -222,6 +252,7 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
     como.exigirSumas = copia.firmado;
     como.seguir = [this] { return ! threadShouldExit(); };
     como.corte = &corte;
+    como.esperando = [&descarga] { descarga.empezar (esperandoOtroGestor()); };
 
     const auto resultado = gestor::instalarPlugins (plugins, como, copia);
 
@@ -246,7 +277,9 @@ void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Resu
 void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
 {
     AvisoDescarga descarga ([this] (const juce::String& t) { aviso (t, false); });
-    descarga.empezar (texto ("Downloading the new manager…", "Descargando el gestor nuevo…"));
+    const auto descargando = texto ("Downloading the new manager…", "Descargando el gestor nuevo…");
+    descarga.empezar (descargando);
+    auto esperado = false;
 
     gestor::Autoactualizacion como;
     como.base = gestor::webDescargas;
@@ -258,7 +291,19 @@ void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
     como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     como.corte = &corte;
-    como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
+    como.esperando = [&]
+    {
+        descarga.empezar (esperandoOtroGestor());
+        esperado = true;
+    };
+    como.avance = [&] (juce::int64 recibidos, juce::int64 total)
+    {
+        // The wait is over once the download moves.
+        if (std::exchange (esperado, false))
+            descarga.empezar (descargando);
+
+        descarga.avanzar (recibidos, total);
+    };
 
     const auto resultado = gestor::actualizarGestor (como);
 
@@ -320,7 +365,7 @@ void Ventana::refrescar()
     botonIdioma.setTooltip (juce::String::fromUTF8 (ingles ? "Cambiar a español" : "Switch to English"));
     botonTodo.setButtonText (texto ("UPDATE ALL", "ACTUALIZAR TODO") + " (" + juce::String (pendientes) + ")");
     botonTodo.setEnabled (pendientes > 0 && ! inactivos);
-    botonComprobar.setEnabled (! ocupado);
+    botonComprobar.setEnabled (! ocupado && ! sinHogar);
     botonGestor.setVisible (catalogo.archivoGestor.isNotEmpty()
                             && gestor::compararVersiones (gestor::versionPrograma, catalogo.versionGestor) < 0);
     botonGestor.setEnabled (! inactivos);

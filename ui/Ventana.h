@@ -24,8 +24,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Job starts; each is dropped silently while another job runs, and an install or a self-update
-    // also until this start's check has accepted a catalog.
+    // Job starts; each is dropped silently while another job runs and always without a home folder,
+    // and an install or a self-update also until this start's check has accepted a catalog.
     void cargar();
     void instalar (const juce::Array<gestor::Plugin>& plugins);
     void autoactualizar();
@@ -45,7 +45,8 @@ private:
 
     void run() override;
     void empezar (std::function<void()> trabajo);
-    void comprobar (const juce::String& ultimoPublicado);
+    // The check job; mostrarGuardado: show the kept catalog of the origin first.
+    void comprobar (const juce::String& ultimoPublicado, bool mostrarGuardado);
     juce::String claveDelPublicado() const;
     void aplicar (gestor::Catalogo nuevo);
     void ponerCatalogo (gestor::Catalogo nuevo);
@@ -82,6 +83,7 @@ private:
     bool aceptado = false;   // this start's check has accepted a catalog
     const juce::String origenCatalogo;
     const juce::String baseDescargas;
+    const bool sinHogar;   // no usable home folder: no job starts and nothing is saved
     ListaTarjetas lista;   // the cards of catalogo, which it reads where it is
     juce::String textoAviso;
     bool avisoError = false;

@@ -1,5 +1,6 @@
 #include "Hogar.h"
 #include "Arbol.h"
+#include <Cerrojo.h>
 #include <Imagenes.h>
 #include <Versiones.h>
 #include <cstdlib>
@@ -36,9 +37,15 @@ void vaciarHogar()
 juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas)
 {
     const juce::File hogar ("~");
-    juce::StringArray fuera { "tmp", gestor::carpetaImagenes().getRelativePathFrom (hogar), gestor::carpetaVst3().getRelativePathFrom (hogar) };
+    juce::StringArray fuera { "tmp", gestor::carpetaImagenes().getRelativePathFrom (hogar), gestor::carpetaVst3().getRelativePathFrom (hogar),
+                              gestor::archivoCerrojo().getRelativePathFrom (hogar) };
     fuera.addArray (ademas);
     return huella (hogar, fuera);
+}
+
+juce::Array<juce::File> carpetasDeTrabajo (const juce::File& modelo)
+{
+    return modelo.getParentDirectory().findChildFiles (juce::File::findDirectories, false, modelo.getFileName() + "-*");
 }
 
 CarpetaTemporal::CarpetaTemporal()

@@ -10,9 +10,14 @@ juce::File prepararHogarTemporal();
 void vaciarHogar();
 
 // A fingerprint of the home folder without what an installation may change: the temporary folder
-// (and the work folders in it), the picture cache, the VST3 folder, and the folders named in
+// (and the work folders in it), the picture cache, the VST3 folder, the account's job lock, and the folders named in
 // `ademas`, relative to the home folder.
 juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas = {});
+
+// The work folders that jobs made beside modelo (gestor::carpetaTrabajoInstalacion() or
+// gestor::carpetaTrabajoAutoactualizacion()), each named like it + "-" + characters of its own: of a
+// running job, or left behind by a dead one.
+juce::Array<juce::File> carpetasDeTrabajo (const juce::File& modelo);
 
 // A folder of its own under the temporary home, removed with the object.
 struct CarpetaTemporal

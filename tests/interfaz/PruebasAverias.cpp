@@ -120,7 +120,7 @@ TEST_F (Averias, CadaAveriaDelServidorAcabaEnSuAviso)
 
         EXPECT_EQ (instalar(), caso.aviso);
         comprobarQueSoloCambiaElBundle (caso.nuevo);
-        EXPECT_FALSE (gestor::carpetaTrabajoInstalacion().exists());
+        EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
     }
 
     EXPECT_EQ (otro.totalPeticiones(), 0) << "no redirect may reach another service";
@@ -211,7 +211,8 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         GTEST_SKIP() << "mounting a small disk needs root";
 
     const auto disco = juce::File ("~/disco");
-    const auto trabajo = disco.getChildFile ("QuorvelGestor");
+    // The job's work folder has a name of its own.
+    const auto trabajo = disco.getChildFile ("QuorvelGestor-*");
     const auto bundle = gestor::carpetaVst3().getChildFile ("P0.vst3");
 
     struct Caso
@@ -266,9 +267,10 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
             ASSERT_TRUE (discoVst3->soloLectura());
         }
 
-        EXPECT_EQ (instalar(), caso.aviso);
+        const auto aviso = instalar();
+        EXPECT_TRUE (aviso.matchesWildcard (caso.aviso, false)) << aviso << "\nnot like\n" << caso.aviso;
         comprobarQueSoloCambiaElBundle (false);
-        EXPECT_FALSE (gestor::carpetaTrabajoInstalacion().exists());
+        EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
         ventana.reset();
     }
 }

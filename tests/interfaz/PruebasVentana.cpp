@@ -1,5 +1,6 @@
 #include "Pixeles.h"
 #include "VentanaPrueba.h"
+#include <Arbol.h>
 #include <Estilo.h>
 #include <Catalogos.h>
 #include <CatalogoGuardado.h>
@@ -151,19 +152,63 @@ TEST_F (VentanaPrueba, ElBotonDeIdiomaCambiaTodoYLoGuarda)
 
 TEST_F (VentanaPrueba, SinAjustesElIdiomaSaleDelSistema)
 {
-    struct Caso { const char* lang; bool ingles; };
-    const std::vector<Caso> casos { { "es_ES.UTF-8", false }, { "fr_FR.UTF-8", true }, { "C", true } };
+    // The language of the system's messages, whatever the other categories say and whether or not
+    // the system has the locale (of these only es_ES and fr_FR are made on the test machines).
+    struct Caso { std::vector<std::pair<const char*, const char*>> variables; bool ingles; };
+    const std::vector<Caso> casos {
+        { { { "LANG", "es_ES.UTF-8" } }, false },
+        { { { "LANG", "fr_FR.UTF-8" } }, true },
+        { { { "LANG", "C" } }, true },
+        { {}, true },
+        { { { "LANG", "fr_FR.UTF-8" }, { "LC_ADDRESS", "es_ES.UTF-8" } }, true },
+        { { { "LANG", "es_ES.UTF-8" }, { "LC_ADDRESS", "fr_FR.UTF-8" } }, false },
+        { { { "LANG", "C" }, { "LC_MESSAGES", "es_ES.UTF-8" } }, false },
+        { { { "LANG", "es_ES.UTF-8" }, { "LC_MESSAGES", "fr_FR.UTF-8" } }, true },
+        { { { "LC_ALL", "es_MX.UTF-8" }, { "LC_MESSAGES", "fr_FR.UTF-8" }, { "LANG", "fr_FR.UTF-8" } }, false },
+        { { { "LC_ALL", "C.UTF-8" }, { "LC_MESSAGES", "es_ES.UTF-8" } }, true },
+        { { { "LANGUAGE", "es:en" }, { "LANG", "fr_FR.UTF-8" } }, false },
+        { { { "LANGUAGE", "fr:es" }, { "LC_ALL", "es_ES.UTF-8" } }, true },
+        { { { "LANGUAGE", "" }, { "LANG", "es_ES.UTF-8" } }, false },
+        { { { "LANG", "es_AR.UTF-8" } }, false },
+        { { { "LANG", "es_ES@euro" } }, false },
+    };
 
     for (const auto& caso : casos)
     {
-        SCOPED_TRACE (caso.lang);
+        juce::String nombre;
+
+        for (const auto& [variable, valor] : caso.variables)
+            nombre << variable << "=" << valor << " ";
+
+        SCOPED_TRACE (nombre);
         archivoAjustes().deleteFile();
-        auto v = [&] { const VariableEntorno idioma ("LANG", caso.lang); return abrirCon (plugins (1)); }();
+        auto v = [&]
+        {
+            std::vector<std::unique_ptr<VariableEntorno>> entorno;
+
+            for (const auto& [variable, valor] : caso.variables)
+                entorno.push_back (std::make_unique<VariableEntorno> (variable, valor));
+
+            EXPECT_EQ (idiomaDelSistema(), caso.ingles ? "en" : "es");
+            return abrirCon (plugins (1));
+        }();
 
         EXPECT_EQ (ingles, caso.ingles);
         EXPECT_EQ (v.comprobar().getButtonText(), caso.ingles ? "CHECK" : "COMPROBAR");
         ventana.reset();
         EXPECT_EQ (idiomaGuardado(), "(ninguno)") << "the language is stored only when the user picks one";
+    }
+
+    // The language the user picked keeps winning.
+    for (const auto* guardado : { "en", "es" })
+    {
+        SCOPED_TRACE (guardado);
+        fijarIdioma (guardado);
+        const VariableEntorno idioma ("LANGUAGE", juce::String (guardado) == "en" ? "es" : "en");
+        const VariableEntorno lang ("LANG", juce::String (guardado) == "en" ? "es_ES.UTF-8" : "C");
+        auto v = abrirCon (plugins (1));
+        EXPECT_EQ (v.comprobar().getButtonText(), juce::String (guardado) == "en" ? "CHECK" : "COMPROBAR");
+        ventana.reset();
     }
 }
 
@@ -537,6 +582,48 @@ TEST_F (VentanaPrueba, UnCatalogoLocalQueNoSePuedeLeerSeNombraSinQuedarseEsperan
     EXPECT_EQ (v.tarjetas().size(), 2);
 }
 
+TEST_F (VentanaPrueba, UnCatalogoMalEscritoSeNombraConSuLugarYConservaLasTarjetas)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    escribirCatalogo (catalogo, plugins (3));
+    const auto direccion = servidor.direccion ("cat/catalogo.json");
+    auto v = abrir (direccion);
+    ASSERT_EQ (v.tarjetas().size(), 3);
+
+    // The refusals are the program's failure texts, in Spanish whatever the window's language.
+    struct Caso { const char* que; std::string bytes; const char* aviso; };
+    const std::vector<Caso> casos {
+        { "a missing comma", "{ \"plugins\": [\n  { \"id\": \"a\" }\n  { \"id\": \"b\" } ] }", "línea 3, columna 3" },
+        { "a version as a number", R"({ "plugins": [ { "id": "raz", "sistemas": { "Linux": { "version": 1.10, "bundle": "Raz" } } } ] })",
+          "versión de raz sin comillas" },
+        { "Windows-1252", "{ \"plugins\": [], \"notas\": \"Caf\xe9\" }", "texto no UTF-8 en la línea 1, columna 31" },
+        { "an array", "[]", "una lista, no un objeto" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.que);
+        ASSERT_TRUE (catalogo.replaceWithData (caso.bytes.data(), caso.bytes.size()));
+        comprobarDeNuevo (v);
+        EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Catálogo no válido (") + juce::String::fromUTF8 (caso.aviso) + "): " + direccion);
+        EXPECT_TRUE (v.avisoError());
+        EXPECT_EQ (v.tarjetas().size(), 3);
+    }
+
+    // A local file is named by the path as it was given.
+    const auto ruta = catalogo.getParentDirectory().getFullPathName() + "/./catalogo.json";
+    ASSERT_TRUE (catalogo.replaceWithText ("{ \"plugins\": [\n  { \"id\": \"a\" }\n  { \"id\": \"b\" } ] }"));
+    ventana.reset();
+    auto local = abrir (ruta);
+    EXPECT_EQ (local.aviso(), juce::String::fromUTF8 ("Catálogo no válido (línea 3, columna 3): ") + ruta);
+    EXPECT_TRUE (local.avisoError());
+
+    escribirCatalogo (catalogo, plugins (2));
+    comprobarDeNuevo (local);
+    EXPECT_FALSE (local.avisoError());
+    EXPECT_EQ (local.tarjetas().size(), 2);
+}
+
 TEST_F (VentanaPrueba, UnAvisoTrasCerrarNoLlegaANada)
 {
     ServidorPrueba servidor (sitio.carpeta);
@@ -701,5 +788,45 @@ TEST_F (VentanaPrueba, DibujaSieteTarjetasEnLosTresEstadosAlTamanoInicialYAlMini
         EXPECT_EQ (v.lista().getHeight(), (7 + t.columnas - 1) / t.columnas * 364 + 1);
         // The first card's picture, top left of the grid, above its fade.
         EXPECT_TRUE (parecido (imagen.getPixelAt ((20 + 2) * 2, (116 + 40) * 2), colores[0], 40));
+    }
+}
+
+TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
+{
+    escribirCatalogo (catalogo, plugins (2));
+    const juce::File hogar ("~");
+    const auto unArchivo = hogar.getChildFile ("un archivo");
+    ASSERT_TRUE (unArchivo.replaceWithText ("x"));
+
+    for (const auto& otro : { hogar.getChildFile ("no existe"), unArchivo })
+    {
+        SCOPED_TRACE (otro.getFullPathName());
+        // The desktop's caches change beside any window (JUCE asks the desktop's settings for its scale).
+        const juce::StringArray fuera { ".cache", "tmp" };
+        const auto antes = huella (hogar, fuera);
+
+        {
+            const VariableEntorno home ("HOME", otro.getFullPathName().toRawUTF8());
+            ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
+            AccesoVentana v (*ventana);
+            dejarCorrer (300);
+
+            EXPECT_EQ (v.aviso(), "No hay carpeta personal");
+            EXPECT_TRUE (v.avisoError());
+            EXPECT_FALSE (v.comprobar().isEnabled());
+
+            // Neither a check asked for nor a language picked writes anything.
+            v.comprobar().onClick();
+            v.idioma().triggerClick();
+            dejarCorrer (300);
+            EXPECT_FALSE (v.ocupada());
+            EXPECT_TRUE (v.tarjetas().isEmpty());
+            EXPECT_EQ (v.aviso(), "No hay carpeta personal");
+            ventana.reset();
+        }
+
+        EXPECT_EQ (huella (hogar, fuera), antes);
+        EXPECT_FALSE (hogar.getChildFile ("no existe").exists());
+        EXPECT_EQ (unArchivo.loadFileAsString(), "x");
     }
 }

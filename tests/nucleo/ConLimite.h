@@ -4,7 +4,7 @@
 
 // Runs one operation of the core (the words after "--con-limite BYTES": "descargar ADDRESS FILE",
 // "extraer ZIP FOLDER", "colocar BUNDLE FOLDER", "reemplazar FILE SOURCE" or
-// "autoinstalar PROGRAM HOME DESKTOP", which gives "true" or "false") in a process of this test program whose files
+// "autoinstalar PROGRAM DATA DESKTOP", which gives "true" or "false") in a process of this test program whose files
 // may not grow past `limite` bytes, the way a full disk stops a write; gives the result's message,
 // or "ok".
 juce::String enProcesoConLimite (juce::int64 limite, const juce::StringArray& operacion);

@@ -7,6 +7,7 @@
 #include <DiscoPequeno.h>
 #include <Extraccion.h>
 #include <Hogar.h>
+#include <Instalacion.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -63,6 +64,43 @@ namespace
         }
     }
 
+    // "--instalar BASE ID:BUNDLE...": installs the plugins of those ids and bundles from BASE, as
+    // another manager of the same account would (the home and temporary folders are the starting
+    // test's); prints "descargando" when a download starts, "esperando" when it waits for another
+    // manager, and the result.
+    int instalar (int argc, char** argv)
+    {
+        const auto decir = [] (const char* texto)
+        {
+            std::fputs (texto, stdout);
+            std::fflush (stdout);
+        };
+
+        gestor::Instalacion como;
+        como.baseDescargas = argv[2];
+        como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
+        como.progreso = [&] (const juce::String&) { decir ("descargando\n"); };
+        como.esperando = [&] { decir ("esperando\n"); };
+        como.seguir = [] { return true; };
+
+        juce::Array<gestor::Plugin> lista;
+
+        for (int i = 3; i < argc; ++i)
+        {
+            gestor::Plugin p;
+            p.id = juce::String (argv[i]).upToFirstOccurrenceOf (":", false, false);
+            p.bundle = juce::String (argv[i]).fromFirstOccurrenceOf (":", false, false);
+            p.nombre = p.id;
+            p.archivo = p.id + "-linux.zip";
+            lista.add (p);
+        }
+
+        gestor::Catalogo catalogo;
+        const auto r = gestor::instalarPlugins (lista, como, catalogo);
+        decir ((r.wasOk() ? juce::String ("ok") : r.getErrorMessage()).toRawUTF8());
+        return 0;
+    }
+
     // "--colocar-sin-fin A B FOLDER": puts the bundles A and B into FOLDER in turn until killed.
     int colocarSinFin (char** argv)
     {
@@ -89,6 +127,9 @@ int main (int argc, char** argv)
 {
     if (argc >= 4 && std::strcmp (argv[1], "--con-limite") == 0)
         return conLimite (argc, argv);
+
+    if (argc >= 4 && std::strcmp (argv[1], "--instalar") == 0)
+        return instalar (argc, argv);
 
     if (argc == 5 && std::strcmp (argv[1], "--colocar-sin-fin") == 0)
         return colocarSinFin (argv);

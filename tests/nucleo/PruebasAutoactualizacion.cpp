@@ -1,5 +1,6 @@
 #include <Arbol.h>
 #include <Autoactualizacion.h>
+#include <Cerrojo.h>
 #include <Firmas.h>
 #include <Hogar.h>
 #include <Marcadores.h>
@@ -8,6 +9,10 @@
 #include <Suma.h>
 #include <ZipsHostiles.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -21,6 +26,11 @@ namespace
                 valores.set (linea.upToFirstOccurrenceOf (" ", false, false), linea.fromFirstOccurrenceOf (" ", false, false));
 
         return valores;
+    }
+
+    juce::Array<juce::File> trabajos()
+    {
+        return carpetasDeTrabajo (gestor::carpetaTrabajoAutoactualizacion());
     }
 }
 
@@ -85,8 +95,8 @@ TEST_F (Autoactualizacion, UnArchivoFirmadoPoneElGestorNuevoYLoArranca)
     EXPECT_EQ (marcador["stderr"], "/dev/null");
     EXPECT_EQ (marcador["open"], "0");
 
-    // The work folder stays, with what the archive held.
-    EXPECT_TRUE (como.carpetaTrabajo.getChildFile ("nuevo/Quorvel").existsAsFile());
+    // The work folder goes, with what the archive held.
+    EXPECT_TRUE (trabajos().isEmpty());
 }
 
 TEST_F (Autoactualizacion, UnProgramaEnUnaRutaMuyLargaSeActualizaIgual)
@@ -128,7 +138,7 @@ TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
 
         EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
         EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
-        EXPECT_FALSE (como.carpetaTrabajo.getChildFile ("nuevo").exists());
+        EXPECT_TRUE (trabajos().isEmpty());
     }
 }
 
@@ -152,11 +162,11 @@ TEST_F (Autoactualizacion, UnaRutaConBlancosComillasYDolaresNoArrancaNadaMas)
     como.ejecutable = programa;
     ASSERT_TRUE (programa.create().wasOk());
     ASSERT_TRUE (programa.replaceWithText ("el gestor de antes"));
-    const auto antes = huella (hogar, { rara.getFileName(), "tmp", "claves" });
+    const auto antes = huella (hogar, { rara.getFileName(), "tmp", "claves", "Quorvel" });
 
     ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
     ASSERT_TRUE (arrancoEn (rara));
-    EXPECT_EQ (huella (hogar, { rara.getFileName(), "tmp", "claves" }), antes);
+    EXPECT_EQ (huella (hogar, { rara.getFileName(), "tmp", "claves", "Quorvel" }), antes);
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pirata").exists());
 }
 
@@ -164,14 +174,18 @@ TEST_F (Autoactualizacion, NingunArchivoHostilLlegaAlEjecutable)
 {
     const auto fuera = hogar.getChildFile ("documentos");
     ASSERT_TRUE (fuera.createDirectory().wasOk());
-    const auto antes = huella (hogar, { "tmp", "claves" });
+    const auto antes = huella (hogar, { "tmp", "claves", "Quorvel" });
 
     for (const auto& hostil : zipsHostiles (fuera))
     {
         SCOPED_TRACE (hostil.nombre);
         publicar (hostil.zip);
-        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), hostil.mensaje ("Gestor-linux.zip", como.carpetaTrabajo.getChildFile ("nuevo")));
-        EXPECT_EQ (huella (hogar, { "tmp", "claves" }), antes);
+        juce::File trabajo;
+        como.avance = [&] (juce::int64, juce::int64) { trabajo = trabajos().getFirst(); };
+
+        const auto mensaje = gestor::actualizarGestor (como).getErrorMessage();
+        EXPECT_EQ (mensaje, hostil.mensaje ("Gestor-linux.zip", trabajo.getChildFile ("nuevo")));
+        EXPECT_EQ (huella (hogar, { "tmp", "claves", "Quorvel" }), antes);
     }
 }
 
@@ -242,11 +256,62 @@ TEST_F (Autoactualizacion, UnaSumaQueNoCuadraNoDesempaquetaNada)
 
         EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), juce::String::fromUTF8 ("Suma no válida: Gestor-linux.zip"));
         EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
-        EXPECT_FALSE (como.carpetaTrabajo.getChildFile ("nuevo").exists());
+        EXPECT_TRUE (trabajos().isEmpty());
     }
 
     como.sha256 = buena;
     ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
     EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
     EXPECT_TRUE (arrancoEn (programa.getParentDirectory()));
+}
+
+TEST_F (Autoactualizacion, MientrasOtroGestorTrabajaSeEsperaYLaEsperaSeCorta)
+{
+    gestor::Cerrojo otro;
+    ASSERT_TRUE (otro.tomar (gestor::archivoCerrojo(), {}, {}).wasOk());
+    const auto antes = huella (hogar, { "claves" });
+
+    gestor::Corte corte;
+    std::atomic<int> esperas { 0 };
+    como.corte = &corte;
+    como.esperando = [&] { ++esperas; };
+    auto r = juce::Result::ok();
+    std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
+
+    for (int i = 0; i < 2000 && esperas == 0; ++i)
+        juce::Thread::sleep (10);
+
+    juce::Thread::sleep (300);
+    EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
+    corte.cortar();
+    const auto desde = juce::Time::getMillisecondCounter();
+    trabajo.join();
+
+    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, 1500u) << "a closing window ends the program within 2 s";
+    EXPECT_EQ (esperas, 1);
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_EQ (huella (hogar, { "claves" }), antes);
+}
+
+TEST_F (Autoactualizacion, TrasEsperarAOtroGestorSeActualiza)
+{
+    std::optional<gestor::Cerrojo> otro;
+    otro.emplace();
+    ASSERT_TRUE (otro->tomar (gestor::archivoCerrojo(), {}, {}).wasOk());
+
+    std::atomic<bool> esperando { false };
+    como.esperando = [&] { esperando = true; };
+    auto r = juce::Result::fail ("sin acabar");
+    std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
+
+    for (int i = 0; i < 2000 && ! esperando; ++i)
+        juce::Thread::sleep (10);
+
+    EXPECT_EQ (programa.loadFileAsString(), "el gestor de antes");
+    otro.reset();
+    trabajo.join();
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
+    EXPECT_TRUE (trabajos().isEmpty());
 }

@@ -191,6 +191,72 @@ TEST (Catalogo, DocumentosSinListaDePluginsLeenLoDemas)
     }
 }
 
+TEST (Catalogo, LoQueUnFabricanteEscribeMalSeRechazaConSuLugarOSusPalabras)
+{
+    const juce::String origen ("../borradores/catalogo.json");
+    const std::u16string utf16 = u"\uFEFF{ \"gestor\": { \"version\": \"1.10\" }, \"notas\": \"Caf\u00e9\" }";
+    const std::string bom = "\xef\xbb\xbf";
+
+    // fallo: the words between "Catálogo no válido (" and "): "; none, and versionGestor, for a
+    // catalog read with that manager version; neither, for no document at all.
+    struct Caso { const char* que; std::string bytes; const char* fallo; const char* versionGestor; };
+    const std::vector<Caso> casos {
+        { "a missing comma", "{ \"gestor\": { \"version\": \"1.3\" }\n  \"plugins\": [] }", "línea 2, columna 3", nullptr },
+        { "after a byte-order mark", bom + "{\n\"a\": x }", "línea 2, columna 6", nullptr },
+        { "a zero byte", std::string ("{ \"a\": 1 }\0{", 12), "línea 1, columna 11", nullptr },
+        { "Windows-1252 that JUCE reads as such", "{ \"gestor\": { \"version\": \"1.2\" },\n  \"notas\": \"40\xb0\" }",
+          "texto no UTF-8 en la línea 2, columna 15", nullptr },
+        { "Windows-1252 that JUCE keeps as UTF-8", "{ \"gestor\": { \"version\": \"1.2\" },\n  \"notas\": \"Caf\xe9\" }",
+          "texto no UTF-8 en la línea 2, columna 16", nullptr },
+        { "Windows-1252 after UTF-8", "{ \"notas\": \"Reverberaci\xc3\xb3n \xf3\" }", "texto no UTF-8 en la línea 1, columna 27", nullptr },
+        { "an array", "[ { \"gestor\": { \"version\": \"1.3\" } } ]", "una lista, no un objeto", nullptr },
+        { "an empty array", " []", "una lista, no un objeto", nullptr },
+        { "a plugin's version as a number", R"({ "plugins": [ { "id": "raz", "sistemas": { "Linux": { "version": 1.10 } } } ] })",
+          "versión de raz sin comillas", nullptr },
+        { "another system's", R"({ "plugins": [ { "id": "a", "sistemas": { "Linux": { "version": "1.0" } } },
+                                                { "id": "eco", "sistemas": { "Linux": { "version": "2" }, "Windows": { "version": 2 } } } ] })",
+          "versión de eco sin comillas", nullptr },
+        { "a release note's, of a plugin without id", R"({ "plugins": [ { "nombre": "Eco", "novedades": [ { "version": 2.1 } ] } ] })",
+          "versión de Eco sin comillas", nullptr },
+        { "the manager's", R"({ "gestor": { "version": 1 } })", "versión de gestor sin comillas", nullptr },
+        { "true as a version", R"({ "plugins": [ { "id": "raz", "sistemas": { "Linux": { "version": true } } } ] })",
+          "versión de raz sin comillas", nullptr },
+        { "UTF-8", "{ \"gestor\": { \"version\": \"1.10\" }, \"notas\": \"Caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8e\xb9\" }", nullptr, "1.10" },
+        { "UTF-8 after its mark", bom + R"({ "gestor": { "version": "1.10" } })", nullptr, "1.10" },
+        { "UTF-16 after its mark", std::string (reinterpret_cast<const char*> (utf16.data()), utf16.size() * 2), nullptr, "1.10" },
+        { "versions left out", R"({ "gestor": {}, "plugins": [ { "id": "a", "sistemas": { "Linux": {} } } ] })", nullptr, "" },
+        { "nothing", "", nullptr, nullptr },
+        { "an error page", "<html><body>Error 500</body></html>", nullptr, nullptr },
+        { "an error page in Windows-1252", "<html><body>P\xe1gina no encontrada</body></html>", nullptr, nullptr },
+        { "a string", "\"catalogo\"", nullptr, nullptr },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.que);
+        juce::var json ("lo de antes");
+        const auto r = gestor::analizarCatalogo (juce::MemoryBlock (caso.bytes.data(), caso.bytes.size()), origen, json);
+
+        if (caso.fallo != nullptr)
+        {
+            EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("Catálogo no válido (") + juce::String::fromUTF8 (caso.fallo) + "): " + origen);
+            EXPECT_TRUE (json.isVoid());
+            continue;
+        }
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        if (caso.versionGestor == nullptr)
+        {
+            EXPECT_TRUE (json.isVoid());
+        }
+        else
+        {
+            EXPECT_EQ (gestor::leerCatalogo (json, "Linux").versionGestor, caso.versionGestor);
+        }
+    }
+}
+
 TEST (Catalogo, DosPluginsConElMismoIdDanDosRegistros)
 {
     const auto c = leer (R"({ "plugins": [ { "id": "x", "nombre": "Uno", "sistemas": { "Linux": {} } },

@@ -100,7 +100,8 @@ TEST_F (Comprobacion, SoloSeLeeTextoSano)
     struct Caso { const char* nombre; std::string bytes; bool leido; };
     const std::vector<Caso> casos {
         { "utf16", std::string (reinterpret_cast<const char*> (utf16.data()), utf16.size() * 2), true },
-        { "latin1", "{ \"gestor\": { \"version\": \"1.2\", \"notas\": \"40\xb0\" } }", true },  // not UTF-8 at all: read as Windows-1252
+        { "latin1", "{ \"gestor\": { \"version\": \"1.2\", \"notas\": \"40\xb0\" } }", false },  // JUCE would read it as Windows-1252
+        { "latin1 kept as UTF-8", "{ \"gestor\": { \"version\": \"1.2\", \"notas\": \"Caf\xe9\" } }", false },
         { "cero", catalogo + std::string (1, '\0') + "\xe6", false },   // JUCE checks nothing after a zero byte
         { "roto", "{ \"gestor\": { \"version\": \"1.2\", \"notas\": \"\xe6\", \"x\": 1 } }", false },
     };
@@ -118,13 +119,32 @@ TEST_F (Comprobacion, SoloSeLeeTextoSano)
     }
 }
 
-TEST_F (Comprobacion, UnaListaDaUnCatalogoVacio)
+TEST_F (Comprobacion, UnCatalogoMalEscritoSeRechazaNombrandoLoComoSeDio)
 {
-    gestor::Catalogo c;
-    c.versionGestor = "viejo";
-    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("lista.json"), c, corte).wasOk());
-    EXPECT_TRUE (c.plugins.isEmpty());
-    EXPECT_EQ (c.versionGestor, "");
+    escribir ("roto.json", "{ \"gestor\": { \"version\": \"1.3\" }\n  \"plugins\": [] }");
+    escribir ("numero.json", R"({ "plugins": [ { "id": "raz", "sistemas": { "Linux": { "version": 1.10, "bundle": "Raz" } } } ] })");
+    const auto local = sitio.carpeta.getChildFile ("img").getFullPathName() + "/../roto.json";
+
+    struct Caso { juce::String origen; juce::String fallo; };
+    const std::vector<Caso> casos {
+        { servidor.direccion ("lista.json"), "(una lista, no un objeto): " + servidor.direccion ("lista.json") },
+        { servidor.direccion ("roto.json"), juce::String::fromUTF8 ("(línea 2, columna 3): ") + servidor.direccion ("roto.json") },
+        { local, juce::String::fromUTF8 ("(línea 2, columna 3): ") + local },
+        { servidor.direccion ("numero.json"), juce::String::fromUTF8 ("(versión de raz sin comillas): ") + servidor.direccion ("numero.json") },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.origen);
+        gestor::Catalogo c;
+        c.versionGestor = "viejo";
+        const auto r = gestor::comprobarCatalogo (caso.origen, c, corte);
+
+        EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("Catálogo no válido ") + caso.fallo);
+        EXPECT_NE (r, gestor::catalogoIlegible (caso.origen));
+        EXPECT_EQ (c.versionGestor, "viejo");
+        EXPECT_TRUE (c.plugins.isEmpty());
+    }
 }
 
 TEST_F (Comprobacion, SeRindeEntreImagenesCuandoSeLePide)

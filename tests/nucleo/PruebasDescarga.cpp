@@ -221,6 +221,7 @@ TEST_F (Descarga, ElAvanceLlegaCuatroVecesPorSegundoComoMucho)
     const auto direccion = servidor.direccion ("_/limitado/2000000/grande.bin");
     std::vector<std::pair<juce::int64, juce::int64>> avances;
     std::vector<juce::uint32> momentos;
+    const auto inicio = juce::Time::getMillisecondCounter();
 
     const auto r = gestor::descargar (juce::URL (direccion), nuevoDestino(), {}, nullptr, gestor::sinLimite,
                                       [&] (juce::int64 recibidos, juce::int64 anunciados)
@@ -229,9 +230,11 @@ TEST_F (Descarga, ElAvanceLlegaCuatroVecesPorSegundoComoMucho)
                                           momentos.push_back (juce::Time::getMillisecondCounter());
                                       });
 
+    // About three seconds at 2 MB a second, which a sanitized build on a busy machine stretches.
+    const auto segundos = (juce::Time::getMillisecondCounter() - inicio) / 1000.0;
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     ASSERT_GE (avances.size(), 6u);
-    EXPECT_LE (avances.size(), 14u);
+    EXPECT_LE ((double) avances.size(), 4.0 * segundos + 1.0) << "over " << segundos << " s of download";
 
     for (size_t i = 0; i < avances.size(); ++i)
     {

@@ -1,5 +1,6 @@
 #include "ConLimite.h"
 #include <Arbol.h>
+#include <CarpetaTrabajo.h>
 #include <Colocacion.h>
 #include <Disco.h>
 #include <Extraccion.h>
@@ -60,42 +61,80 @@ protected:
     juce::File trabajo = temporal.getChildFile ("QuorvelGestor");
 };
 
-TEST_F (Disco, LaCarpetaDeTrabajoSeHaceNuevaYSoloParaElUsuario)
+TEST_F (Disco, LaCarpetaDeTrabajoEsPropiaSoloDelUsuarioYSeVaConElTrabajo)
 {
-    escribir (trabajo.getChildFile ("resto/de/antes.zip"), "viejo");
-    ASSERT_EQ (::chmod (trabajo.getFullPathName().toRawUTF8(), 0777), 0);
+    const auto muerto = temporal.getChildFile ("QuorvelGestor-muerto");
+    escribir (muerto.getChildFile ("resto/de/antes.zip"), "viejo");
+    ASSERT_EQ (::chmod (muerto.getFullPathName().toRawUTF8(), 0777), 0);
 
-    ASSERT_TRUE (gestor::prepararCarpetaTrabajo (trabajo).wasOk());
-    EXPECT_TRUE (trabajo.isDirectory());
-    EXPECT_EQ (trabajo.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-    EXPECT_EQ (modoDe (trabajo), 0700);
+    gestor::CarpetaTrabajo viva;
+    ASSERT_TRUE (viva.crear (trabajo).wasOk());
+    EXPECT_FALSE (muerto.exists()) << "a dead job's folder of this account is removed";
+    escribir (viva.ruta().getChildFile ("en/curso.zip"), "de un trabajo vivo");
+
+    juce::File ruta;
+    {
+        gestor::CarpetaTrabajo otra;
+        ASSERT_TRUE (otra.crear (trabajo).wasOk());
+        ruta = otra.ruta();
+
+        EXPECT_NE (ruta, viva.ruta());
+        EXPECT_EQ (ruta.getParentDirectory(), temporal);
+        EXPECT_TRUE (ruta.getFileName().startsWith ("QuorvelGestor-"));
+        EXPECT_TRUE (ruta.isDirectory());
+        EXPECT_EQ (ruta.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_EQ (modoDe (ruta), 0700);
+        EXPECT_EQ (viva.ruta().getChildFile ("en/curso.zip").loadFileAsString(), "de un trabajo vivo")
+            << "a living job's folder, locked, is left alone";
+    }
+
+    EXPECT_FALSE (ruta.exists());
+    EXPECT_TRUE (viva.ruta().isDirectory());
 }
 
-TEST_F (Disco, UnaCarpetaDeTrabajoPuestaDeAntemanoNoSeUsa)
+TEST_F (Disco, LoQueOtrosPonenEnElTemporalNoSeUsaNiEstorba)
 {
-    struct Caso { const char* nombre; std::function<void()> preparar; };
+    const auto parecido = temporal.getChildFile ("QuorvelGestor-ajeno");
+    struct Caso { const char* nombre; std::function<void (const juce::File&)> preparar; };
     const std::vector<Caso> casos {
-        { "a link to a folder of the user", [&] { enlazar (trabajo, delUsuario); } },
-        { "a link to nowhere", [&] { enlazar (trabajo, hogar.getChildFile ("no-existe")); } },
-        { "a file", [&] { escribir (trabajo, "x"); } },
-        { "another user's folder", [&]
+        { "a link to a folder of the user", [&] (const juce::File& f) { enlazar (f, delUsuario); } },
+        { "a link to nowhere", [&] (const juce::File& f) { enlazar (f, hogar.getChildFile ("no-existe")); } },
+        { "a file", [&] (const juce::File& f) { escribir (f, "x"); } },
+        { "another user's folder", [&] (const juce::File& f)
           {
-              ASSERT_TRUE (trabajo.createDirectory().wasOk());
-              ASSERT_EQ (::chown (trabajo.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
+              escribir (f.getChildFile ("suyo.zip"), "de otro");
+              for (const auto& e : { f, f.getChildFile ("suyo.zip") })
+                  ASSERT_EQ (::chown (e.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
           } },
     };
 
     for (const auto& caso : casos)
     {
         SCOPED_TRACE (caso.nombre);
-        ::unlink (trabajo.getFullPathName().toRawUTF8());
-        ::rmdir (trabajo.getFullPathName().toRawUTF8());
-        caso.preparar();
-        const auto antes = huella (hogar);
 
-        EXPECT_EQ (gestor::prepararCarpetaTrabajo (trabajo).getErrorMessage(), "No se puede escribir " + trabajo.getFullPathName());
+        for (const auto& f : { trabajo, parecido })
+        {
+            ASSERT_TRUE (gestor::borrarArbol (f).wasOk());
+            caso.preparar (f);
+        }
+
+        const auto antes = huella (hogar);
+        {
+            gestor::CarpetaTrabajo propia;
+            ASSERT_TRUE (propia.crear (trabajo).wasOk());
+            EXPECT_EQ (propia.ruta().getParentDirectory(), temporal);
+            EXPECT_EQ (modoDe (propia.ruta()), 0700);
+        }
         EXPECT_EQ (huella (hogar), antes);
     }
+}
+
+TEST_F (Disco, SinTemporalDondeEscribirNoHayCarpetaDeTrabajo)
+{
+    const auto noHay = hogar.getChildFile ("no-hay/QuorvelGestor");
+    gestor::CarpetaTrabajo propia;
+
+    EXPECT_EQ (propia.crear (noHay).getErrorMessage(), "No se puede escribir " + noHay.getParentDirectory().getFullPathName());
 }
 
 TEST_F (Disco, BorrarNuncaSigueUnEnlace)

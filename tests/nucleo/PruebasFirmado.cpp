@@ -89,7 +89,10 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
         { "no publication time", [&] { cambiar ([] (auto& o) { o.removeProperty ("publicado"); }); }, noValida },
         { "an expiry that is no time", [&] { cambiar ([] (auto& o) { o.setProperty ("caduca", "2026-13-01T00:00:00Z"); }); }, noValida },
         { "an expiry as a number", [&] { cambiar ([] (auto& o) { o.setProperty ("caduca", 1797415200); }); }, noValida },
-        { "a JSON array", [&] { ASSERT_TRUE (catalogo.replaceWithText ("[ 1, 2 ]")); }, noValida },
+        { "a JSON array", [&] { ASSERT_TRUE (catalogo.replaceWithText ("[ 1, 2 ]")); },
+          juce::String::fromUTF8 ("Catálogo no válido (una lista, no un objeto): ") + direccion },
+        { "a version as a number", [&] { cambiar ([] (auto& o) { o.getProperty ("gestor").getDynamicObject()->setProperty ("version", 1.10); }); },
+          juce::String::fromUTF8 ("Catálogo no válido (versión de gestor sin comillas): ") + direccion },
         { "published before the one accepted", [&]
           {
               cambiar ([&] (auto& o) { o.setProperty ("publicado", hace (3)); });

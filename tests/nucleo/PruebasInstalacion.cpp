@@ -1,7 +1,11 @@
 #include <AlAzar.h>
 #include <Arbol.h>
+#include <Cerrojo.h>
+#include <Disco.h>
+#include <Extraccion.h>
 #include <Hogar.h>
 #include <Instalacion.h>
+#include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <Suma.h>
 #include <Versiones.h>
@@ -9,7 +13,11 @@
 #include <ZipsReales.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -23,6 +31,35 @@ namespace
         p.version = "2.0";
         p.archivo = archivo.isNotEmpty() ? archivo : id + "-linux.zip";
         return p;
+    }
+
+    bool esperarQue (const std::function<bool()>& condicion, int ms)
+    {
+        for (const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms; ! condicion();)
+        {
+            if (juce::Time::getMillisecondCounter() > fin)
+                return false;
+
+            juce::Thread::sleep (10);
+        }
+
+        return true;
+    }
+
+    // Another manager of the same account, as a process of its own: this test program installing
+    // the plugins ("id:Bundle") from base.
+    std::unique_ptr<Proceso> otroGestor (const juce::String& base, const juce::StringArray& plugins)
+    {
+        juce::StringArray linea { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--instalar", base };
+        linea.addArray (plugins);
+        return std::make_unique<Proceso> (linea);
+    }
+
+    // The work folders in the temporary folder: of a running job, or left by a dead one.
+    juce::Array<juce::File> trabajos()
+    {
+        return gestor::carpetaTrabajoInstalacion().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false,
+                                                                                        "QuorvelGestor*");
     }
 }
 
@@ -96,7 +133,7 @@ TEST_F (Instalacion, CadaFormaDeArchivoPoneSusBundles)
         EXPECT_EQ (puestos, caso.bundles);
         EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
         EXPECT_EQ (modoDe (vst3.getChildFile ("Raz.vst3/Contents/x86_64-linux/Raz.so")), 0755);
-        EXPECT_FALSE (como.carpetaTrabajo.exists());
+        EXPECT_TRUE (trabajos().isEmpty());
     }
 }
 
@@ -158,7 +195,7 @@ TEST_F (Instalacion, DosBundlesDelMismoNombreSeRechazanSinTocarNada)
     publicar ("raz-linux.zip", zips::crear (entradas));
     EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "El zip trae dos veces Raz.vst3");
     EXPECT_EQ (huella (vst3), antes);
-    EXPECT_FALSE (como.carpetaTrabajo.exists());
+    EXPECT_TRUE (trabajos().isEmpty());
 }
 
 TEST_F (Instalacion, UnZipSinElBundleDelCatalogoSeRechazaAntesDeColocarNada)
@@ -182,7 +219,7 @@ TEST_F (Instalacion, UnZipSinElBundleDelCatalogoSeRechazaAntesDeColocarNada)
         EXPECT_EQ (instalar ({ plugin ("eco", "Eco"), plugin ("again", "again") }).getErrorMessage(),
                    "El zip no trae again.vst3: again-linux.zip");
         EXPECT_EQ (huella (vst3), antes) << "not even the bundle of the archive before it is placed";
-        EXPECT_FALSE (como.carpetaTrabajo.exists());
+        EXPECT_TRUE (trabajos().isEmpty());
     }
 
     // Its own bundle brings the others along.
@@ -311,7 +348,7 @@ TEST_F (Instalacion, SiFallaLaSegundaDescargaNoSeInstalaNada)
     EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco") }).getErrorMessage(),
                "HTTP 404: " + servidor.direccion ("descargas/eco-linux.zip"));
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
-    EXPECT_FALSE (como.carpetaTrabajo.exists());
+    EXPECT_TRUE (trabajos().isEmpty());
     EXPECT_EQ (catalogo.plugins[0].instalada, "");
 }
 
@@ -320,7 +357,7 @@ TEST_F (Instalacion, UnaPaginaEnLugarDelZipEsUnZipDanado)
     ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/raz-linux.zip").create().wasOk());
     ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/raz-linux.zip").replaceWithText ("<html><body>Not found</body></html>"));
     EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), juce::String::fromUTF8 ("Zip dañado: raz-linux.zip"));
-    EXPECT_FALSE (como.carpetaTrabajo.exists());
+    EXPECT_TRUE (trabajos().isEmpty());
 }
 
 TEST_F (Instalacion, ConUnCatalogoLocalLosArchivosVienenDeSuCarpeta)
@@ -354,15 +391,22 @@ TEST_F (Instalacion, UnNombreQueNoEsSimpleFallaAntesDeDescargar)
     }
 }
 
-TEST_F (Instalacion, UnaCarpetaDeTrabajoAjenaNoSeUsaNiSeBorra)
+TEST_F (Instalacion, UnaCarpetaDeTrabajoAjenaNoSeUsaNiSeBorraNiEstorba)
 {
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
     ASSERT_EQ (::symlink (fuera.getFullPathName().toRawUTF8(), como.carpetaTrabajo.getFullPathName().toRawUTF8()), 0);
-    const auto antes = huella (hogar);
+    const auto deOtro = como.carpetaTrabajo.getSiblingFile ("QuorvelGestor-suyo");
+    ASSERT_TRUE (deOtro.getChildFile ("raz").createDirectory().wasOk());
 
-    EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "No se puede escribir " + como.carpetaTrabajo.getFullPathName());
-    EXPECT_EQ (huella (hogar), antes);
-    EXPECT_EQ (servidor.totalPeticiones(), 0);
+    for (const auto& f : { deOtro, deOtro.getChildFile ("raz") })
+        ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
+
+    const auto antes = huella (hogar, { ".vst3", "Quorvel" });
+
+    const auto r = instalar ({ plugin ("raz", "Raz") });
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (huella (hogar, { ".vst3", "Quorvel" }), antes);
 }
 
 TEST_F (Instalacion, UnaCarpetaVst3QueEsUnEnlaceSeSigue)
@@ -404,22 +448,25 @@ TEST_F (Instalacion, CortadaDuranteLaDescargaNoInstalaNada)
 
     EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "cancelado");
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
-    EXPECT_FALSE (como.carpetaTrabajo.exists());
+    EXPECT_TRUE (trabajos().isEmpty());
 }
 
 TEST_F (Instalacion, NingunArchivoHostilCambiaNadaFueraDeLaCarpetaDeTrabajo)
 {
     ASSERT_TRUE (vst3.getChildFile ("Raz.vst3/Contents/Info.plist").create().wasOk());
-    const auto antes = huella (hogar, { "tmp" });
+    const auto antes = huella (hogar, { "tmp", "Quorvel" });
 
     for (const auto& hostil : zipsHostiles (fuera))
     {
         SCOPED_TRACE (hostil.nombre);
         publicar ("raz-linux.zip", hostil.zip);
-        EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(),
-                   hostil.mensaje ("raz-linux.zip", como.carpetaTrabajo.getChildFile ("raz")));
-        EXPECT_EQ (huella (hogar, { "tmp" }), antes);
-        EXPECT_FALSE (como.carpetaTrabajo.exists());
+        juce::File trabajo;
+        como.instalando = [&] (const juce::String&) { trabajo = trabajos().getFirst(); };
+
+        const auto mensaje = instalar ({ plugin ("raz", "Raz") }).getErrorMessage();
+        EXPECT_EQ (mensaje, hostil.mensaje ("raz-linux.zip", trabajo.getChildFile ("raz")));
+        EXPECT_EQ (huella (hogar, { "tmp", "Quorvel" }), antes);
+        EXPECT_TRUE (trabajos().isEmpty());
     }
 }
 
@@ -468,7 +515,7 @@ TEST_F (Instalacion, UnaSumaQueNoCuadraNoDesempaquetaNada)
 
         EXPECT_EQ (instalar ({ p }).getErrorMessage(), juce::String::fromUTF8 ("Suma no válida: raz-linux.zip"));
         EXPECT_EQ (huella (vst3), antes);
-        EXPECT_FALSE (como.carpetaTrabajo.exists());
+        EXPECT_TRUE (trabajos().isEmpty());
     }
 
     // The right sum installs, whether or not one must be given.
@@ -481,4 +528,164 @@ TEST_F (Instalacion, UnaSumaQueNoCuadraNoDesempaquetaNada)
         ASSERT_TRUE (instalar ({ p }).wasOk());
         EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
     }
+}
+
+TEST_F (Instalacion, MientrasOtroGestorTrabajaSeEsperaYLuegoSeInstala)
+{
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    std::optional<gestor::Cerrojo> otro;
+    otro.emplace();
+    ASSERT_TRUE (otro->tomar (gestor::archivoCerrojo(), {}, {}).wasOk());
+
+    std::atomic<int> esperas { 0 };
+    como.esperando = [&] { ++esperas; };
+    auto r = juce::Result::fail ("sin acabar");
+    std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
+
+    const auto esperando = esperarQue ([&] { return esperas > 0; }, 20000);
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (esperando);
+    EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
+    EXPECT_TRUE (trabajos().isEmpty());
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+
+    otro.reset();
+    trabajo.join();
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (esperas, 1);
+    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_TRUE (trabajos().isEmpty());
+}
+
+TEST_F (Instalacion, LaEsperaPorOtroGestorSeCortaEnseguida)
+{
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    gestor::Cerrojo otro;
+    ASSERT_TRUE (otro.tomar (gestor::archivoCerrojo(), {}, {}).wasOk());
+
+    std::atomic<bool> esperando { false }, cortado { false };
+    como.esperando = [&] { esperando = true; };
+    como.seguir = [&] { return ! cortado; };
+    auto r = juce::Result::ok();
+    std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
+
+    EXPECT_TRUE (esperarQue ([&] { return esperando.load(); }, 20000));
+    cortado = true;
+    const auto desde = juce::Time::getMillisecondCounter();
+    trabajo.join();
+
+    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, 1500u) << "a closing window ends the program within 2 s";
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_EQ (servidor.totalPeticiones(), 0);
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+}
+
+TEST_F (Instalacion, LoQueDejaUnGestorMuertoSeQuitaEnLaSiguiente)
+{
+    std::vector<zips::Entrada> grande = zips::bundle ("Raz", "2.0");
+    grande.push_back (zips::archivo ("Raz.vst3/Contents/relleno.bin", juce::String::repeatedString ("x", 2000000)));
+    publicar ("raz-linux.zip", zips::crear (grande, false));
+
+    auto muerto = otroGestor (servidor.direccion ("_/lento/20/descargas/"), { "raz:Raz" });
+    ASSERT_TRUE (esperarQue ([&] { return trabajos().size() == 1 && trabajos()[0].getChildFile ("raz-linux.zip").getSize() > 0; }, 20000))
+        << muerto->salida();
+    muerto->enviarSenal (SIGKILL);
+    ASSERT_TRUE (muerto->esperarFin (10000));
+    ASSERT_EQ (trabajos().size(), 1);
+
+    publicar ("eco-linux.zip", zips::crear (zips::bundle ("Eco", "2.0")));
+    ASSERT_TRUE (instalar ({ plugin ("eco", "Eco") }).wasOk());
+    EXPECT_TRUE (trabajos().isEmpty());
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+}
+
+TEST_F (Instalacion, DosGestoresALaVezAcabanConCadaBundleEnteroYSinRestos)
+{
+    // A plugin of many files takes long enough to unpack and place that two jobs meet.
+    auto presetia = zips::bundle ("Presetia", "2.0");
+
+    for (int i = 0; i < 1500; ++i)
+        presetia.push_back (zips::archivo ("Presetia.vst3/Contents/Resources/Presets/" + juce::String (i) + ".preset", "preset " + juce::String (i)));
+
+    publicar ("presetia-linux.zip", zips::crear (presetia));
+    publicar ("eco-linux.zip", zips::crear (zips::bundle ("Eco", "2.0")));
+
+    // What each bundle must hold: its archive, unpacked.
+    const auto referencia = hogar.getChildFile ("referencia");
+    ASSERT_TRUE (referencia.createDirectory().wasOk());
+
+    for (const auto* archivo : { "presetia-linux.zip", "eco-linux.zip" })
+        ASSERT_TRUE (gestor::extraerZip (sitio.carpeta.getChildFile (juce::String ("descargas/") + archivo), referencia.getChildFile (archivo)).wasOk());
+
+    const auto deSuArchivo = [&] (const juce::String& bundle)
+    {
+        return referencia.getChildFile (bundle.upToFirstOccurrenceOf (".", false, false).toLowerCase() + "-linux.zip").getChildFile (bundle);
+    };
+
+    auto viejos = zips::bundle ("Presetia", "1.0");
+    viejos.push_back (zips::archivo ("Presetia.vst3/Contents/solo-en-la-vieja.txt", "vieja"));
+
+    for (const auto& e : zips::bundle ("Eco", "1.0"))
+        viejos.push_back (e);
+
+    const auto zipViejos = hogar.getChildFile ("viejos.zip");
+    ASSERT_TRUE (zips::guardar (zipViejos, zips::crear (viejos)));
+
+    // Another account's work folder, which must neither be used nor stand in the way.
+    const auto deOtro = como.carpetaTrabajo;
+
+    struct Caso { const char* nombre; juce::StringArray plugins; juce::StringArray bundles; bool actualizar; int desfase; };
+    const std::vector<Caso> casos {
+        { "install, together", { "presetia:Presetia" }, { "Presetia.vst3" }, false, 0 },
+        { "install, 20 ms apart", { "presetia:Presetia" }, { "Presetia.vst3" }, false, 20 },
+        { "install, 150 ms apart", { "presetia:Presetia" }, { "Presetia.vst3" }, false, 150 },
+        { "install, 300 ms apart", { "presetia:Presetia" }, { "Presetia.vst3" }, false, 300 },
+        { "update all, together", { "presetia:Presetia", "eco:Eco" }, { "Presetia.vst3", "Eco.vst3" }, true, 0 },
+        { "update all, 100 ms apart", { "presetia:Presetia", "eco:Eco" }, { "Presetia.vst3", "Eco.vst3" }, true, 100 },
+        { "update all, 400 ms apart", { "presetia:Presetia", "eco:Eco" }, { "Presetia.vst3", "Eco.vst3" }, true, 400 },
+    };
+
+    int esperas = 0;
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        ASSERT_TRUE (gestor::borrarArbol (vst3).wasOk());
+
+        for (const auto& t : trabajos())
+            ASSERT_TRUE (gestor::borrarArbol (t).wasOk());
+
+        ASSERT_TRUE (deOtro.getChildFile ("presetia/suyo.txt").create().wasOk());
+
+        for (const auto& f : { deOtro, deOtro.getChildFile ("presetia"), deOtro.getChildFile ("presetia/suyo.txt") })
+            ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
+
+        const auto ajeno = huella (deOtro);
+
+        if (caso.actualizar)
+        {
+            ASSERT_TRUE (gestor::extraerZip (zipViejos, vst3).wasOk());
+        }
+
+        auto primero = otroGestor (servidor.direccion ("descargas/"), caso.plugins);
+        juce::Thread::sleep (caso.desfase);
+        auto segundo = otroGestor (servidor.direccion ("descargas/"), caso.plugins);
+
+        for (auto* gestor : { primero.get(), segundo.get() })
+        {
+            ASSERT_TRUE (gestor->esperarFin (60000));
+            EXPECT_EQ (gestor->codigo(), 0);
+            EXPECT_TRUE (gestor->salida().endsWith ("\nok")) << gestor->salida();
+            esperas += gestor->salida().contains ("esperando") ? 1 : 0;
+        }
+
+        for (const auto& b : caso.bundles)
+            EXPECT_EQ (huella (vst3.getChildFile (b)), huella (deSuArchivo (b))) << b;
+
+        EXPECT_TRUE (vst3.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty()) << "nothing hidden left behind";
+        EXPECT_EQ (trabajos(), juce::Array<juce::File> ({ deOtro }));
+        EXPECT_EQ (huella (deOtro), ajeno);
+    }
+
+    EXPECT_GT (esperas, 0) << "the jobs that met waited for each other";
 }

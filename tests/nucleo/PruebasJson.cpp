@@ -143,8 +143,43 @@ TEST (AnalizarJson, TablaDeTextosConCadenasYAnidamiento)
     for (const auto& caso : casos)
     {
         SCOPED_TRACE (caso.texto.substring (0, 40));
-        const auto json = gestor::analizarJson (caso.texto);
+        juce::var json;
+        gestor::analizarJson (caso.texto, json);
         EXPECT_EQ (json.isObject(), caso.leido);
+    }
+}
+
+TEST (AnalizarJson, LoQueSeRechazaDiceDondeYLoQueNoEsJsonNoSeRechaza)
+{
+    const auto deBytes = [] (const std::string& bytes) { return juce::String::createStringFromData (bytes.data(), (int) bytes.size()); };
+    struct Caso { juce::String texto; const char* fallo; };   // no failure: a void value, no document at all
+    const std::vector<Caso> casos {
+        { "{ \"a\": 1,\n  \"b\": x }", "línea 2, columna 8" },
+        { "{\r\n  \"a\": 1\r\n  \"b\": 2 }", "línea 3, columna 3" },                         // a missing comma
+        { juce::String::fromUTF8 ("{ \"nombre\": \"Reverberación → 🎹\", x }"), "línea 1, columna 34" }, // columns count characters
+        { "{ \"a\": [1, 2 }", "línea 1, columna 14" },
+        { "{ \"a\": \"sin cerrar }", "línea 1, columna 21" },                                  // the end of the text
+        { "\n\n{ \"bytes\": 12345678901234567890 }", "línea 3, columna 30" },                 // a number the parser would overflow
+        { "{ \"a\": -x }", "línea 1, columna 9" },
+        { "{ \"a\": -", "línea 1, columna 9" },
+        { deBytes ("{ \"a\":\n \"x\xdc\" }"), "texto no UTF-8 en la línea 2, columna 4" },      // kept by JUCE as UTF-8
+        { "{ \"a\": 1 }", nullptr },
+        { "", nullptr },
+        { " \n\t ", nullptr },
+        { "<html><body>Error 500</body></html>", nullptr },
+        { "\"solo un texto\"", nullptr },
+        { "x{ \"a\": 1 }", nullptr },
+        { anidado (gestor::profundidadMaximaJson + 1), nullptr },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.texto.substring (0, 40));
+        juce::var json;
+        const auto r = gestor::analizarJson (caso.texto, json);
+        EXPECT_EQ (r.getErrorMessage(), caso.fallo != nullptr ? juce::String::fromUTF8 (caso.fallo) : juce::String());
+
+        EXPECT_EQ (json.isObject(), caso.fallo == nullptr && caso.texto.startsWith ("{")) << "a refused text gives nothing";
     }
 }
 

@@ -145,7 +145,13 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
     struct Caso { const char* nombre; std::function<void()> preparar; juce::StringArray lineas; };
     const auto cambiarBorrador = [&] (const char* de, const char* a)
     {
-        ASSERT_TRUE (borrador.replaceWithText (borrador.loadFileAsString().replace (de, a)));
+        const auto antes = borrador.loadFileAsString();
+        ASSERT_TRUE (antes.contains (de));
+        ASSERT_TRUE (borrador.replaceWithText (antes.replace (de, a)));
+    };
+    const auto noValido = [&] (const char* que)
+    {
+        return juce::String::fromUTF8 ("quorvel-publicar: Catálogo no válido (") + juce::String::fromUTF8 (que) + "): " + borrador.getFullPathName();
     };
 
     const std::vector<Caso> casos {
@@ -186,6 +192,23 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
           { "gestor: Quorvel-linux.zip no trae el ejecutable Quorvel" } },
         { "a manager that is not executable", [&] { guardar ("Quorvel-linux.zip", zips::crear ({ zips::archivo ("Quorvel", "x", 0644) })); },
           { "gestor: Quorvel-linux.zip no trae el ejecutable Quorvel" } },
+        { "a plugin's system in lower case", [&] { cambiarBorrador ("\"Linux\": { \"version\": \"1.0\"", "\"linux\": { \"version\": \"1.0\""); },
+          { "eco: el sistema se llama \"Linux\", no \"linux\"" } },
+        { "the manager's in capitals", [&] { cambiarBorrador ("\"Linux\": { \"archivo\": \"Quorvel", "\"LINUX\": { \"archivo\": \"Quorvel"); },
+          { "gestor: el sistema se llama \"Linux\", no \"LINUX\"" } },
+        { "a version as a number", [&] { cambiarBorrador ("\"version\": \"2.1.0\"", "\"version\": 2.10"); },
+          { noValido ("versión de raz sin comillas") } },
+        { "a missing comma", [&] { cambiarBorrador ("\"bundle\": \"Raz\" } } },", "\"bundle\": \"Raz\" } } }"); },
+          { noValido ("línea 7, columna 5") } },
+        { "an array", [&] { ASSERT_TRUE (borrador.replaceWithText ("[" + borrador.loadFileAsString() + "]")); },
+          { noValido ("una lista, no un objeto") } },
+        { "Windows-1252", [&]
+          {
+              auto bytes = borrador.loadFileAsString().replace (juce::String::fromUTF8 ("Reverberación"), "Reverberaci@").toStdString();
+              bytes[bytes.find ('@')] = '\xf3';
+              ASSERT_TRUE (borrador.replaceWithData (bytes.data(), bytes.size()));
+          },
+          { noValido ("texto no UTF-8 en la línea 5, columna 42") } },
     };
 
     for (const auto& caso : casos)
@@ -207,15 +230,35 @@ TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
 {
     const auto antes = huella (carpeta);
     const auto secreta = claves.getChildFile ("secreta").getFullPathName();
+    const auto publica = claves.getChildFile ("publica").getFullPathName();
 
-    struct Caso { juce::StringArray orden; int codigo; };
+    // Other folders, each holding what its name says instead of a draft.
+    CarpetaTemporal otras;
+    const auto sinCatalogo = otras.carpeta.getChildFile ("sin-catalogo");
+    const auto catalogoCarpeta = otras.carpeta.getChildFile ("catalogo-carpeta");
+    const auto pagina = otras.carpeta.getChildFile ("pagina");
+    ASSERT_TRUE (sinCatalogo.createDirectory().wasOk());
+    ASSERT_TRUE (catalogoCarpeta.getChildFile ("catalogo.json").createDirectory().wasOk());
+    ASSERT_TRUE (pagina.getChildFile ("catalogo.json").create().wasOk());
+    ASSERT_TRUE (pagina.getChildFile ("catalogo.json").replaceWithText ("<html>404</html>"));
+
+    // linea: what it says, after its name; nothing to compare for a call of the wrong form.
+    struct Caso { juce::StringArray orden; int codigo; juce::String linea; };
     const std::vector<Caso> casos {
-        { { QUORVEL_PUBLICAR, carpeta.getFullPathName() }, 2 },
-        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "0" }, 2 },
-        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "-3" }, 2 },
-        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "treinta" }, 2 },
-        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getChildFile ("publica").getFullPathName() }, 1 },
-        { { QUORVEL_PUBLICAR, carpeta.getChildFile ("no-existe").getFullPathName(), secreta }, 1 },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName() }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "0" }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "-3" }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "treinta" }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), publica }, 1, juce::String::fromUTF8 ("clave secreta no válida: ") + publica },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getChildFile ("no-existe").getFullPathName() }, 1,
+          "no se puede leer la clave secreta " + claves.getChildFile ("no-existe").getFullPathName() },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getFullPathName() }, 1, "no se puede leer la clave secreta " + claves.getFullPathName() },
+        { { QUORVEL_PUBLICAR, carpeta.getChildFile ("no-existe").getFullPathName(), secreta }, 1,
+          "no existe la carpeta " + carpeta.getChildFile ("no-existe").getFullPathName() },
+        { { QUORVEL_PUBLICAR, sinCatalogo.getFullPathName(), secreta }, 1, "falta catalogo.json en " + sinCatalogo.getFullPathName() },
+        { { QUORVEL_PUBLICAR, catalogoCarpeta.getFullPathName(), secreta }, 1,
+          "no se puede leer " + catalogoCarpeta.getChildFile ("catalogo.json").getFullPathName() },
+        { { QUORVEL_PUBLICAR, pagina.getFullPathName(), secreta }, 1, pagina.getChildFile ("catalogo.json").getFullPathName() + " no es un objeto JSON" },
     };
 
     for (const auto& caso : casos)
@@ -225,5 +268,12 @@ TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
         ASSERT_TRUE (p.esperarFin (20000));
         EXPECT_EQ (p.codigo(), caso.codigo) << p.salida();
         EXPECT_EQ (huella (carpeta), antes);
+
+        if (caso.linea.isNotEmpty())
+        {
+            EXPECT_EQ (p.salida().trim(), "quorvel-publicar: " + caso.linea);
+        }
     }
+
+    EXPECT_EQ (pagina.getChildFile ("catalogo.json").loadFileAsString(), "<html>404</html>");
 }

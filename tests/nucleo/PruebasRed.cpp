@@ -180,7 +180,7 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
     // Every kind of transfer: a catalog, a picture, a plugin archive and a manager archive.
     const auto catalogo = [&] (const juce::String& ruta)
     {
-        return gestor::leerTextoCatalogo (servidor.direccion (ruta), &corte).isEmpty() ? "no body" : "a body was read";
+        return gestor::leerBytesCatalogo (servidor.direccion (ruta), &corte).isEmpty() ? "no body" : "a body was read";
     };
 
     const auto imagen = [&] (const juce::String& ruta)

@@ -2,6 +2,7 @@
 #include <Arbol.h>
 #include <Autoactualizacion.h>
 #include <Catalogos.h>
+#include <Cerrojo.h>
 #include <Colores.h>
 #include <Entorno.h>
 #include <Escritorio.h>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <optional>
+#include <pwd.h>
 
 namespace
 {
@@ -252,19 +254,28 @@ TEST_F (ProgramaPrueba, AyudaYVersionContestanSinEscribirNiArrancarNada)
     const VariableEntorno hogar ("HOME", vacia.carpeta.getFullPathName().toRawUTF8());
     const VariableEntorno sinPantalla ("DISPLAY", nullptr);
 
-    struct Caso { juce::StringArray argumentos; const char* idioma; juce::String empieza; bool entero; };
+    // The help speaks the language of the system's messages, as the window does.
+    using Variables = std::vector<std::pair<const char*, const char*>>;
+    struct Caso { juce::StringArray argumentos; Variables idioma; juce::String empieza; bool entero; };
     const std::vector<Caso> casos {
-        { { "--help" }, "C", "Usage: Quorvel [options]\n", false },
-        { { "-h" }, "es_ES.UTF-8", "Uso: Quorvel [opciones]\n", false },
-        { { "--catalogo", "x.json", "--otra", "--help" }, "C", "Usage: Quorvel [options]\n", false },
-        { { "--version" }, "C", "Quorvel " + gestor::versionPrograma + "\n", true },
-        { { "--otra", "--version" }, "es_ES.UTF-8", "Quorvel " + gestor::versionPrograma + "\n", true },
+        { { "--help" }, { { "LANG", "C" } }, "Usage: Quorvel [options]\n", false },
+        { { "-h" }, { { "LANG", "es_ES.UTF-8" } }, "Uso: Quorvel [opciones]\n", false },
+        { { "--help" }, { { "LANGUAGE", "es:en" }, { "LANG", "fr_FR.UTF-8" } }, "Uso: Quorvel [opciones]\n", false },
+        { { "--help" }, { { "LANG", "fr_FR.UTF-8" }, { "LC_ADDRESS", "es_ES.UTF-8" } }, "Usage: Quorvel [options]\n", false },
+        { { "--help" }, { { "LANG", "C" }, { "LC_MESSAGES", "es_AR.UTF-8" } }, "Uso: Quorvel [opciones]\n", false },
+        { { "--catalogo", "x.json", "--otra", "--help" }, { { "LANG", "C" } }, "Usage: Quorvel [options]\n", false },
+        { { "--version" }, { { "LANG", "C" } }, "Quorvel " + gestor::versionPrograma + "\n", true },
+        { { "--otra", "--version" }, { { "LANG", "es_ES.UTF-8" } }, "Quorvel " + gestor::versionPrograma + "\n", true },
     };
 
     for (const auto& caso : casos)
     {
         SCOPED_TRACE (caso.argumentos.joinIntoString (" "));
-        const VariableEntorno idioma ("LANG", caso.idioma);
+        std::vector<std::unique_ptr<VariableEntorno>> idioma;
+
+        for (const auto& [variable, valor] : caso.idioma)
+            idioma.push_back (std::make_unique<VariableEntorno> (variable, valor));
+
         const auto inicio = juce::Time::getMillisecondCounter();
         Proceso quorvel (lineaDelPrograma (caso.argumentos, juce::File (QUORVEL_EJECUTABLE)), vacia.carpeta);
 
@@ -474,7 +485,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
 {
     char plantilla[] = "/dev/shm/quorvel-pruebas-XXXXXX";
     const juce::File otroDisco (::mkdtemp (plantilla));
-    const auto trabajo = [] { return gestor::carpetaTrabajoInstalacion(); };
+    const auto trabajo = [] { return carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).getFirst(); };
     const auto oculta = gestor::carpetaVst3().getChildFile (".P0.vst3.quorvel-nuevo");
 
     struct Fase
@@ -579,14 +590,14 @@ TEST_F (ProgramaPrueba, UnArchivoEnormeQueNoEsZipDaSuAvisoEnPocaMemoriaYSeCierra
 
         if (cerrarDurante)
         {
-            const auto descarga = gestor::carpetaTrabajoInstalacion().getChildFile ("P0-linux.zip");
+            const auto descarga = [] { return carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).getFirst().getChildFile ("P0-linux.zip"); };
             // Well into the download whatever the build: a sanitized one receives a few MB a second.
-            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > (20 << 20); }, 60000));
+            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga().getSize() > (20 << 20); }, 60000));
         }
         else
         {
             ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return avisoDeError (ventana); }, 120000));
-            EXPECT_FALSE (gestor::carpetaTrabajoInstalacion().exists());
+            EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
         }
 
         const auto inicio = juce::Time::getMillisecondCounter();
@@ -611,6 +622,8 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
     const auto carpeta = juce::File ("~/app");
     const auto programa = carpeta.getChildFile ("Quorvel");
     ASSERT_TRUE (carpeta.createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa) && programa.setExecutePermission (true));
+    // The self-update takes the account's lock in the settings folder, which it makes when missing.
+    ASSERT_TRUE (gestor::archivoCerrojo().getParentDirectory().createDirectory().wasOk());
     const auto antes = huella (carpeta);
     const auto resto = huellaFueraDelTrabajo (cachesDelEscritorio);
 
@@ -619,8 +632,8 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
     ASSERT_NE (ventana, 0u);
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return botonDelGestorVisible (ventana); }, 10000));
     escritorio::pulsar (ventana, botonDelGestor);
-    const auto descarga = gestor::carpetaTrabajoAutoactualizacion().getChildFile ("Gestor-linux.zip");
-    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > 0; }, 10000));
+    const auto descarga = [] { return carpetasDeTrabajo (gestor::carpetaTrabajoAutoactualizacion()).getFirst().getChildFile ("Gestor-linux.zip"); };
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga().getSize() > 0; }, 10000));
 
     const auto inicio = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
@@ -719,15 +732,20 @@ TEST_F (ProgramaPrueba, DesdeUnaCarpetaDeDescargasAcabaEnLaCarpetaDelUsuario)
     ASSERT_NE (ventana, 0u);
     EXPECT_EQ (ejecutableDe (pid), copia);
     EXPECT_EQ (modoDe (copia), 0755);
-    EXPECT_TRUE (menu.loadFileAsString().contains ("Exec=\"" + copia.getFullPathName() + "\"\r\n"));
+    EXPECT_TRUE (menu.loadFileAsString().contains ("Exec=\"" + copia.getFullPathName() + "\"\n"));
+    EXPECT_FALSE (menu.loadFileAsString().containsChar ('\r'));
     EXPECT_EQ (enEscritorio.loadFileAsString(), menu.loadFileAsString());
     EXPECT_EQ (modoDe (enEscritorio), 0755);
     terminar (pid);
 
-    // Each entry starts the copy, which finds itself at home and opens its window.
+    // Each entry is valid and starts the copy, which finds itself at home and opens its window.
     for (const auto& entrada : { menu, enEscritorio })
     {
         SCOPED_TRACE (entrada.getFullPathName());
+        Proceso validar ({ "desktop-file-validate", entrada.getFullPathName() });
+        ASSERT_TRUE (validar.esperarFin (10000));
+        EXPECT_EQ (validar.codigo(), 0) << validar.salida();
+        EXPECT_EQ (validar.salida(), "");
         Proceso gio ({ "gio", "launch", entrada.getFullPathName() });
         ASSERT_TRUE (gio.esperarFin (10000));
         ASSERT_NE (escritorio::buscarVentanaDeCualquiera ("Quorvel", pid), 0u);
@@ -747,6 +765,143 @@ TEST_F (ProgramaPrueba, DesdeUnaCarpetaDeDescargasAcabaEnLaCarpetaDelUsuario)
         ASSERT_NE (escritorio::buscarVentana ("Quorvel", directo.id()), 0u);
         EXPECT_FALSE (menu.exists());
     }
+}
+
+TEST_F (ProgramaPrueba, LaColocacionSigueALasCarpetasQueElUsuarioEligio)
+{
+    const juce::File hogar ("~");
+    const auto descargado = hogar.getChildFile ("Descargas/Quorvel");
+    ASSERT_TRUE (descargado.getParentDirectory().createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (descargado)
+                 && descargado.setExecutePermission (true));
+    const auto datos = hogar.getChildFile ("mis datos");
+    const auto config = hogar.getChildFile ("mi config");
+
+    struct Caso
+    {
+        const char* nombre;
+        std::optional<juce::String> datosXdg, configXdg;
+        juce::File esperadoDatos, esperadoEscritorio;
+    };
+
+    const std::vector<Caso> casos {
+        { "data and config homes", datos.getFullPathName(), config.getFullPathName(), datos, hogar.getChildFile ("Mi escritorio") },
+        { "relative ones are unset", "mis datos", "mi config", hogar.getChildFile (".local/share"), hogar.getChildFile ("Desktop") },
+        { "none", {}, {}, hogar.getChildFile (".local/share"), hogar.getChildFile ("Desktop") },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+
+        for (const auto& carpeta : { hogar.getChildFile (".local"), datos, config, hogar.getChildFile ("Desktop"), hogar.getChildFile ("Mi escritorio") })
+            carpeta.deleteRecursively();
+
+        ASSERT_TRUE (hogar.getChildFile ("Desktop").createDirectory().wasOk() && hogar.getChildFile ("Mi escritorio").createDirectory().wasOk());
+        ASSERT_TRUE (config.createDirectory().wasOk()
+                     && config.getChildFile ("user-dirs.dirs").replaceWithText ("XDG_DESKTOP_DIR=\"$HOME/Mi escritorio\"\n"));
+
+        const auto copia = caso.esperadoDatos.getChildFile ("Quorvel/Quorvel");
+        const auto menu = caso.esperadoDatos.getChildFile ("applications/quorvel.desktop");
+        const auto enEscritorio = caso.esperadoEscritorio.getChildFile ("quorvel.desktop");
+
+        // The desktop that starts the entry has the same variables as the user's first start.
+        const auto valor = [] (const std::optional<juce::String>& v) { return v.has_value() ? v->toRawUTF8() : nullptr; };
+        const VariableEntorno datosXdg ("XDG_DATA_HOME", valor (caso.datosXdg));
+        const VariableEntorno configXdg ("XDG_CONFIG_HOME", valor (caso.configXdg));
+
+        Programa primero ({}, descargado);
+        ASSERT_TRUE (primero.esperarFin (10000)) << primero.problema();
+        EXPECT_EQ (primero.problema(), "");
+        int pid = -1;
+        ASSERT_NE (escritorio::buscarVentanaDeCualquiera ("Quorvel", pid), 0u);
+        EXPECT_EQ (ejecutableDe (pid), copia);
+        terminar (pid);
+
+        EXPECT_TRUE (menu.loadFileAsString().contains ("Exec=\"" + copia.getFullPathName() + "\"\n")) << menu.getFullPathName();
+        EXPECT_EQ (enEscritorio.loadFileAsString(), menu.loadFileAsString());
+
+        for (const auto& otro : { hogar.getChildFile (".local/share"), datos })
+            EXPECT_TRUE (otro == caso.esperadoDatos || ! otro.exists()) << otro.getFullPathName();
+
+        for (const auto& otro : { hogar.getChildFile ("Desktop"), hogar.getChildFile ("Mi escritorio") })
+            EXPECT_TRUE (otro == caso.esperadoEscritorio || otro.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                << otro.getFullPathName();
+
+        // The menu entry starts the copy, which finds itself in its place and opens its window.
+        Proceso gio ({ "gio", "launch", menu.getFullPathName() });
+        ASSERT_TRUE (gio.esperarFin (10000));
+        ASSERT_NE (escritorio::buscarVentanaDeCualquiera ("Quorvel", pid), 0u);
+        EXPECT_EQ (ejecutableDe (pid), copia);
+        terminar (pid);
+    }
+}
+
+TEST_F (ProgramaPrueba, SinCarpetaPersonalNoSeColocaNiEscribeNada)
+{
+    // No catalog check runs either: the maker's site of a test build is a server of the tests.
+    const juce::URL web (gestor::webDescargas);
+    ASSERT_EQ (web.getDomain(), "127.0.0.1");
+    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
+
+    const juce::File hogar ("~");
+    const auto programa = salidas.carpeta.getChildFile ("Descargas/Quorvel");
+    ASSERT_TRUE (programa.getParentDirectory().createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa)
+                 && programa.setExecutePermission (true));
+    const auto unArchivo = hogar.getChildFile ("un archivo");
+    ASSERT_TRUE (unArchivo.replaceWithText ("x"));
+
+    // A user id that the password database does not know, given no HOME: only root can take one.
+    const auto* desconocido = "54321";
+    const auto sinUsuario = ::getuid() == 0 && ::getpwuid (54321) == nullptr;
+
+    struct Caso { const char* nombre; juce::StringArray linea; juce::File ejecutable; bool posible; };
+    const std::vector<Caso> casos {
+        { "a home that does not exist", { "HOME=" + hogar.getChildFile ("no existe").getFullPathName(), programa.getFullPathName() },
+          juce::File ("/usr/bin/env"), true },
+        { "a home that is a file", { "HOME=" + unArchivo.getFullPathName(), programa.getFullPathName() }, juce::File ("/usr/bin/env"), true },
+        { "a relative home", { "HOME=Descargas", programa.getFullPathName() }, juce::File ("/usr/bin/env"), true },
+        { "no HOME and no user", { juce::String ("--reuid=") + desconocido, juce::String ("--regid=") + desconocido, "--clear-groups",
+                                    "env", "-u", "HOME", QUORVEL_EJECUTABLE }, juce::File ("/usr/bin/setpriv"), sinUsuario },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+
+        if (! caso.posible)
+        {
+            std::fprintf (stderr, "\n*** SKIPPED: %s (needs root and an unused user id) ***\n\n", caso.nombre);
+            continue;
+        }
+
+        // The temporary folder holds this test's own files (each program's output among them),
+        // and the folder of the program started, which is looked at on its own.
+        const juce::StringArray fuera { ".cache", "tmp" };
+        const auto antes = huella (hogar, fuera);
+        const auto antesSalidas = huella (salidas.carpeta);
+        const auto raizAntes = juce::File ("/").getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles);
+        const auto raizOculta = juce::File ("/.local").exists() || juce::File ("/Quorvel").exists() || juce::File ("/.vst3").exists();
+
+        Programa quorvel (caso.linea, caso.ejecutable);
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u) << "the program opens its window where it was started" << quorvel.problema();
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return avisoDeError (ventana); }, 10000));
+
+        // A click on the language button, which saves the choice where there is a home.
+        escritorio::pulsar (ventana, { 1054 + 18, 12 + 16 });
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+        EXPECT_EQ (quorvel.problema(), "");
+
+        EXPECT_EQ (huella (hogar, fuera), antes);
+        EXPECT_EQ (huella (salidas.carpeta), antesSalidas);
+        EXPECT_FALSE (hogar.getChildFile ("no existe").exists());
+        EXPECT_EQ (unArchivo.loadFileAsString(), "x");
+        EXPECT_EQ (juce::File ("/").getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles), raizAntes);
+        EXPECT_EQ (juce::File ("/.local").exists() || juce::File ("/Quorvel").exists() || juce::File ("/.vst3").exists(), raizOculta);
+    }
+
+    EXPECT_EQ (fabricante.peticiones ("descargas/catalogo.json"), 0);
 }
 
 namespace
