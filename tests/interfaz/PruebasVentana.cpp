@@ -505,6 +505,7 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
     servidor->averiar ("cat/catalogo.json", "mudo");
     ventana = std::make_unique<Ventana> (direccion);
     AccesoVentana callada (*ventana);
+    ASSERT_TRUE (esperarHasta ([&] { return callada.tarjetas().size() == guardadas.size(); }, 2000));
     comprobarInactiva (callada, guardadas);
     ASSERT_TRUE (esperarHasta ([&] { return callada.aviso() == juce::String::fromUTF8 ("Checking versions…"); }));
     comprobarInactiva (callada, guardadas);

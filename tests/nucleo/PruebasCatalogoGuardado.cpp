@@ -8,6 +8,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace
+{
+    juce::MemoryBlock bytesDe (const juce::String& texto)
+    {
+        return { texto.toRawUTF8(), texto.getNumBytesAsUTF8() };
+    }
+}
+
 class CatalogoGuardado : public ::testing::Test
 {
 protected:
@@ -47,9 +55,9 @@ TEST_F (CatalogoGuardado, GuardaElTextoAceptadoYLoVuelveALeerConLasVersionesDeAh
 {
     const auto origen = servidor.direccion ("catalogo.json");
     gestor::Catalogo c;
-    juce::String aceptado;
+    juce::MemoryBlock aceptado;
     ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, corte, {}, &aceptado).wasOk());
-    EXPECT_EQ (aceptado, texto);
+    EXPECT_EQ (aceptado, bytesDe (texto));
 
     ASSERT_TRUE (gestor::guardarCatalogo (origen, aceptado).wasOk());
     const auto archivo = gestor::catalogoGuardado (origen);
@@ -71,7 +79,7 @@ TEST_F (CatalogoGuardado, GuardaElTextoAceptadoYLoVuelveALeerConLasVersionesDeAh
     EXPECT_FALSE (guardado.firmado);
 
     // A newer catalog replaces the kept one whole.
-    ASSERT_TRUE (gestor::guardarCatalogo (origen, R"({ "plugins": [] })").wasOk());
+    ASSERT_TRUE (gestor::guardarCatalogo (origen, bytesDe (R"({ "plugins": [] })")).wasOk());
     EXPECT_TRUE (gestor::catalogoGuardadoDe (origen).plugins.isEmpty());
     EXPECT_EQ (archivo.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
@@ -79,8 +87,8 @@ TEST_F (CatalogoGuardado, GuardaElTextoAceptadoYLoVuelveALeerConLasVersionesDeAh
 TEST_F (CatalogoGuardado, CadaOrigenLeeSoloElSuyo)
 {
     const auto archivo = sitio.carpeta.getChildFile ("catalogo.json");
-    ASSERT_TRUE (gestor::guardarCatalogo (servidor.direccion ("catalogo.json"), texto).wasOk());
-    ASSERT_TRUE (gestor::guardarCatalogo (archivo.getFullPathName(), R"({ "plugins": [ { "id": "c", "nombre": "Cima", "sistemas": { "Linux": { "version": "1.0", "bundle": "C" } } } ] })").wasOk());
+    ASSERT_TRUE (gestor::guardarCatalogo (servidor.direccion ("catalogo.json"), bytesDe (texto)).wasOk());
+    ASSERT_TRUE (gestor::guardarCatalogo (archivo.getFullPathName(), bytesDe (R"({ "plugins": [ { "id": "c", "nombre": "Cima", "sistemas": { "Linux": { "version": "1.0", "bundle": "C" } } } ] })")).wasOk());
 
     struct Caso { juce::String origen; juce::StringArray plugins; };
     const std::vector<Caso> casos {
@@ -138,7 +146,7 @@ TEST_F (CatalogoGuardado, UnEnlaceEnSuLugarSeReemplazaSinEscribirAtraves)
     ASSERT_TRUE (ajeno.replaceWithText ("ajeno") && archivo.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (ajeno.createSymbolicLink (archivo, true));
 
-    ASSERT_TRUE (gestor::guardarCatalogo (origen, texto).wasOk());
+    ASSERT_TRUE (gestor::guardarCatalogo (origen, bytesDe (texto)).wasOk());
 
     EXPECT_EQ (ajeno.loadFileAsString(), "ajeno");
     EXPECT_FALSE (archivo.isSymbolicLink());
