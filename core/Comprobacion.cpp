@@ -8,6 +8,7 @@
 #include "Versiones.h"
 
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace gestor
@@ -43,8 +44,6 @@ namespace
         return apertura.flujo != nullptr && apertura.estado == 200 ? leerBytes (*apertura.flujo, limite) : juce::MemoryBlock();
     }
 
-    // A catalog from the web may only name pictures on the web: a file address in it would copy
-    // any file the user can read into the picture cache.
     bool imagenPermitida (const juce::String& origen, const juce::String& imagen)
     {
         return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
@@ -172,21 +171,25 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
     for (auto& p : nuevo.plugins)
         p.instalada = versionInstalada (p.bundle);
 
-    for (const auto& p : nuevo.plugins)
-    {
-        if (corte.cortado())
-            return cancelado();
-
-        if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen))
-            traerImagen (p.imagen, &corte);
-    }
-
     catalogo = nuevo;
 
     if (bytesAceptados != nullptr)
         *bytesAceptados = std::move (bytes);
 
     return juce::Result::ok();
+}
+
+juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::String& origen)
+{
+    juce::StringArray faltan;
+    std::set<juce::String> vistas;
+
+    for (const auto& p : catalogo.plugins)
+        if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen) && vistas.insert (p.imagen).second)
+            if (const auto f = imagenEnLaCache (p.imagen); f != juce::File() && ! f.existsAsFile())
+                faltan.add (p.imagen);
+
+    return faltan;
 }
 
 juce::Result catalogoIlegible (const juce::String& origen)

@@ -105,6 +105,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
 
 Ventana::~Ventana()
 {
+    recogida.reset();
     stopThread (8000);
     removeListener (&corte);
 }
@@ -229,10 +230,12 @@ void Ventana::comprobar (const juce::String& ultimoPublicado, bool mostrarGuarda
     // only leaves that start showing less.
     gestor::guardarCatalogo (origenCatalogo, bytesAceptados);
 
-    juce::MessageManager::callAsync ([p = punteroSeguro, nuevo = std::move (nuevo)]() mutable
+    auto faltan = gestor::imagenesQueFaltan (nuevo, origenCatalogo);
+
+    juce::MessageManager::callAsync ([p = punteroSeguro, nuevo = std::move (nuevo), faltan = std::move (faltan)]() mutable
     {
         if (p != nullptr)
-            p->aplicar (std::move (nuevo));
+            p->aplicar (std::move (nuevo), std::move (faltan));
     });
 }
 
@@ -328,7 +331,7 @@ void Ventana::ponerCatalogo (gestor::Catalogo nuevo)
     pendientes = (int) std::count_if (catalogo.plugins.begin(), catalogo.plugins.end(), gestor::desactualizado);
 }
 
-void Ventana::aplicar (gestor::Catalogo nuevo)
+void Ventana::aplicar (gestor::Catalogo nuevo, juce::StringArray imagenesQueFaltan)
 {
     ponerCatalogo (std::move (nuevo));
     aceptado = true;
@@ -345,7 +348,18 @@ void Ventana::aplicar (gestor::Catalogo nuevo)
     avisoError = false;
     refrescar();
 
-    captura.empezar();
+    // The pictures come after the cards, each card's as it arrives; a screenshot waits for them.
+    recogida.reset();
+    recogida = std::make_unique<gestor::RecogidaImagenes> (
+        std::move (imagenesQueFaltan),
+        [p = punteroSeguro] (const juce::String&)
+        {
+            juce::MessageManager::callAsync ([p] { if (p != nullptr) p->mostrarTarjetas (true); });
+        },
+        [p = punteroSeguro]
+        {
+            juce::MessageManager::callAsync ([p] { if (p != nullptr) p->captura.empezar(); });
+        });
 }
 
 void Ventana::cambiarIdioma()

@@ -3,6 +3,7 @@
 #include "Captura.h"
 #include "ListaTarjetas.h"
 #include <Catalogo.h>
+#include <RecogidaImagenes.h>
 #include <Red.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,7 +49,7 @@ private:
     // The check job; mostrarGuardado: show the kept catalog of the origin first.
     void comprobar (const juce::String& ultimoPublicado, bool mostrarGuardado);
     juce::String claveDelPublicado() const;
-    void aplicar (gestor::Catalogo nuevo);
+    void aplicar (gestor::Catalogo nuevo, juce::StringArray imagenesQueFaltan);
     void ponerCatalogo (gestor::Catalogo nuevo);
     void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
     void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
@@ -90,6 +91,7 @@ private:
     std::function<void()> tarea;
     juce::ApplicationProperties ajustes;
     Captura captura;
+    std::unique_ptr<gestor::RecogidaImagenes> recogida;   // the pictures of the last catalog accepted
     juce::Component::SafePointer<Ventana> punteroSeguro { this };
     std::atomic<bool> tareaAcabada { false };
     gestor::Corte corte;  // ends the job's network waits when the thread is asked to stop

@@ -7,6 +7,7 @@
 #include <Disco.h>
 #include <Entorno.h>
 #include <Esperar.h>
+#include <Fotos.h>
 #include <Hogar.h>
 #include <Idioma.h>
 #include <Imagenes.h>
@@ -83,6 +84,45 @@ TEST_F (VentanaPrueba, UnCatalogoDeLaWebTraeLosArchivosDeSuCarpeta)
     ASSERT_TRUE (v.esperarReposo());
     EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0") << v.aviso();
     EXPECT_EQ (servidor.peticiones ("cat/P0-linux.zip"), 1);
+}
+
+TEST_F (VentanaPrueba, UnaImagenCalladaNoRetrasaNiLasTarjetasNiLasDemasImagenesNiLaInstalacionNiElCierre)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    auto lista = plugins (3);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto ruta = "img/" + juce::String (i) + ".png";
+        ASSERT_TRUE (sitio.carpeta.getChildFile (ruta).create().wasOk());
+        ASSERT_TRUE (fotos::guardar (sitio.carpeta.getChildFile (ruta), fotos::png (fotos::lisa (800, 400, juce::Colours::teal))));
+        lista[(size_t) i].imagen = servidor.direccion (ruta);
+    }
+
+    servidor.averiar ("img/1.png", "mudo");
+    escribirCatalogo (catalogo, lista);
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+
+    // The check ends with the catalog; the silent picture is still awaited.
+    auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+    ASSERT_EQ (v.tarjetas().size(), 3);
+    EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
+
+    const auto tieneFoto = [&v] (int i) { return parecido (pintar (*v.tarjetas()[i]).getPixelAt (30, 60), juce::Colours::teal, 8); };
+    ASSERT_TRUE (esperarHasta ([&] { return tieneFoto (0) && tieneFoto (2); }, 10000));
+    EXPECT_FALSE (tieneFoto (1));
+    EXPECT_EQ (servidor.peticiones ("img/1.png"), 1);
+
+    // An install starts and ends while the picture is still awaited.
+    ASSERT_TRUE (v.boton (0).isEnabled());
+    v.boton (0).onClick();
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0") << v.aviso();
+
+    const auto inicio = juce::Time::getMillisecondCounter();
+    ventana.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
+    EXPECT_FALSE (gestor::imagenGuardada (lista[1].imagen).exists());
 }
 
 TEST_F (VentanaPrueba, UnaRutaRelativaSeTomaDeLaCarpetaDeTrabajo)
