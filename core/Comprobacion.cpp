@@ -8,6 +8,7 @@
 #include "Versiones.h"
 
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace gestor
@@ -43,39 +44,6 @@ namespace
         return apertura.flujo != nullptr && apertura.estado == 200 ? leerBytes (*apertura.flujo, limite) : juce::MemoryBlock();
     }
 
-    // Only a regular file is read: a pipe or a device named as the catalog would keep the check
-    // waiting for ever. It is opened without waiting and looked at once open, so nothing else can
-    // take its place in between.
-    juce::MemoryBlock leerArchivo (const juce::File& archivo)
-    {
-        Descriptor entrada (::open (archivo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat st {};
-
-        if (! entrada.valido() || ::fstat (entrada.fd, &st) != 0 || ! S_ISREG (st.st_mode))
-            return {};
-
-        juce::MemoryBlock texto;
-        std::vector<char> bloque ((size_t) 1 << 16);
-
-        for (;;)
-        {
-            const auto leidos = ::read (entrada.fd, bloque.data(), bloque.size());
-
-            if (leidos < 0 && errno == EINTR)
-                continue;
-
-            if (leidos < 0 || texto.getSize() + (size_t) leidos > (size_t) tamanoMaximoCatalogo)
-                return {};
-
-            if (leidos == 0)
-                return texto;
-
-            texto.append (bloque.data(), (size_t) leidos);
-        }
-    }
-
-    // A catalog from the web may only name pictures on the web: a file address in it would copy
-    // any file the user can read into the picture cache.
     bool imagenPermitida (const juce::String& origen, const juce::String& imagen)
     {
         return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
@@ -130,16 +98,47 @@ juce::File archivoDeCatalogo (const juce::String& origen)
     return juce::File::getCurrentWorkingDirectory().getChildFile (origen);
 }
 
+juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace)
+{
+    // Opened without waiting and looked at once open, so nothing else can take its place in between.
+    const auto banderas = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (seguirEnlace ? 0 : O_NOFOLLOW);
+    Descriptor entrada (::open (archivo.getFullPathName().toRawUTF8(), banderas));
+    struct stat st {};
+
+    if (! entrada.valido() || ::fstat (entrada.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        return {};
+
+    juce::MemoryBlock texto;
+    std::vector<char> bloque ((size_t) 1 << 16);
+
+    for (;;)
+    {
+        const auto leidos = ::read (entrada.fd, bloque.data(), bloque.size());
+
+        if (leidos < 0 && errno == EINTR)
+            continue;
+
+        if (leidos < 0 || texto.getSize() + (size_t) leidos > (size_t) tamanoMaximoCatalogo)
+            return {};
+
+        if (leidos == 0)
+            return texto;
+
+        texto.append (bloque.data(), (size_t) leidos);
+    }
+}
+
 juce::MemoryBlock leerBytesCatalogo (const juce::String& origen, Corte* corte)
 {
     if (! origen.startsWith ("http"))
-        return leerArchivo (archivoDeCatalogo (origen));
+        return leerArchivoCatalogo (archivoDeCatalogo (origen), true);
 
     auto apertura = abrir (juce::URL (origen), corte);
     return apertura.flujo != nullptr ? leerBytes (*apertura.flujo, tamanoMaximoCatalogo) : juce::MemoryBlock();
 }
 
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza)
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
+                                juce::MemoryBlock* bytesAceptados)
 {
     const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
     juce::MemoryBlock bytes;
@@ -172,17 +171,25 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
     for (auto& p : nuevo.plugins)
         p.instalada = versionInstalada (p.bundle);
 
-    for (const auto& p : nuevo.plugins)
-    {
-        if (corte.cortado())
-            return cancelado();
-
-        if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen))
-            traerImagen (p.imagen, &corte);
-    }
-
     catalogo = nuevo;
+
+    if (bytesAceptados != nullptr)
+        *bytesAceptados = std::move (bytes);
+
     return juce::Result::ok();
+}
+
+juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::String& origen)
+{
+    juce::StringArray faltan;
+    std::set<juce::String> vistas;
+
+    for (const auto& p : catalogo.plugins)
+        if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen) && vistas.insert (p.imagen).second)
+            if (const auto f = imagenEnLaCache (p.imagen); f != juce::File() && ! f.existsAsFile())
+                faltan.add (p.imagen);
+
+    return faltan;
 }
 
 juce::Result catalogoIlegible (const juce::String& origen)

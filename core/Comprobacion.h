@@ -12,6 +12,11 @@ constexpr int tamanoMaximoCatalogo = 64 * 1024 * 1024;
 // The file that a catalog origin not starting with "http" names, taken from the working folder.
 juce::File archivoDeCatalogo (const juce::String& origen);
 
+// The bytes of the regular file archivo, up to tamanoMaximoCatalogo; none for anything else (a pipe
+// or a device named as the catalog would keep the reader waiting for ever), and for a symbolic link
+// unless seguirEnlace.
+juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace);
+
 // The catalog's bytes from an address starting with "http" or from a local file; none when nothing
 // could be read, or more than tamanoMaximoCatalogo. The status of a web answer is not looked at.
 // Of a local file only a regular file is read.
@@ -28,14 +33,21 @@ struct Confianza
 };
 
 // The whole catalog check: text, signature, parse, the plugins for "Linux" with their installed
-// versions, and every missing picture fetched into the cache. Fails when nothing arrived or it is
+// versions. Its pictures are not fetched (imagenesQueFaltan). Fails when nothing arrived or it is
 // no JSON document at all ("Catálogo ilegible: " + origen), when analizarCatalogo refuses what
 // arrived ("Catálogo no válido (…): " + origen), when the catalog is refused as confianza says
 // ("Firma no válida: " + origen, "Catálogo antiguo: " + publicado, "Catálogo caducado: " + caduca),
-// or when corte ends the check (cancelado(); corte is asked between pictures, and ends any wait on the network).
+// or when corte ends the check (cancelado(); corte ends any wait on the network).
 // A local file is the user's own choice and is never asked for a signature. On success a signed
-// catalog has firmado set, and its publicado is the one to remember for origen.
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {});
+// catalog has firmado set, and its publicado is the one to remember for origen; bytesAceptados,
+// when given, receives the catalog's own bytes, as they arrived.
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {},
+                                juce::MemoryBlock* bytesAceptados = nullptr);
+
+// The pictures of a catalog from origen that are not in the cache yet, each address once. A catalog
+// from the web may only name pictures on the web: a file address in it would copy any file the user
+// can read into the picture cache.
+juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::String& origen);
 
 // The failure of a check of origen that found no catalog at all (nothing arrived, or no JSON), as
 // opposed to one it refused: comprobarCatalogo (origen, ...) == catalogoIlegible (origen).

@@ -6,6 +6,7 @@
 #include "Paleta.h"
 #include <Autoactualizacion.h>
 #include <CarpetasUsuario.h>
+#include <CatalogoGuardado.h>
 #include <Comprobacion.h>
 #include <Instalacion.h>
 #include <Programa.h>
@@ -104,6 +105,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
 
 Ventana::~Ventana()
 {
+    recogida.reset();
     stopThread (8000);
     removeListener (&corte);
 }
@@ -116,7 +118,7 @@ void Ventana::capturarEn (const juce::File& archivo)
 void Ventana::cargar()
 {
     const auto ultimo = ajustes.getUserSettings()->getValue (claveDelPublicado());
-    empezar ([this, ultimo] { comprobar (ultimo); });
+    empezar ([this, ultimo, guardado = ! aceptado] { comprobar (ultimo, guardado); });
 }
 
 // The setting that keeps the newest publication time accepted from the catalog's address, which no
@@ -128,12 +130,18 @@ juce::String Ventana::claveDelPublicado() const
 
 void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
 {
+    if (! aceptado)
+        return;
+
     // The catalog is copied here, on the message thread, where it changes.
     empezar ([this, plugins, copia = catalogo] { instalarEnSegundoPlano (plugins, copia); });
 }
 
 void Ventana::autoactualizar()
 {
+    if (! aceptado)
+        return;
+
     empezar ([this, copia = catalogo] { autoactualizarEnSegundoPlano (copia); });
 }
 
@@ -181,13 +189,28 @@ void Ventana::aviso (const juce::String& mensaje, bool error)
     });
 }
 
-void Ventana::comprobar (const juce::String& ultimoPublicado)
+void Ventana::comprobar (const juce::String& ultimoPublicado, bool mostrarGuardado)
 {
     aviso (texto ("Checking versions…", "Comprobando versiones…"), false);
 
-    gestor::Catalogo nuevo;
+    // Until a catalog is accepted, the plugins of the last one accepted from the same origin show at
+    // once, before any network answer, and stay when this check fails.
+    if (mostrarGuardado)
+        if (auto guardado = gestor::catalogoGuardadoDe (origenCatalogo); ! guardado.plugins.isEmpty())
+            juce::MessageManager::callAsync ([p = punteroSeguro, guardado = std::move (guardado)]() mutable
+            {
+                if (p != nullptr && ! p->aceptado)
+                {
+                    p->ponerCatalogo (std::move (guardado));
+                    p->refrescar();
+                }
+            });
 
-    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }); r.failed())
+    gestor::Catalogo nuevo;
+    juce::MemoryBlock bytesAceptados;
+
+    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }, &bytesAceptados);
+        r.failed())
     {
         if (corte.cortado())
             return;
@@ -203,10 +226,16 @@ void Ventana::comprobar (const juce::String& ultimoPublicado)
         return;
     }
 
-    juce::MessageManager::callAsync ([p = punteroSeguro, nuevo = std::move (nuevo)]() mutable
+    // Kept for the next start before it shows, as its publication time is; one that cannot be kept
+    // only leaves that start showing less.
+    gestor::guardarCatalogo (origenCatalogo, bytesAceptados);
+
+    auto faltan = gestor::imagenesQueFaltan (nuevo, origenCatalogo);
+
+    juce::MessageManager::callAsync ([p = punteroSeguro, nuevo = std::move (nuevo), faltan = std::move (faltan)]() mutable
     {
         if (p != nullptr)
-            p->aplicar (std::move (nuevo));
+            p->aplicar (std::move (nuevo), std::move (faltan));
     });
 }
 
@@ -302,9 +331,10 @@ void Ventana::ponerCatalogo (gestor::Catalogo nuevo)
     pendientes = (int) std::count_if (catalogo.plugins.begin(), catalogo.plugins.end(), gestor::desactualizado);
 }
 
-void Ventana::aplicar (gestor::Catalogo nuevo)
+void Ventana::aplicar (gestor::Catalogo nuevo, juce::StringArray imagenesQueFaltan)
 {
     ponerCatalogo (std::move (nuevo));
+    aceptado = true;
 
     // Kept at once, and whole: the settings file is written beside itself and renamed into place.
     if (catalogo.firmado)
@@ -318,7 +348,18 @@ void Ventana::aplicar (gestor::Catalogo nuevo)
     avisoError = false;
     refrescar();
 
-    captura.empezar();
+    // The pictures come after the cards, each card's as it arrives; a screenshot waits for them.
+    recogida.reset();
+    recogida = std::make_unique<gestor::RecogidaImagenes> (
+        std::move (imagenesQueFaltan),
+        [p = punteroSeguro] (const juce::String&)
+        {
+            juce::MessageManager::callAsync ([p] { if (p != nullptr) p->mostrarTarjetas (true); });
+        },
+        [p = punteroSeguro]
+        {
+            juce::MessageManager::callAsync ([p] { if (p != nullptr) p->captura.empezar(); });
+        });
 }
 
 void Ventana::cambiarIdioma()
@@ -331,16 +372,17 @@ void Ventana::cambiarIdioma()
 void Ventana::refrescar()
 {
     const auto ocupado = isThreadRunning();
+    const auto inactivos = botonesInactivos();
 
     botonComprobar.setButtonText (texto ("CHECK", "COMPROBAR"));
     botonIdioma.setButtonText (ingles ? "ES" : "EN");
     botonIdioma.setTooltip (juce::String::fromUTF8 (ingles ? "Cambiar a español" : "Switch to English"));
     botonTodo.setButtonText (texto ("UPDATE ALL", "ACTUALIZAR TODO") + " (" + juce::String (pendientes) + ")");
-    botonTodo.setEnabled (pendientes > 0 && ! ocupado);
+    botonTodo.setEnabled (pendientes > 0 && ! inactivos);
     botonComprobar.setEnabled (! ocupado && ! sinHogar);
     botonGestor.setVisible (catalogo.archivoGestor.isNotEmpty()
                             && gestor::compararVersiones (gestor::versionPrograma, catalogo.versionGestor) < 0);
-    botonGestor.setEnabled (! ocupado);
+    botonGestor.setEnabled (! inactivos);
     botonGestor.setButtonText (texto ("NEW MANAGER ", "NUEVO GESTOR ") + catalogo.versionGestor);
 
     resized();
@@ -370,7 +412,12 @@ void Ventana::resized()
 
 void Ventana::mostrarTarjetas (bool rellenar)
 {
-    lista.mostrar (visor.getViewArea(), isThreadRunning(), rellenar);
+    lista.mostrar (visor.getViewArea(), botonesInactivos(), rellenar);
+}
+
+bool Ventana::botonesInactivos() const
+{
+    return isThreadRunning() || ! aceptado;
 }
 
 void Ventana::paint (juce::Graphics& g)

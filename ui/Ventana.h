@@ -3,6 +3,7 @@
 #include "Captura.h"
 #include "ListaTarjetas.h"
 #include <Catalogo.h>
+#include <RecogidaImagenes.h>
 #include <Red.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,7 +25,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Job starts; each is dropped silently while another job runs, and always without a home folder.
+    // Job starts; each is dropped silently while another job runs and always without a home folder,
+    // and an install or a self-update also until this start's check has accepted a catalog.
     void cargar();
     void instalar (const juce::Array<gestor::Plugin>& plugins);
     void autoactualizar();
@@ -44,15 +46,21 @@ private:
 
     void run() override;
     void empezar (std::function<void()> trabajo);
-    void comprobar (const juce::String& ultimoPublicado);
+    // The check job; mostrarGuardado: show the kept catalog of the origin first.
+    void comprobar (const juce::String& ultimoPublicado, bool mostrarGuardado);
     juce::String claveDelPublicado() const;
-    void aplicar (gestor::Catalogo nuevo);
+    void aplicar (gestor::Catalogo nuevo, juce::StringArray imagenesQueFaltan);
     void ponerCatalogo (gestor::Catalogo nuevo);
     void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
     void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
     void autoactualizarEnSegundoPlano (const gestor::Catalogo& copia);
     void cambiarIdioma();
     void mostrarTarjetas (bool rellenar);
+
+    // Whether the install and update buttons are off: while a job runs, and until this start's check
+    // has accepted a catalog, since one kept from an earlier start may since have expired or been
+    // withdrawn.
+    bool botonesInactivos() const;
 
     // Tells when what it shows of the card list moves or changes size.
     struct Visor : juce::Viewport
@@ -73,6 +81,7 @@ private:
     Visor visor;
     gestor::Catalogo catalogo;
     int pendientes = 0;   // outdated plugins of the catalog, counted when it arrives
+    bool aceptado = false;   // this start's check has accepted a catalog
     const juce::String origenCatalogo;
     const juce::String baseDescargas;
     const bool sinHogar;   // no usable home folder: no job starts and nothing is saved
@@ -82,6 +91,7 @@ private:
     std::function<void()> tarea;
     juce::ApplicationProperties ajustes;
     Captura captura;
+    std::unique_ptr<gestor::RecogidaImagenes> recogida;   // the pictures of the last catalog accepted
     juce::Component::SafePointer<Ventana> punteroSeguro { this };
     std::atomic<bool> tareaAcabada { false };
     gestor::Corte corte;  // ends the job's network waits when the thread is asked to stop

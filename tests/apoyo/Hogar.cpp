@@ -1,5 +1,6 @@
 #include "Hogar.h"
 #include "Arbol.h"
+#include <CatalogoGuardado.h>
 #include <Cerrojo.h>
 #include <Imagenes.h>
 #include <Versiones.h>
@@ -37,8 +38,8 @@ void vaciarHogar()
 juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas)
 {
     const juce::File hogar ("~");
-    juce::StringArray fuera { "tmp", gestor::carpetaImagenes().getRelativePathFrom (hogar), gestor::carpetaVst3().getRelativePathFrom (hogar),
-                              gestor::archivoCerrojo().getRelativePathFrom (hogar) };
+    juce::StringArray fuera { "tmp", gestor::carpetaImagenes().getRelativePathFrom (hogar), gestor::carpetaCatalogosGuardados().getRelativePathFrom (hogar),
+                              gestor::carpetaVst3().getRelativePathFrom (hogar), gestor::archivoCerrojo().getRelativePathFrom (hogar) };
     fuera.addArray (ademas);
     return huella (hogar, fuera);
 }

@@ -10,7 +10,7 @@ juce::File prepararHogarTemporal();
 void vaciarHogar();
 
 // A fingerprint of the home folder without what an installation may change: the temporary folder
-// (and the work folders in it), the picture cache, the VST3 folder, the account's job lock, and the folders named in
+// (and the work folders in it), the picture cache, the kept catalogs, the VST3 folder, the account's job lock, and the folders named in
 // `ademas`, relative to the home folder.
 juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas = {});
 

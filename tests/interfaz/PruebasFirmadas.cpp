@@ -143,20 +143,29 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
 
         caso.preparar();
 
-        if (caso.reabrir)
+        if (! caso.reabrir)
         {
-            // A new window has no cards yet: the refusal is all it shows.
-            auto nueva = abrir (direccion);
-            EXPECT_EQ (nueva.aviso(), caso.aviso);
-            EXPECT_TRUE (nueva.avisoError());
-            EXPECT_EQ (nueva.tarjetas().size(), 0);
-            continue;
+            comprobarDeNuevo (v);
+            EXPECT_EQ (v.aviso(), caso.aviso);
+            EXPECT_TRUE (v.avisoError());
+            ASSERT_EQ (v.tarjetas().size(), 2);
+            EXPECT_EQ (v.catalogo().plugins[0].version + v.catalogo().plugins[1].version, versiones);
         }
 
-        comprobarDeNuevo (v);
-        EXPECT_EQ (v.aviso(), caso.aviso);
-        EXPECT_TRUE (v.avisoError());
-        ASSERT_EQ (v.tarjetas().size(), 2);
-        EXPECT_EQ (v.catalogo().plugins[0].version + v.catalogo().plugins[1].version, versiones);
+        // A new window shows the cards of the catalog accepted before, with the refusal, and lets
+        // nothing be installed from them.
+        auto nueva = abrir (direccion);
+        EXPECT_EQ (nueva.aviso(), caso.aviso);
+        EXPECT_TRUE (nueva.avisoError());
+        ASSERT_EQ (nueva.tarjetas().size(), 2);
+        EXPECT_EQ (nueva.catalogo().plugins[0].version + nueva.catalogo().plugins[1].version, versiones);
+        EXPECT_FALSE (nueva.boton (0).isEnabled());
+        EXPECT_FALSE (nueva.boton (1).isEnabled());
+        EXPECT_FALSE (nueva.todo().isEnabled());
+        nueva.boton (0).onClick();
+        nueva.todo().onClick();
+        EXPECT_FALSE (nueva.ocupada());
+        EXPECT_EQ (gestor::versionInstalada ("Raz"), "");
+        EXPECT_EQ (gestor::versionInstalada ("Eco"), "1.0");
     }
 }

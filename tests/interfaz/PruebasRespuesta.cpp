@@ -152,9 +152,10 @@ TEST_F (Respuesta, CerrarMientrasSeDecodificaNoEsperaNiRecuerdaUnFallo)
     const auto archivo = prepararHostil (490);
     abrirYContar (3);
 
-    // Well into the picture's scans, which take the picture thread a second or more.
+    // Well into the picture's scans, which take the picture thread a second or more. The cards of
+    // the catalog kept by the first window may come first, without the picture.
     const juce::SharedResourcePointer<TallerFotos> taller;
-    ASSERT_FALSE (taller->enReposo());
+    ASSERT_TRUE (esperarHasta ([&] { return ! taller->enReposo(); }));
     dejarCorrer (300);
 
     const auto inicio = juce::Time::getMillisecondCounterHiRes();

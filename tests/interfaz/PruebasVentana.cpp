@@ -3,9 +3,11 @@
 #include <Arbol.h>
 #include <Estilo.h>
 #include <Catalogos.h>
+#include <CatalogoGuardado.h>
 #include <Disco.h>
 #include <Entorno.h>
 #include <Esperar.h>
+#include <Fotos.h>
 #include <Hogar.h>
 #include <Idioma.h>
 #include <Imagenes.h>
@@ -15,6 +17,7 @@
 #include <ServidorPrueba.h>
 #include <Versiones.h>
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +84,45 @@ TEST_F (VentanaPrueba, UnCatalogoDeLaWebTraeLosArchivosDeSuCarpeta)
     ASSERT_TRUE (v.esperarReposo());
     EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0") << v.aviso();
     EXPECT_EQ (servidor.peticiones ("cat/P0-linux.zip"), 1);
+}
+
+TEST_F (VentanaPrueba, UnaImagenCalladaNoRetrasaNiLasTarjetasNiLasDemasImagenesNiLaInstalacionNiElCierre)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    auto lista = plugins (3);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto ruta = "img/" + juce::String (i) + ".png";
+        ASSERT_TRUE (sitio.carpeta.getChildFile (ruta).create().wasOk());
+        ASSERT_TRUE (fotos::guardar (sitio.carpeta.getChildFile (ruta), fotos::png (fotos::lisa (800, 400, juce::Colours::teal))));
+        lista[(size_t) i].imagen = servidor.direccion (ruta);
+    }
+
+    servidor.averiar ("img/1.png", "mudo");
+    escribirCatalogo (catalogo, lista);
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+
+    // The check ends with the catalog; the silent picture is still awaited.
+    auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+    ASSERT_EQ (v.tarjetas().size(), 3);
+    EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
+
+    const auto tieneFoto = [&v] (int i) { return parecido (pintar (*v.tarjetas()[i]).getPixelAt (30, 60), juce::Colours::teal, 8); };
+    ASSERT_TRUE (esperarHasta ([&] { return tieneFoto (0) && tieneFoto (2); }, 10000));
+    EXPECT_FALSE (tieneFoto (1));
+    EXPECT_EQ (servidor.peticiones ("img/1.png"), 1);
+
+    // An install starts and ends while the picture is still awaited.
+    ASSERT_TRUE (v.boton (0).isEnabled());
+    v.boton (0).onClick();
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0") << v.aviso();
+
+    const auto inicio = juce::Time::getMillisecondCounter();
+    ventana.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
+    EXPECT_FALSE (gestor::imagenGuardada (lista[1].imagen).exists());
 }
 
 TEST_F (VentanaPrueba, UnaRutaRelativaSeTomaDeLaCarpetaDeTrabajo)
@@ -471,6 +513,72 @@ TEST_F (VentanaPrueba, UnCatalogoIlegibleAvisaYConservaLasTarjetas)
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
     EXPECT_FALSE (v.avisoError());
     EXPECT_EQ (v.tarjetas().size(), 0);
+}
+
+TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHastaAceptarOtro)
+{
+    std::optional<ServidorPrueba> servidor (std::in_place, sitio.carpeta);
+    const auto puerto = servidor->puerto();
+    const auto direccion = servidor->direccion ("cat/catalogo.json");
+    escribirCatalogo (catalogo, plugins (3));
+    ASSERT_EQ (abrir (direccion).tarjetas().size(), 3);
+    ventana.reset();
+
+    // What is installed changes between two starts: the kept cards show it as it is now.
+    ASSERT_TRUE (gestor::borrarArbol (gestor::carpetaVst3().getChildFile ("P2.vst3")).wasOk());
+
+    const auto comprobarInactiva = [] (AccesoVentana& v, const juce::StringArray& textos)
+    {
+        ASSERT_EQ (v.tarjetas().size(), textos.size());
+
+        for (int i = 0; i < textos.size(); ++i)
+        {
+            EXPECT_EQ (v.boton (i).getButtonText(), textos[i]);
+            EXPECT_FALSE (v.boton (i).isEnabled());
+        }
+
+        EXPECT_FALSE (v.todo().isEnabled());
+    };
+    const juce::StringArray guardadas { "INSTALL 2.0", "UPDATE TO 2.0", "INSTALL 2.0" };
+
+    // A catalog server that never answers: the cards are there at once, with nothing to press.
+    servidor->averiar ("cat/catalogo.json", "mudo");
+    ventana = std::make_unique<Ventana> (direccion);
+    AccesoVentana callada (*ventana);
+    ASSERT_TRUE (esperarHasta ([&] { return callada.tarjetas().size() == guardadas.size(); }, 2000));
+    comprobarInactiva (callada, guardadas);
+    ASSERT_TRUE (esperarHasta ([&] { return callada.aviso() == juce::String::fromUTF8 ("Checking versions…"); }));
+    comprobarInactiva (callada, guardadas);
+    const auto inicio = juce::Time::getMillisecondCounter();
+    ventana.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
+
+    // No server at all: the cards stay with the notice, and no install starts, even when asked.
+    servidor.reset();
+    auto fuera = abrir (direccion);
+    EXPECT_EQ (fuera.aviso(), "Could not read the catalog. Are you online?");
+    EXPECT_TRUE (fuera.avisoError());
+    comprobarInactiva (fuera, guardadas);
+    fuera.boton (0).onClick();
+    fuera.todo().onClick();
+    EXPECT_FALSE (fuera.ocupada());
+    EXPECT_EQ (gestor::versionInstalada ("P0"), "");
+
+    // Once this start's check accepts a catalog, its buttons work.
+    servidor.emplace (sitio.carpeta, puerto);
+    comprobarDeNuevo (fuera);
+    EXPECT_TRUE (fuera.aviso().startsWith ("Checked at "));
+    EXPECT_TRUE (fuera.boton (0).isEnabled());
+    EXPECT_TRUE (fuera.todo().isEnabled());
+
+    // Another origin never shows these cards, and a kept file that is damaged shows nothing.
+    EXPECT_EQ (abrir (sitio.carpeta.getChildFile ("otro/catalogo.json").getFullPathName()).tarjetas().size(), 0);
+    servidor.reset();
+    const auto guardado = gestor::catalogoGuardado (direccion);
+    ASSERT_TRUE (guardado.replaceWithText (guardado.loadFileAsString().dropLastCharacters (10)));
+    auto danado = abrir (direccion);
+    EXPECT_EQ (danado.tarjetas().size(), 0);
+    EXPECT_EQ (danado.aviso(), "Could not read the catalog. Are you online?");
 }
 
 TEST_F (VentanaPrueba, UnCatalogoLocalQueNoSePuedeLeerSeNombraSinQuedarseEsperando)

@@ -45,7 +45,6 @@ TEST_F (Comprobacion, LeeElCatalogoDeLaWebODeUnArchivo)
     for (const auto& origen : { servidor.direccion ("catalogo.json"), sitio.carpeta.getChildFile ("catalogo.json").getFullPathName() })
     {
         SCOPED_TRACE (origen);
-        gestor::carpetaImagenes().deleteRecursively();
         gestor::Catalogo c;
         ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, corte).wasOk());
 
@@ -54,25 +53,30 @@ TEST_F (Comprobacion, LeeElCatalogoDeLaWebODeUnArchivo)
         EXPECT_EQ (c.plugins[0].instalada, "1.5");
         EXPECT_EQ (c.plugins[1].instalada, "?");
         EXPECT_EQ (c.plugins[2].instalada, "");
-        EXPECT_EQ (gestor::imagenGuardada (c.plugins[0].imagen).loadFileAsString(), "imagen a");
-        EXPECT_EQ (gestor::imagenGuardada (c.plugins[1].imagen).loadFileAsString(), "imagen b");
-        EXPECT_FALSE (gestor::imagenGuardada (c.plugins[2].imagen).exists());
     }
 
-    EXPECT_EQ (servidor.peticiones ("img/a.png"), 2);
-    EXPECT_EQ (servidor.peticiones ("img/falta.png"), 2);
+    // The pictures come afterwards, from whoever shows the catalog.
+    EXPECT_EQ (servidor.peticiones ("img/a.png") + servidor.peticiones ("img/falta.png"), 0);
 }
 
-TEST_F (Comprobacion, UnaSegundaComprobacionNoDescargaImagenesGuardadas)
+TEST_F (Comprobacion, FaltanLasImagenesQueNoEstanEnLaCacheCadaUnaUnaVez)
 {
+    const auto origen = servidor.direccion ("catalogo.json");
+    escribir ("catalogo.json", R"({ "plugins": [
+        { "id": "a", "imagen": ")" + servidor.direccion ("img/a.png") + R"(", "sistemas": { "Linux": { "bundle": "A" } } },
+        { "id": "b", "imagen": ")" + servidor.direccion ("img/b.png") + R"(", "sistemas": { "Linux": { "bundle": "B" } } },
+        { "id": "c", "imagen": ")" + servidor.direccion ("img/a.png") + R"(", "sistemas": { "Linux": { "bundle": "C" } } },
+        { "id": "d", "imagen": "https://..", "sistemas": { "Linux": { "bundle": "D" } } },
+        { "id": "e", "sistemas": { "Linux": { "bundle": "E" } } } ] })");
     gestor::Catalogo c;
-    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
-    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, corte).wasOk());
 
-    EXPECT_EQ (servidor.peticiones ("catalogo.json"), 2);
-    EXPECT_EQ (servidor.peticiones ("img/a.png"), 1);
-    EXPECT_EQ (servidor.peticiones ("img/b.png"), 1);
-    EXPECT_EQ (servidor.peticiones ("img/falta.png"), 2);
+    const auto a = servidor.direccion ("img/a.png");
+    const auto b = servidor.direccion ("img/b.png");
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, origen), juce::StringArray (a, b));
+
+    ASSERT_TRUE (gestor::traerImagen (b).wasOk());
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, origen), juce::StringArray (a));
 }
 
 TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
@@ -147,33 +151,6 @@ TEST_F (Comprobacion, UnCatalogoMalEscritoSeRechazaNombrandoLoComoSeDio)
     }
 }
 
-TEST_F (Comprobacion, SeRindeEntreImagenesCuandoSeLePide)
-{
-    // The second picture answers slowly; the check is cut while it waits for it.
-    escribir ("catalogo.json", R"({ "plugins": [
-        { "id": "a", "imagen": ")" + servidor.direccion ("img/a.png") + R"(", "sistemas": { "Linux": { "bundle": "A" } } },
-        { "id": "b", "imagen": ")" + servidor.direccion ("_/detenido") + R"(", "sistemas": { "Linux": { "bundle": "B" } } },
-        { "id": "c", "imagen": ")" + servidor.direccion ("img/b.png") + R"(", "sistemas": { "Linux": { "bundle": "C" } } } ] })");
-
-    gestor::Catalogo c;
-    c.versionGestor = "sin tocar";
-    auto cortador = std::async (std::launch::async, [this]
-    {
-        while (servidor.peticiones ("_/detenido") == 0)
-            juce::Thread::sleep (5);
-
-        juce::Thread::sleep (100);
-        corte.cortar();
-    });
-
-    const auto inicio = juce::Time::getMillisecondCounter();
-    EXPECT_EQ (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).getErrorMessage(), "cancelado");
-    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
-    EXPECT_EQ (servidor.peticiones ("img/a.png"), 1);
-    EXPECT_EQ (servidor.peticiones ("img/b.png"), 0);
-    EXPECT_EQ (c.versionGestor, "sin tocar");
-}
-
 TEST_F (Comprobacion, UnCorteTerminaLaEsperaDelCatalogo)
 {
     for (auto* ruta : { "_/detenido", "_/mudo" })
@@ -211,8 +188,9 @@ TEST_F (Comprobacion, UnCatalogoDeLaWebNoCopiaArchivosLocalesALaCache)
 
     gestor::Catalogo c;
     ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
-    EXPECT_FALSE (gestor::imagenGuardada (local).exists());
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, servidor.direccion ("catalogo.json")), juce::StringArray());
 
-    ASSERT_TRUE (gestor::comprobarCatalogo (sitio.carpeta.getChildFile ("catalogo.json").getFullPathName(), c, corte).wasOk());
-    EXPECT_EQ (gestor::imagenGuardada (local).loadFileAsString(), "clave privada") << "a local catalog may name local pictures";
+    const auto archivo = sitio.carpeta.getChildFile ("catalogo.json").getFullPathName();
+    ASSERT_TRUE (gestor::comprobarCatalogo (archivo, c, corte).wasOk());
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, archivo), juce::StringArray (local)) << "a local catalog may name local pictures";
 }

@@ -1,6 +1,7 @@
 #include <AlAzar.h>
 #include <Arbol.h>
 #include <Autoactualizacion.h>
+#include <CatalogoGuardado.h>
 #include <Catalogos.h>
 #include <Cerrojo.h>
 #include <Colores.h>
@@ -622,8 +623,10 @@ TEST_F (ProgramaPrueba, CerradoMientrasDescargaElGestorNuevoDejaElProgramaEntero
     const auto carpeta = juce::File ("~/app");
     const auto programa = carpeta.getChildFile ("Quorvel");
     ASSERT_TRUE (carpeta.createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (programa) && programa.setExecutePermission (true));
-    // The self-update takes the account's lock in the settings folder, which it makes when missing.
+    // The self-update takes the account's lock in the settings folder, and the check keeps its
+    // catalog beside the pictures: each makes its folder when missing.
     ASSERT_TRUE (gestor::archivoCerrojo().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (gestor::carpetaCatalogosGuardados().createDirectory().wasOk());
     const auto antes = huella (carpeta);
     const auto resto = huellaFueraDelTrabajo (cachesDelEscritorio);
 

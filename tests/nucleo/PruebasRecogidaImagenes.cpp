@@ -1,0 +1,128 @@
+#include <Imagenes.h>
+#include <RecogidaImagenes.h>
+#include <Hogar.h>
+#include <ServidorPrueba.h>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace
+{
+    bool esperarHasta (const std::function<bool()>& condicion, int ms)
+    {
+        const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while (! condicion())
+        {
+            if (juce::Time::getMillisecondCounter() > fin)
+                return false;
+
+            juce::Thread::sleep (5);
+        }
+
+        return true;
+    }
+}
+
+class RecogidaImagenes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vaciarHogar();
+
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto ruta = "img/" + juce::String (i) + ".png";
+            ASSERT_TRUE (sitio.carpeta.getChildFile (ruta).create().wasOk());
+            ASSERT_TRUE (sitio.carpeta.getChildFile (ruta).replaceWithText ("imagen " + juce::String (i)));
+            direcciones.add (servidor.direccion (ruta));
+        }
+    }
+
+    // Starts a fetch of direcciones, noting each arrival and the end.
+    std::unique_ptr<gestor::RecogidaImagenes> recoger()
+    {
+        return std::make_unique<gestor::RecogidaImagenes> (
+            direcciones,
+            [this] (const juce::String& d) { const std::lock_guard<std::mutex> l (cerrojo); llegadas.push_back (d); },
+            [this] { const std::lock_guard<std::mutex> l (cerrojo); ++fines; });
+    }
+
+    std::vector<juce::String> llegadasHastaAhora()
+    {
+        const std::lock_guard<std::mutex> l (cerrojo);
+        return llegadas;
+    }
+
+    int finesHastaAhora()
+    {
+        const std::lock_guard<std::mutex> l (cerrojo);
+        return fines;
+    }
+
+    CarpetaTemporal sitio;
+    ServidorPrueba servidor { sitio.carpeta };
+    juce::StringArray direcciones;
+    std::mutex cerrojo;
+    std::vector<juce::String> llegadas;
+    int fines = 0;
+};
+
+TEST_F (RecogidaImagenes, TraeSeisALaVezYDiceCadaLlegadaYElFin)
+{
+    // Each picture is answered after 600 ms: one at a time, twelve would take 7 s; six at a time, 1.2 s.
+    for (int i = 0; i < direcciones.size(); ++i)
+        servidor.demorar ("img/" + juce::String (i) + ".png", 600);
+
+    const auto inicio = juce::Time::getMillisecondCounterHiRes();
+    const auto recogida = recoger();
+    ASSERT_TRUE (esperarHasta ([&] { return finesHastaAhora() == 1; }, 30000));
+    const auto segundos = (juce::Time::getMillisecondCounterHiRes() - inicio) / 1000.0;
+
+    EXPECT_LT (segundos, 4.0);
+    const auto llegaron = llegadasHastaAhora();
+    EXPECT_EQ (std::set<juce::String> (llegaron.begin(), llegaron.end()), std::set<juce::String> (direcciones.begin(), direcciones.end()));
+    EXPECT_EQ ((int) llegaron.size(), direcciones.size());
+
+    for (int i = 0; i < direcciones.size(); ++i)
+    {
+        EXPECT_EQ (gestor::imagenGuardada (direcciones[i]).loadFileAsString(), "imagen " + juce::String (i));
+        EXPECT_EQ (servidor.peticiones ("img/" + juce::String (i) + ".png"), 1);
+    }
+
+    juce::Thread::sleep (200);
+    EXPECT_EQ (finesHastaAhora(), 1);
+}
+
+TEST_F (RecogidaImagenes, UnServidorCalladoSoloRetrasaSuImagenYAcabarNoLaEspera)
+{
+    servidor.averiar ("img/0.png", "mudo");
+    servidor.averiar ("img/7.png", "mudo");
+
+    auto recogida = recoger();
+    ASSERT_TRUE (esperarHasta ([&] { return llegadasHastaAhora().size() == 10; }, 30000));
+
+    for (int i = 0; i < direcciones.size(); ++i)
+        EXPECT_EQ (gestor::imagenGuardada (direcciones[i]).existsAsFile(), i != 0 && i != 7) << i;
+
+    juce::Thread::sleep (300);
+    EXPECT_EQ (llegadasHastaAhora().size(), 10u);
+    EXPECT_EQ (finesHastaAhora(), 0);
+
+    // The two silent transfers are cut at once, and nothing is told after.
+    const auto inicio = juce::Time::getMillisecondCounterHiRes();
+    recogida.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - inicio, 2000.0);
+    juce::Thread::sleep (200);
+    EXPECT_EQ (llegadasHastaAhora().size(), 10u);
+    EXPECT_EQ (finesHastaAhora(), 0);
+    EXPECT_FALSE (gestor::imagenGuardada (direcciones[0]).existsAsFile());
+}
+
+TEST_F (RecogidaImagenes, SinNadaQueTraerAcabaEnSeguida)
+{
+    direcciones.clear();
+    const auto recogida = recoger();
+    EXPECT_EQ (finesHastaAhora(), 1);
+    EXPECT_EQ (servidor.totalPeticiones(), 0);
+}
