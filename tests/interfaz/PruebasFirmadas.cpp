@@ -109,7 +109,8 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
     const auto hace = [ahora] (int dias) { return gestor::escribirFechaUtc (ahora - dias * 86400); };
     const auto otras = juce::File ("~/otras");
 
-    // Every test publishes anew; what the window accepts first is what each case's refusal names.
+    // Each case publishes anew: the time its window accepts first is the floor it must leave alone,
+    // and the one an old catalog's refusal names.
     juce::String aceptado;
 
     // aviso: the refusal, made once the case has been prepared.
