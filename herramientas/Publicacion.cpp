@@ -216,9 +216,9 @@ juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, con
 {
     Revision r { carpeta, trabajo, {}, 0 };
 
-    // The time this draft was last published by: a later one means one of the two clocks was wrong,
-    // and any newer publication must not be dated before it, or every user who took it would refuse
-    // this one as old.
+    // The draft's "publicado" is when it was last published. One later than this clock means that
+    // one of the two clocks is wrong, and a publication dated before it would be refused as old by
+    // every user who took that one.
     if (const auto antes = gestor::leerFechaUtc (catalogo["publicado"].toString()); antes && *antes > ahora)
         r.problemas.add (juce::String::fromUTF8 ("catalogo.json se publicó el ") + catalogo["publicado"].toString()
                          + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj)"));
