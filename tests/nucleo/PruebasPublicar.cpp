@@ -168,12 +168,10 @@ TEST_F (Publicar, ElGestorSeEjecutaApartadoYSinLasVariablesQueCarganBibliotecas)
     const auto informe = sitio.carpeta.getChildFile ("informe.txt");
     guardar ("Quorvel-linux.zip", gestorQue ("{ pwd; echo \"$HOME\"; env | cut -d= -f1; } > '" + informe.getFullPathName() + "'; echo 'Quorvel 1.3.0'"));
 
-    ::setenv ("LD_LIBRARY_PATH", "/nada", 1);
-    ::setenv ("DISPLAY", ":77", 1);
-    auto p = publicar();
-    ::unsetenv ("LD_LIBRARY_PATH");
-    ::unsetenv ("DISPLAY");
-    ASSERT_EQ (p.codigo, 0) << p.texto;
+    Proceso p ({ "env", "LD_LIBRARY_PATH=/nada", "DISPLAY=:77", "XDG_CONFIG_HOME=/nada", QUORVEL_PUBLICAR, carpeta.getFullPathName(),
+                 claves.getChildFile ("secreta").getFullPathName() });
+    ASSERT_TRUE (p.esperarFin (60000));
+    ASSERT_EQ (p.codigo(), 0) << p.salida();
 
     const auto lineas = juce::StringArray::fromLines (informe.loadFileAsString().trim());
     ASSERT_GE (lineas.size(), 3);
@@ -182,6 +180,7 @@ TEST_F (Publicar, ElGestorSeEjecutaApartadoYSinLasVariablesQueCarganBibliotecas)
     EXPECT_FALSE (juce::File (lineas[0]).exists()) << "that folder is gone afterwards";
     EXPECT_FALSE (lineas.contains ("LD_LIBRARY_PATH"));
     EXPECT_FALSE (lineas.contains ("DISPLAY"));
+    EXPECT_FALSE (lineas.contains ("XDG_CONFIG_HOME"));
     EXPECT_TRUE (lineas.contains ("PATH"));
 }
 
