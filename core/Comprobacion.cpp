@@ -74,20 +74,29 @@ namespace
         return juce::Result::ok();
     }
 
-    // A signed catalog is believed only while it is as new as any seen before and not past its date.
+    // A signed catalog is believed only while it is as new as any seen before, not past its date,
+    // and not from a day this computer has not reached: accepted, its time would become the one that
+    // no later catalog may undercut, and every honest one after it would be refused as old.
     juce::Result comprobarFechas (const Catalogo& catalogo, const juce::String& origen, const juce::String& ultimoPublicado)
     {
         const auto publicado = leerFechaUtc (catalogo.publicado);
         const auto caduca = leerFechaUtc (catalogo.caduca);
+        const auto ahora = segundosAhora();
 
         if (! publicado || ! caduca)
             return firmaNoValida (origen);
 
-        if (const auto anterior = leerFechaUtc (ultimoPublicado); anterior && *publicado < *anterior)
-            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado);
+        if (*publicado > ahora + margenFechaFutura)
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + catalogo.publicado
+                                       + " (revisa la fecha de este equipo)");
 
-        if (*caduca < segundosAhora())
-            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo caducado: ") + catalogo.caduca);
+        if (const auto anterior = leerFechaUtc (ultimoPublicado); anterior && *publicado < *anterior)
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado
+                                       + juce::String::fromUTF8 (" (ya se aceptó uno del ") + ultimoPublicado + ")");
+
+        if (*caduca < ahora)
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo caducado el ") + catalogo.caduca
+                                       + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta"));
 
         return juce::Result::ok();
     }

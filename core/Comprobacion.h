@@ -22,10 +22,15 @@ juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnl
 // Of a local file only a regular file is read.
 juce::MemoryBlock leerBytesCatalogo (const juce::String& origen, Corte* corte = nullptr);
 
+// How far a catalog's "publicado" may lie after this computer's clock: clocks that are merely a
+// little off, or in another time zone by mistake, are no reason to refuse one.
+constexpr juce::int64 margenFechaFutura = 24 * 3600;
+
 // What a catalog from the web must show before it is believed. With a key, its exact bytes must
 // carry a signature by that key in the file of its address + ".firma", and its "publicado" and
-// "caduca" times must be readable, no older than ultimoPublicado (the newest accepted from the
-// same address before; empty when none) and not past. Without a key nothing of this is asked.
+// "caduca" times must be readable, "publicado" no later than margenFechaFutura after now and no
+// older than ultimoPublicado (the newest accepted from the same address before; empty when none),
+// and "caduca" not past. Without a key nothing of this is asked.
 struct Confianza
 {
     juce::String clave;             // base64 public key
@@ -36,8 +41,10 @@ struct Confianza
 // versions. Its pictures are not fetched (imagenesQueFaltan). Fails when nothing arrived or it is
 // no JSON document at all ("Catálogo ilegible: " + origen), when analizarCatalogo refuses what
 // arrived ("Catálogo no válido (…): " + origen), when the catalog is refused as confianza says
-// ("Firma no válida: " + origen, "Catálogo antiguo: " + publicado, "Catálogo caducado: " + caduca),
-// or when corte ends the check (cancelado(); corte ends any wait on the network).
+// ("Firma no válida: " + origen; "Catálogo con fecha futura: " + publicado + " (revisa la fecha de
+// este equipo)"; "Catálogo antiguo: " + publicado + " (ya se aceptó uno del " + ultimoPublicado + ")";
+// "Catálogo caducado el " + caduca + ": el fabricante no lo ha renovado, o la fecha de este equipo
+// no es correcta"), or when corte ends the check (cancelado(); corte ends any wait on the network).
 // A local file is the user's own choice and is never asked for a signature. On success a signed
 // catalog has firmado set, and its publicado is the one to remember for origen; bytesAceptados,
 // when given, receives the catalog's own bytes, as they arrived.

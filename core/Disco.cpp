@@ -3,6 +3,7 @@
 #include "Nombres.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,6 +282,75 @@ juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlo
     {
         return salida.escribir (contenido.getData(), contenido.getSize());
     });
+}
+
+juce::Result reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo)
+{
+    const Carpeta dentro (carpeta, Carpeta::SiEsEnlace::seguir);
+    const auto destino = [&] (const ArchivoNuevo& a) { return hijo (carpeta, a.nombre); };
+    const auto oculto = [&] (const ArchivoNuevo& a) { return hermanoNuevo (destino (a)).getFileName(); };
+    const auto noSePuede = [&] (const ArchivoNuevo& a) { return fallo ("No se puede escribir " + destino (a).getFullPathName()); };
+
+    // Whether each had an old content, which its renaming then swaps with the new one.
+    std::vector<bool> habia;
+
+    for (const auto& a : archivos)
+    {
+        struct stat st {};
+        const auto esta = dentro.abierta() && dentro.estado (a.nombre.toRawUTF8(), st);
+
+        if (! dentro.abierta() || (esta && ! S_ISREG (st.st_mode) && ! S_ISLNK (st.st_mode)) || (! esta && errno != ENOENT))
+            return noSePuede (a);
+
+        habia.push_back (esta);
+    }
+
+    const auto borrarOcultos = [&]
+    {
+        for (const auto& a : archivos)
+            dentro.borrarArchivo (oculto (a).toRawUTF8());
+    };
+
+    for (const auto& a : archivos)
+    {
+        const auto escrito = escribirHermano (dentro, destino (a), modo, [&] (const Descriptor& salida)
+        {
+            return salida.escribir (a.contenido.getData(), a.contenido.getSize());
+        });
+
+        if (escrito.failed())
+        {
+            borrarOcultos();
+            return escrito;
+        }
+    }
+
+    for (size_t i = 0; i < archivos.size(); ++i)
+    {
+        const auto* nombre = archivos[i].nombre.toRawUTF8();
+
+        if (dentro.renombrar (oculto (archivos[i]).toRawUTF8(), nombre, habia[i] ? RENAME_EXCHANGE : RENAME_NOREPLACE))
+            continue;
+
+        for (auto j = i; j-- > 0;)
+        {
+            const auto* puesto = archivos[j].nombre.toRawUTF8();
+
+            if (habia[j])
+                dentro.renombrar (oculto (archivos[j]).toRawUTF8(), puesto, RENAME_EXCHANGE);
+            else
+                dentro.borrarArchivo (puesto);
+        }
+
+        borrarOcultos();
+        dentro.sincronizar();
+        return noSePuede (archivos[i]);
+    }
+
+    // The hidden siblings now hold the old contents.
+    borrarOcultos();
+    dentro.sincronizar();
+    return juce::Result::ok();
 }
 
 juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo)

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <vector>
 #include <sys/types.h>
 
 // The file operations the program trusts with folders it does not own alone (the system's temporary
@@ -37,6 +38,20 @@ juce::Result copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, co
 // permission bits of the new file, less the user's umask.
 juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo);
 juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo);
+
+// Replaces several files of the folder carpeta together, so that the folder shows either all their old
+// contents or all the new ones: what stands at each name is looked at first, and a folder or anything
+// but a file or a link there fails before anything is written; every new content is then forced to
+// disk in its hidden sibling, and only when all are there are they renamed into place, each swapped
+// with its old content, which is put back should a later one fail. A link is replaced itself, as by
+// reemplazarArchivo. The failure is "No se puede escribir " + the path of the file that could not be.
+struct ArchivoNuevo
+{
+    juce::String nombre;
+    juce::MemoryBlock contenido;
+};
+
+juce::Result reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo);
 
 // Only the first half of that: a copy of origen in the hidden sibling of destino (hermanoNuevo),
 // forced to disk, for a caller that puts it in place itself.

@@ -1,4 +1,5 @@
 #include "Publicacion.h"
+#include "Consulta.h"
 #include <Autoactualizacion.h>
 #include <Extraccion.h>
 #include <Fecha.h>
@@ -124,6 +125,12 @@ namespace
         const auto version = linux->getProperty ("version").toString();
         const auto leida = gestor::versionDeBundle (bundles[0]);
 
+        if (leida == "?")
+        {
+            r.problemas.add (id + ": " + esperado + juce::String::fromUTF8 (" no dice su versión"));
+            return;
+        }
+
         if (leida != version)
         {
             r.problemas.add (id + ": " + esperado + " dice " + leida + juce::String::fromUTF8 (", el catálogo ") + version);
@@ -131,6 +138,18 @@ namespace
         }
 
         anotarArchivo (*linux, gestor::hijo (r.carpeta, archivo));
+    }
+
+    // The version the manager gives for --version, on its first line after its name and a blank.
+    std::optional<juce::String> versionQueDice (const juce::File& ejecutable, const juce::File& carpeta)
+    {
+        const auto linea = primeraLinea (ejecutable, { "--version" }, carpeta, msMaximoVersion);
+        const auto prefijo = juce::String (nombreEjecutable) + " ";
+
+        if (! linea || ! linea->startsWith (prefijo) || linea->length() == prefijo.length())
+            return {};
+
+        return linea->substring (prefijo.length());
     }
 
     bool esEjecutable (const juce::File& f)
@@ -153,9 +172,28 @@ namespace
         if (desempacada == juce::File())
             return;
 
-        if (! esEjecutable (gestor::buscarEjecutable (desempacada, nombreEjecutable)))
+        const auto ejecutable = gestor::buscarEjecutable (desempacada, nombreEjecutable);
+
+        if (! esEjecutable (ejecutable))
         {
             r.problemas.add ("gestor: " + archivo + " no trae el ejecutable " + nombreEjecutable);
+            return;
+        }
+
+        // A manager that is not of the catalog's version would offer itself again as new once
+        // installed, for ever.
+        const auto version = catalogo["gestor"]["version"].toString();
+        const auto dice = versionQueDice (ejecutable, r.trabajo);
+
+        if (! dice)
+        {
+            r.problemas.add (juce::String ("gestor: ") + nombreEjecutable + juce::String::fromUTF8 (" no dice su versión"));
+            return;
+        }
+
+        if (*dice != version)
+        {
+            r.problemas.add (juce::String ("gestor: ") + nombreEjecutable + " dice " + *dice + juce::String::fromUTF8 (", el catálogo ") + version);
             return;
         }
 
@@ -177,6 +215,13 @@ juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, con
                              const juce::MemoryBlock& claveSecreta, juce::int64 ahora, int dias)
 {
     Revision r { carpeta, trabajo, {}, 0 };
+
+    // The draft's "publicado" is when it was last published. One later than this clock means that
+    // one of the two clocks is wrong, and a publication dated before it would be refused as old by
+    // every user who took that one.
+    if (const auto antes = gestor::leerFechaUtc (catalogo["publicado"].toString()); antes && *antes > ahora)
+        r.problemas.add (juce::String::fromUTF8 ("catalogo.json se publicó el ") + catalogo["publicado"].toString()
+                         + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj)"));
 
     if (auto* plugins = catalogo["plugins"].getArray())
         for (const auto& p : *plugins)

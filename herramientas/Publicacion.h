@@ -9,15 +9,20 @@ namespace publicacion
 // The name of the manager's executable in its archive.
 constexpr const char* nombreEjecutable = "Quorvel";
 
+// How long the manager of an archive may take to tell its version.
+constexpr int msMaximoVersion = 10000;
+
 // Checks every archive the draft names against what the manager will make of it, with the
 // manager's own extraction, bundle walk and version probe, in a work folder of its own under
 // trabajo: no plugin nor the manager lacks the system "Linux" while naming one that differs from it
 // only in case ("linux"), each plugin's Linux archive is in carpeta and holds exactly one bundle, named as the
-// catalog says, of the catalog's version; the manager's archive holds its executable; every picture
-// is an https address or none. Fills in "bytes" and "sha256" of every archive, the manager's
-// "firma" by claveSecreta, and "publicado" (ahora) and "caduca" (ahora + dias). Gives one line per
-// problem, each naming the plugin's id (or "gestor") and the file; the draft may be half filled
-// when there is any.
+// catalog says, of the catalog's version; the manager's archive holds its executable, which, run
+// with --version in trabajo, says the catalog's version; every picture is an https address or none;
+// the draft's own "publicado", if any, is not later than ahora. Fills in "bytes" and "sha256" of
+// every archive, the manager's "firma" by claveSecreta, and "publicado" (ahora) and "caduca"
+// (ahora + dias). Gives one line per problem, each naming the plugin's id (or "gestor", or
+// catalogo.json) and the file; the draft may be half filled when there is any. trabajo must be a
+// folder of this user's alone: the manager found there is run.
 juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, const juce::File& trabajo,
                              const juce::MemoryBlock& claveSecreta, juce::int64 ahora, int dias);
 

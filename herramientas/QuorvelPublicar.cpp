@@ -5,8 +5,9 @@
 // CARPETA holds the draft catalogo.json and every archive it names; SECRETA is the secret key file
 // made by `quorvel-firmar clave`. Every archive is checked as the manager will take it, and the
 // catalog gets their sizes and sums, the manager's signature, the time of publication and an expiry
-// DÍAS later (30 unless given). Then catalogo.json and its signature catalogo.json.firma are written,
-// each whole. On any problem it prints one line per problem, writes nothing and exits with 1.
+// DÍAS later (30 unless given). Then catalogo.json and its signature catalogo.json.firma are written
+// together: either both are new or both are as they were. On any problem it prints one line per
+// problem, writes nothing and exits with 1.
 
 #include "Publicacion.h"
 #include <Catalogo.h>
@@ -16,6 +17,7 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -75,6 +77,24 @@ namespace
         return { texto.toRawUTF8(), texto.getNumBytesAsUTF8() };
     }
 
+    // The catalog as the maker's other tools and the web server expect a text file: lines ending in LF.
+    juce::MemoryBlock textoDe (const juce::var& catalogo)
+    {
+        juce::MemoryOutputStream texto;
+        texto.setNewLineString ("\n");
+        juce::JSON::writeToStream (texto, catalogo, juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::multiLine));
+        texto << "\n";
+        return texto.getMemoryBlock();
+    }
+
+    // A folder of this user's alone, made under a name nobody else can have taken: the manager
+    // unpacked in it is run.
+    juce::File carpetaPrivada()
+    {
+        auto plantilla = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quorvel-publicar-XXXXXX").getFullPathName().toStdString();
+        return ::mkdtemp (plantilla.data()) != nullptr ? juce::File (juce::String::fromUTF8 (plantilla.c_str())) : juce::File();
+    }
+
     int publicar (const juce::File& carpeta, const juce::File& secreta, int dias)
     {
         juce::var catalogo;
@@ -89,10 +109,10 @@ namespace
 
         const auto borrador = carpeta.getChildFile ("catalogo.json");
 
-        const auto trabajo = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvel-publicar", {}, false);
+        const auto trabajo = carpetaPrivada();
 
-        if (trabajo.createDirectory().failed())
-            return fallo ("no se puede crear " + trabajo.getFullPathName());
+        if (trabajo == juce::File())
+            return fallo ("no se puede crear una carpeta en " + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
 
         const auto ahora = gestor::segundosAhora();
         const auto problemas = publicacion::completar (catalogo, carpeta, trabajo, clave, ahora, dias);
@@ -107,14 +127,12 @@ namespace
             return 1;
         }
 
-        const auto texto = bytesDe (juce::JSON::toString (catalogo) + "\n");
+        const auto texto = textoDe (catalogo);
         const auto firma = gestor::firma::firmar (texto, clave);
         sodium_memzero (clave.getData(), clave.getSize());
 
-        if (auto r = gestor::reemplazarArchivo (borrador, texto, 0644); r.failed())
-            return fallo (r.getErrorMessage());
-
-        if (auto r = gestor::reemplazarArchivo (borrador.getSiblingFile ("catalogo.json.firma"), bytesDe (firma + "\n"), 0644); r.failed())
+        if (auto r = gestor::reemplazarJuntos (carpeta, { { "catalogo.json", texto }, { "catalogo.json.firma", bytesDe (firma + "\n") } }, 0644);
+            r.failed())
             return fallo (r.getErrorMessage());
 
         std::printf ("%s\npublicado %s, caduca %s\n", borrador.getFullPathName().toRawUTF8(), catalogo["publicado"].toString().toRawUTF8(),

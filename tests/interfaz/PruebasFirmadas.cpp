@@ -109,26 +109,38 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
     const auto hace = [ahora] (int dias) { return gestor::escribirFechaUtc (ahora - dias * 86400); };
     const auto otras = juce::File ("~/otras");
 
-    struct Caso { const char* nombre; std::function<void()> preparar; juce::String aviso; bool reabrir; };
+    // Each case publishes anew: the time its window accepts first is the floor it must leave alone,
+    // and the one an old catalog's refusal names.
+    juce::String aceptado;
+
+    // aviso: the refusal, made once the case has been prepared.
+    struct Caso { const char* nombre; std::function<void()> preparar; std::function<juce::String()> aviso; bool reabrir; };
+    const auto es = [] (const juce::String& texto) { return [texto] { return texto; }; };
     const std::vector<Caso> casos {
         { "one byte changed after signing", [&]
           { ASSERT_TRUE (catalogo.replaceWithText (catalogo.loadFileAsString().replaceFirstOccurrenceOf ("\"2.0\"", "\"2.1\""))); },
-          noValida, false },
+          es (noValida), false },
         { "signed by another key", [&]
           {
               ASSERT_TRUE (nuevaClave (otras).isNotEmpty());
               firmarCon (otras);
           },
-          noValida, false },
+          es (noValida), false },
         { "no signature file", [&]
           {
               ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").deleteFile());
               servidor.averiar ("cat/catalogo.json.firma", "estado/404");
           },
-          noValida, false },
+          es (noValida), false },
         { "published before the one accepted, after a restart", [&] { cambiarYFirmar ("publicado", hace (1)); },
-          juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (1), true },
-        { "expired", [&] { cambiarYFirmar ("caduca", hace (1)); }, juce::String::fromUTF8 ("Catálogo caducado: ") + hace (1), false },
+          [&] { return juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (1) + juce::String::fromUTF8 (" (ya se aceptó uno del ") + aceptado + ")"; },
+          true },
+        { "expired", [&] { cambiarYFirmar ("caduca", hace (1)); },
+          es (juce::String::fromUTF8 ("Catálogo caducado el ") + hace (1)
+              + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta")),
+          false },
+        { "published by a clock a year ahead", [&] { cambiarYFirmar ("publicado", hace (-365)); },
+          es (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + hace (-365) + " (revisa la fecha de este equipo)"), false },
     };
 
     for (const auto& caso : casos)
@@ -140,13 +152,19 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
         auto v = abrir (direccion);
         ASSERT_EQ (v.tarjetas().size(), 2) << v.aviso();
         const auto versiones = v.catalogo().plugins[0].version + v.catalogo().plugins[1].version;
+        aceptado = v.catalogo().publicado;
 
         caso.preparar();
+
+        // A refused catalog never becomes the time later ones are held to.
+        const auto suelo = [&] { return juce::PropertiesFile (archivoAjustes(), {}).getValue ("publicado " + direccion); };
+        EXPECT_EQ (suelo(), aceptado);
 
         if (! caso.reabrir)
         {
             comprobarDeNuevo (v);
-            EXPECT_EQ (v.aviso(), caso.aviso);
+            EXPECT_EQ (suelo(), aceptado);
+            EXPECT_EQ (v.aviso(), caso.aviso());
             EXPECT_TRUE (v.avisoError());
             ASSERT_EQ (v.tarjetas().size(), 2);
             EXPECT_EQ (v.catalogo().plugins[0].version + v.catalogo().plugins[1].version, versiones);
@@ -155,8 +173,9 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
         // A new window shows the cards of the catalog accepted before, with the refusal, and lets
         // nothing be installed from them.
         auto nueva = abrir (direccion);
-        EXPECT_EQ (nueva.aviso(), caso.aviso);
+        EXPECT_EQ (nueva.aviso(), caso.aviso());
         EXPECT_TRUE (nueva.avisoError());
+        EXPECT_EQ (suelo(), aceptado);
         ASSERT_EQ (nueva.tarjetas().size(), 2);
         EXPECT_EQ (nueva.catalogo().plugins[0].version + nueva.catalogo().plugins[1].version, versiones);
         EXPECT_FALSE (nueva.boton (0).isEnabled());

@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 // Runs one operation of the core (the words after "--con-limite BYTES": "descargar ADDRESS FILE",
-// "extraer ZIP FOLDER", "colocar BUNDLE FOLDER", "reemplazar FILE SOURCE" or
+// "extraer ZIP FOLDER", "colocar BUNDLE FOLDER", "reemplazar FILE SOURCE",
+// "reemplazar-juntos FOLDER NAME1 TEXT1 NAME2 TEXT2" or
 // "autoinstalar PROGRAM DATA DESKTOP", which gives "true" or "false") in a process of this test program whose files
 // may not grow past `limite` bytes, the way a full disk stops a write; gives the result's message,
 // or "ok".

@@ -37,6 +37,10 @@ namespace
             r = gestor::colocarBundle (juce::File (argumento (0)), juce::File (argumento (1)), gestor::Traslado::copiar);
         else if (operacion == "reemplazar")
             r = gestor::reemplazarConCopia (juce::File (argumento (0)), juce::File (argumento (1)), 0755);
+        else if (operacion == "reemplazar-juntos")
+            r = gestor::reemplazarJuntos (juce::File (argumento (0)), { { argumento (1), juce::MemoryBlock (argumento (2).toRawUTF8(), (size_t) argumento (2).getNumBytesAsUTF8()) },
+                                                                        { argumento (3), juce::MemoryBlock (argumento (4).toRawUTF8(), (size_t) argumento (4).getNumBytesAsUTF8()) } },
+                                          0644);
 
         if (operacion == "autoinstalar")
             r = juce::Result::fail (colocarEnCarpetaDeUsuario (juce::File (argumento (0)), juce::File (argumento (1)), juce::File (argumento (2)))

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,6 +229,38 @@ TEST_F (Disco, ReemplazarUnArchivoEsTodoONada)
                "No se puede escribir " + destino.getFullPathName());
     EXPECT_EQ (destino.loadFileAsString(), "otro");
     EXPECT_TRUE (sinRestos (destino.getParentDirectory()));
+}
+
+TEST_F (Disco, ReemplazarVariosEsTodosONinguno)
+{
+    const auto carpeta = hogar.getChildFile ("sitio");
+    const auto uno = carpeta.getChildFile ("uno"), dos = carpeta.getChildFile ("dos");
+    escribir (uno, "uno viejo");
+    const auto nuevos = [] (const char* a, const char* b)
+    {
+        return std::vector<gestor::ArchivoNuevo> { { "uno", juce::MemoryBlock (a, std::strlen (a)) }, { "dos", juce::MemoryBlock (b, std::strlen (b)) } };
+    };
+
+    // One there before, one new.
+    ASSERT_TRUE (gestor::reemplazarJuntos (carpeta, nuevos ("uno nuevo", "dos nuevo"), 0644).wasOk());
+    EXPECT_EQ (uno.loadFileAsString(), "uno nuevo");
+    EXPECT_EQ (dos.loadFileAsString(), "dos nuevo");
+    EXPECT_EQ (modoDe (dos), 0644);
+    EXPECT_TRUE (sinRestos (carpeta));
+
+    // A folder at one name, or a write that fails on the second, leaves both as they were.
+    const auto antes = huella (carpeta);
+    const auto tercero = carpeta.getChildFile ("tres");
+    ASSERT_TRUE (tercero.createDirectory().wasOk());
+    const std::vector<gestor::ArchivoNuevo> conCarpeta { { "uno", juce::MemoryBlock ("otro", 4) }, { "tres", juce::MemoryBlock ("x", 1) } };
+    EXPECT_EQ (gestor::reemplazarJuntos (carpeta, conCarpeta, 0644).getErrorMessage(), "No se puede escribir " + tercero.getFullPathName());
+    ASSERT_TRUE (tercero.deleteRecursively());
+    EXPECT_EQ (huella (carpeta), antes);
+
+    EXPECT_EQ (enProcesoConLimite (50, { "reemplazar-juntos", carpeta.getFullPathName(), "uno", "corto", "dos", juce::String::repeatedString ("x", 100) }),
+               "No se puede escribir " + dos.getFullPathName());
+    EXPECT_EQ (huella (carpeta), antes);
+    EXPECT_TRUE (sinRestos (carpeta));
 }
 
 class Colocacion : public Disco

@@ -59,6 +59,12 @@ TEST_F (Firmado, UnCatalogoFirmadoSeLeeYDiceCuandoSePublico)
     ASSERT_TRUE (comprobar (c).wasOk());
     confianza.ultimoPublicado = gestor::escribirFechaUtc (*gestor::leerFechaUtc (c.publicado) - 1);
     ASSERT_TRUE (comprobar (c).wasOk());
+
+    // So is one from a maker's clock a little ahead of this one.
+    const auto dentroDelMargen = gestor::escribirFechaUtc (gestor::segundosAhora() + gestor::margenFechaFutura - 3600);
+    cambiar ([&] (auto& o) { o.setProperty ("publicado", dentroDelMargen); });
+    ASSERT_TRUE (comprobar (c).wasOk());
+    EXPECT_EQ (c.publicado, dentroDelMargen);
 }
 
 TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
@@ -68,6 +74,12 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
     const auto noValida = juce::String::fromUTF8 ("Firma no válida: ") + direccion;
     const auto ahora = gestor::segundosAhora();
     const auto hace = [ahora] (int dias) { return gestor::escribirFechaUtc (ahora - dias * 86400); };
+    const auto pasadoElMargen = gestor::escribirFechaUtc (ahora + gestor::margenFechaFutura + 3600);
+    const auto caducado = [] (const juce::String& caduca)
+    {
+        return juce::String::fromUTF8 ("Catálogo caducado el ") + caduca
+             + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta");
+    };
 
     struct Caso { const char* nombre; std::function<void()> preparar; juce::String mensaje; };
     const std::vector<Caso> casos {
@@ -98,9 +110,13 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
               cambiar ([&] (auto& o) { o.setProperty ("publicado", hace (3)); });
               confianza.ultimoPublicado = hace (2);
           },
-          juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (3) },
+          juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (3) + juce::String::fromUTF8 (" (ya se aceptó uno del ") + hace (2) + ")" },
         { "expired", [&] { cambiar ([&] (auto& o) { o.setProperty ("publicado", hace (40)); o.setProperty ("caduca", hace (10)); }); },
-          juce::String::fromUTF8 ("Catálogo caducado: ") + hace (10) },
+          caducado (hace (10)) },
+        { "published by a clock a year ahead", [&] { cambiar ([&] (auto& o) { o.setProperty ("publicado", hace (-365)); }); },
+          juce::String::fromUTF8 ("Catálogo con fecha futura: ") + hace (-365) + " (revisa la fecha de este equipo)" },
+        { "published an hour past the margin", [&] { cambiar ([&] (auto& o) { o.setProperty ("publicado", pasadoElMargen); }); },
+          juce::String::fromUTF8 ("Catálogo con fecha futura: ") + pasadoElMargen + " (revisa la fecha de este equipo)" },
     };
 
     for (const auto& caso : casos)

@@ -1,5 +1,7 @@
 #include <Arbol.h>
 #include <Catalogo.h>
+#include <Disco.h>
+#include <Programa.h>
 #include <Fecha.h>
 #include <Firma.h>
 #include <Firmas.h>
@@ -24,6 +26,22 @@ namespace
         der.append (clave.getData(), clave.getSize());
         return "-----BEGIN PUBLIC KEY-----\n" + gestor::firma::aBase64 (der) + "\n-----END PUBLIC KEY-----\n";
     }
+
+    // A manager's archive whose program is this script: asked for its version, it runs `orden`.
+    juce::MemoryBlock gestorQue (const juce::String& orden)
+    {
+        return zips::crear ({ zips::archivo ("Quorvel/Quorvel", "#!/bin/sh\n[ \"$*\" = --version ] || exit 9\n" + orden + "\n", 0755) });
+    }
+
+    // A manager's archive with the test build's own program in it, stored as it is.
+    juce::MemoryBlock gestorDePrueba()
+    {
+        zips::Entrada programa;
+        programa.nombre = "Quorvel";
+        programa.modo = 0755;
+        EXPECT_TRUE (juce::File (QUORVEL_EJECUTABLE).loadFileAsData (programa.contenido));
+        return zips::crear ({ programa }, false);
+    }
 }
 
 class Publicar : public ::testing::Test
@@ -34,7 +52,7 @@ protected:
         vaciarHogar();
         guardar ("Raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.1.0", "Raz 2.1.0/")));
         guardar ("Eco-linux.zip", zips::crear (zips::bundle ("Eco", "1.0")));
-        guardar ("Quorvel-linux.zip", zips::crear ({ zips::archivo ("Quorvel/Quorvel", "\x7f" "ELF el gestor", 0755) }));
+        guardar ("Quorvel-linux.zip", gestorQue ("echo 'Quorvel 1.3.0'"));
         ASSERT_TRUE (borrador.replaceWithText (juce::String::fromUTF8 (R"({
   "gestor": { "version": "1.3.0", "sistemas": { "Linux": { "archivo": "Quorvel-linux.zip" } } },
   "plugins": [
@@ -98,6 +116,12 @@ TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
     EXPECT_TRUE (gestor::firma::valida (bytesDe (carpeta.getChildFile ("Quorvel-linux.zip")), c.firmaGestor, publica));
     EXPECT_TRUE (gestor::firma::valida (bytesDe (borrador), firma.loadFileAsString(), publica));
 
+    // Lines end in LF, as every tool that reads the file and the web server expect.
+    const auto texto = bytesDe (borrador).toString();
+    EXPECT_TRUE (texto.startsWith ("{\n")) << texto.substring (0, 10);
+    EXPECT_FALSE (texto.containsChar ('\r'));
+    EXPECT_TRUE (texto.endsWith ("}\n"));
+
     const auto publicado = gestor::leerFechaUtc (c.publicado);
     ASSERT_TRUE (publicado.has_value());
     EXPECT_GE (*publicado, antes);
@@ -109,8 +133,55 @@ TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
     ASSERT_EQ (p.codigo, 0) << p.texto;
     const auto otra = gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux");
     EXPECT_EQ (gestor::leerFechaUtc (otra.caduca), *gestor::leerFechaUtc (otra.publicado) + 30 * 86400);
+    EXPECT_GE (*gestor::leerFechaUtc (otra.publicado), *publicado) << "never dated before the catalog it replaces";
     EXPECT_EQ (otra.plugins[0].sha256, c.plugins[0].sha256);
     EXPECT_EQ (carpeta.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0) << "no hidden sibling is left";
+}
+
+TEST_F (Publicar, ElGestorDelArchivoDiceSuVersionYSoloLaDelCatalogoSeFirma)
+{
+    guardar ("Quorvel-linux.zip", gestorDePrueba());
+    const auto conVersion = [&] (const juce::String& version)
+    {
+        auto json = juce::JSON::parse (borrador);
+        json["gestor"].getDynamicObject()->setProperty ("version", version);
+        ASSERT_TRUE (borrador.replaceWithText (juce::JSON::toString (json)));
+    };
+
+    // The manager of another version would offer itself as new again once installed, for ever.
+    conVersion ("1.2.0");
+    const auto antes = huella (carpeta);
+    auto p = publicar();
+    EXPECT_EQ (p.codigo, 1);
+    EXPECT_EQ (p.texto.trim(), juce::String::fromUTF8 ("gestor: Quorvel dice ") + gestor::versionPrograma + juce::String::fromUTF8 (", el catálogo 1.2.0"));
+    EXPECT_EQ (huella (carpeta), antes);
+
+    conVersion (gestor::versionPrograma);
+    p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    EXPECT_EQ (gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").sumaGestor, gestor::sumaDe (carpeta.getChildFile ("Quorvel-linux.zip")));
+    EXPECT_FALSE (juce::File ("~/.local/share/Quorvel").exists()) << "asked its version, the manager places nothing";
+}
+
+TEST_F (Publicar, ElGestorSeEjecutaApartadoYSinLasVariablesQueCarganBibliotecas)
+{
+    const auto informe = sitio.carpeta.getChildFile ("informe.txt");
+    guardar ("Quorvel-linux.zip", gestorQue ("{ pwd; echo \"$HOME\"; env | cut -d= -f1; } > '" + informe.getFullPathName() + "'; echo 'Quorvel 1.3.0'"));
+
+    Proceso p ({ "env", "LD_LIBRARY_PATH=/nada", "DISPLAY=:77", "XDG_CONFIG_HOME=/nada", QUORVEL_PUBLICAR, carpeta.getFullPathName(),
+                 claves.getChildFile ("secreta").getFullPathName() });
+    ASSERT_TRUE (p.esperarFin (60000));
+    ASSERT_EQ (p.codigo(), 0) << p.salida();
+
+    const auto lineas = juce::StringArray::fromLines (informe.loadFileAsString().trim());
+    ASSERT_GE (lineas.size(), 3);
+    EXPECT_EQ (lineas[0], lineas[1]) << "it runs in the folder it is given as its home";
+    EXPECT_NE (lineas[1], juce::File ("~").getFullPathName());
+    EXPECT_FALSE (juce::File (lineas[0]).exists()) << "that folder is gone afterwards";
+    EXPECT_FALSE (lineas.contains ("LD_LIBRARY_PATH"));
+    EXPECT_FALSE (lineas.contains ("DISPLAY"));
+    EXPECT_FALSE (lineas.contains ("XDG_CONFIG_HOME"));
+    EXPECT_TRUE (lineas.contains ("PATH"));
 }
 
 TEST_F (Publicar, LaFirmaLaAceptaOpenssl)
@@ -154,6 +225,8 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
         return juce::String::fromUTF8 ("quorvel-publicar: Catálogo no válido (") + juce::String::fromUTF8 (que) + "): " + borrador.getFullPathName();
     };
 
+    const auto dentroDeUnaHora = gestor::escribirFechaUtc (gestor::segundosAhora() + 3600);
+
     const std::vector<Caso> casos {
         { "a bundle named otherwise", [&] { guardar ("Raz-linux.zip", zips::crear (zips::bundle ("Razz", "2.1.0"))); },
           { "raz: Raz-linux.zip trae Razz.vst3, no Raz.vst3" } },
@@ -192,6 +265,28 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
           { "gestor: Quorvel-linux.zip no trae el ejecutable Quorvel" } },
         { "a manager that is not executable", [&] { guardar ("Quorvel-linux.zip", zips::crear ({ zips::archivo ("Quorvel", "x", 0644) })); },
           { "gestor: Quorvel-linux.zip no trae el ejecutable Quorvel" } },
+        { "a manager of another version", [&] { guardar ("Quorvel-linux.zip", gestorQue ("echo 'Quorvel 1.1.0'")); },
+          { juce::String::fromUTF8 ("gestor: Quorvel dice 1.1.0, el catálogo 1.3.0") } },
+        { "a manager that answers something else", [&] { guardar ("Quorvel-linux.zip", gestorQue ("echo 'Uso: Quorvel'")); },
+          { juce::String::fromUTF8 ("gestor: Quorvel no dice su versión") } },
+        { "a manager that fails after answering", [&] { guardar ("Quorvel-linux.zip", gestorQue ("echo 'Quorvel 1.3.0'; exit 3")); },
+          { juce::String::fromUTF8 ("gestor: Quorvel no dice su versión") } },
+        { "a manager that does not start", [&]
+          { guardar ("Quorvel-linux.zip", zips::crear ({ zips::archivo ("Quorvel", "\x7f" "ELF roto", 0755) })); },
+          { juce::String::fromUTF8 ("gestor: Quorvel no dice su versión") } },
+        { "a bundle without its version", [&]
+          { guardar ("Raz-linux.zip", zips::crear ({ zips::archivo ("Raz.vst3/Contents/x86_64-linux/Raz.so", "\x7f" "ELF", 0755) })); },
+          { juce::String::fromUTF8 ("raz: Raz.vst3 no dice su versión") } },
+        { "a draft published by a clock ahead of this one", [&]
+          {
+              auto json = juce::JSON::parse (borrador);
+              json.getDynamicObject()->setProperty ("publicado", dentroDeUnaHora);
+              ASSERT_TRUE (borrador.replaceWithText (juce::JSON::toString (json)));
+          },
+          { juce::String::fromUTF8 ("catalogo.json se publicó el ") + dentroDeUnaHora
+            + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj)") } },
+        { "a folder named as the signature", [&] { ASSERT_TRUE (firma.createDirectory().wasOk()); },
+          { "quorvel-publicar: No se puede escribir " + firma.getFullPathName() } },
         { "a plugin's system in lower case", [&] { cambiarBorrador ("\"Linux\": { \"version\": \"1.0\"", "\"linux\": { \"version\": \"1.0\""); },
           { "eco: el sistema se llama \"Linux\", no \"linux\"" } },
         { "the manager's in capitals", [&] { cambiarBorrador ("\"Linux\": { \"archivo\": \"Quorvel", "\"LINUX\": { \"archivo\": \"Quorvel"); },
@@ -214,6 +309,7 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
     for (const auto& caso : casos)
     {
         SCOPED_TRACE (caso.nombre);
+        ASSERT_TRUE (gestor::borrarArbol (firma).wasOk());
         SetUp();
         caso.preparar();
         const auto antes = huella (carpeta);
@@ -222,7 +318,7 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
         EXPECT_EQ (p.codigo, 1);
         EXPECT_EQ (juce::StringArray::fromLines (p.texto.trim()), caso.lineas);
         EXPECT_EQ (huella (carpeta), antes) << "the draft is as it was and nothing is written";
-        EXPECT_FALSE (firma.exists());
+        EXPECT_FALSE (firma.existsAsFile());
     }
 }
 
