@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs everything the build, the program and the tests need on Debian 12: the Debian packages,
 # the JUCE 8 module sources, which Debian 12 lacks and the next Debian release ships as an
-# architecture-independent package, and real plugins of that release for the tests, unpacked into a
-# cache outside the clone. Safe to run again: it only installs what is missing.
+# architecture-independent package; with --pruebas, also real plugins of that release for the tests,
+# unpacked into a cache outside the clone. Safe to run again: it only installs what is missing.
 set -euo pipefail
+conPruebas=false
+[ "${1:-}" = --pruebas ] && conPruebas=true
 
 paquetes=(
     g++ cmake ninja-build pkg-config ccache
@@ -68,13 +70,15 @@ fi
 
 # Real plugin bundles built for the next release, which the tests unpack and try to install here:
 # kept unpacked in a cache outside the clone, fetched once.
-if [ ! -f "$paquetesPrueba/.completo" ]; then
+# Only their VST3 bundles are kept.
+if $conPruebas && [ ! -f "$paquetesPrueba/.completo" ]; then
     preparar_apt_siguiente
     rm -rf "$paquetesPrueba"
-    mkdir -p "$paquetesPrueba"
     (cd "$tmp" && apt-get "${apt_siguiente[@]}" download "${pluginsPrueba[@]}")
     for p in "${pluginsPrueba[@]}"; do
-        dpkg-deb -x "$tmp/${p}"_*.deb "$paquetesPrueba/$p"
+        dpkg-deb -x "$tmp/${p}"_*.deb "$tmp/$p"
+        mkdir -p "$paquetesPrueba/$p/usr/lib"
+        mv "$tmp/$p/usr/lib/vst3" "$paquetesPrueba/$p/usr/lib/"
     done
     touch "$paquetesPrueba/.completo"
 fi

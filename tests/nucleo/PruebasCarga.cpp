@@ -128,7 +128,7 @@ TEST_F (Carga, LaListaDelCargadorDiceQueFalta)
 TEST_F (Carga, LosPluginsDeLaSiguienteDebianNecesitanUnGlibcQueEsteNoTiene)
 {
     const auto paquete = bundlesDelPaquete ("vst3sdk-plugins");
-    ASSERT_TRUE (paquete.isDirectory()) << "scripts/preparar.sh fetches the package into " << paquete.getFullPathName();
+    ASSERT_TRUE (paquete.isDirectory()) << "scripts/preparar.sh --pruebas fetches the package into " << paquete.getFullPathName();
     int vistos = 0;
 
     for (const auto& e : juce::RangedDirectoryIterator (paquete, false, "*.vst3", juce::File::findDirectories))

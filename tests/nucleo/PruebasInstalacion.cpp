@@ -489,7 +489,7 @@ TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
 {
     const auto sdk = bundlesDelPaquete ("vst3sdk-plugins");
     const auto zam = bundlesDelPaquete ("zam-plugins");
-    ASSERT_TRUE (sdk.isDirectory() && zam.isDirectory()) << "scripts/preparar.sh fetches them into " << sdk.getParentDirectory().getFullPathName();
+    ASSERT_TRUE (sdk.isDirectory() && zam.isDirectory()) << "scripts/preparar.sh --pruebas fetches them into " << sdk.getParentDirectory().getFullPathName();
 
     // The SDK's small example plugins in one archive, zipped by Info-ZIP's zip as a maker would.
     const auto todos = sitio.carpeta.getChildFile ("descargas/adelay-linux.zip");
@@ -530,7 +530,7 @@ TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
 TEST_F (Instalacion, LosPluginsQueCarganAquiSeInstalan)
 {
     const auto zam = bundlesDelPaquete ("zam-plugins");
-    ASSERT_TRUE (zam.isDirectory()) << "scripts/preparar.sh fetches it into " << zam.getFullPathName();
+    ASSERT_TRUE (zam.isDirectory()) << "scripts/preparar.sh --pruebas fetches it into " << zam.getFullPathName();
     const auto archivo = sitio.carpeta.getChildFile ("descargas/zamcomp-linux.zip");
     ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (reales::ejecutar ({ "zip", "-q", "-r", archivo.getFullPathName(), "ZamComp.vst3", "ZamDelay.vst3" }, zam));

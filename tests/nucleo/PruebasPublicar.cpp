@@ -254,7 +254,7 @@ TEST_F (Publicar, DiceQueGlibcPideCadaPluginYAvisaSiElGestorCorreDondeNoCarga)
 {
     // The SDK's example built for the next Debian release, as a maker on a newer system would ship it.
     const auto adelay = bundlesDelPaquete ("vst3sdk-plugins").getChildFile ("adelay.vst3");
-    ASSERT_TRUE (adelay.isDirectory()) << "scripts/preparar.sh fetches it into " << adelay.getFullPathName();
+    ASSERT_TRUE (adelay.isDirectory()) << "scripts/preparar.sh --pruebas fetches it into " << adelay.getFullPathName();
     const auto version = gestor::versionDeBundle (adelay);
     ASSERT_NE (version, "?");
     ASSERT_TRUE (carpeta.getChildFile ("Raz-linux.zip").deleteFile());
