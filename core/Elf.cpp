@@ -19,7 +19,7 @@ namespace
             return false;
 
         datos.setSize ((size_t) cuantos);
-        return cuantos == 0 || entrada.read (datos.getData(), (size_t) cuantos) == (int) cuantos;
+        return cuantos == 0 || entrada.read (datos.getData(), (int) cuantos) == (int) cuantos;
     }
 
     template <typename T>
