@@ -1,4 +1,5 @@
 #include "Instalacion.h"
+#include "Carga.h"
 #include "CarpetaTrabajo.h"
 #include "Colocacion.h"
 #include "Descarga.h"
@@ -76,6 +77,21 @@ namespace
         return juce::Result::fail ("El zip no trae " + suyo + ": " + p.archivo);
     }
 
+    // Every bundle must load in the user's DAW before any is placed: a plugin that would not is
+    // no update. The user knows a plugin by its card's name; another bundle of the archive by its own.
+    // The plugin's own bundle is checked first, so that its name leads the notice when all fail alike.
+    juce::Result cargan (juce::Array<juce::File> bundles, const Plugin& p)
+    {
+        const auto suyo = p.bundle + ".vst3";
+        std::stable_partition (bundles.begin(), bundles.end(), [&] (const juce::File& b) { return b.getFileName() == suyo; });
+
+        for (const auto& b : bundles)
+            if (auto r = comprobarCarga (b, b.getFileName() == suyo ? p.nombre : b.getFileNameWithoutExtension()); r.failed())
+                return r;
+
+        return juce::Result::ok();
+    }
+
     // The catalog's size of an archive goes before the one its server announces.
     Avance avanceDe (const Plugin& p, const Instalacion& como)
     {
@@ -134,6 +150,9 @@ namespace
                 return r;
 
             if (auto r = traeSuBundle (bundles, p); r.failed())
+                return r;
+
+            if (auto r = cargan (bundles, p); r.failed())
                 return r;
 
             archivo.deleteFile();

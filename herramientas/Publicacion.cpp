@@ -1,6 +1,8 @@
 #include "Publicacion.h"
 #include "Consulta.h"
 #include <Autoactualizacion.h>
+#include <Carga.h>
+#include <Elf.h>
 #include <Extraccion.h>
 #include <Fecha.h>
 #include <Firma.h>
@@ -21,6 +23,7 @@ namespace
         const juce::File& carpeta;
         const juce::File& trabajo;
         juce::StringArray problemas;
+        juce::StringArray informe;
         int desempacadas = 0;
     };
 
@@ -91,6 +94,35 @@ namespace
         return false;
     }
 
+    // The newest C library the plugin's libraries ask for, told for every plugin, and a warning when
+    // the systems the manager itself starts on lack it: a maker builds on a newer system than many users have.
+    void informarGlibc (const juce::String& id, const juce::File& bundle, Revision& r)
+    {
+        juce::String masNueva, deQuien;
+
+        for (const auto& b : gestor::bibliotecasLinux (bundle))
+        {
+            const auto pedida = gestor::glibcMasNueva (gestor::leerElf (b)->versionesPedidas);
+
+            if (pedida.isNotEmpty() && (masNueva.isEmpty() || gestor::compararVersiones (pedida.substring (6), masNueva.substring (6)) > 0))
+            {
+                masNueva = pedida;
+                deQuien = b.getFileName();
+            }
+        }
+
+        if (masNueva.isEmpty())
+        {
+            r.informe.add (id + juce::String::fromUTF8 (": no pide ninguna versión de GLIBC"));
+            return;
+        }
+
+        r.informe.add (id + ": " + deQuien + " necesita " + masNueva);
+
+        if (gestor::compararVersiones (masNueva.substring (6), glibcDelGestor) > 0)
+            r.informe.add ("aviso: " + id + ": " + deQuien + " necesita " + masNueva + "; no carga en Ubuntu 22.04 ni en Debian 12");
+    }
+
     void revisarPlugin (const juce::var& plugin, Revision& r)
     {
         const auto id = plugin["id"].toString();
@@ -121,6 +153,14 @@ namespace
             r.problemas.add (id + ": " + archivo + " trae " + nombresDe (bundles) + ", no " + esperado);
             return;
         }
+
+        if (auto e = gestor::comprobarArquitectura (bundles[0], esperado); e.failed())
+        {
+            r.problemas.add (id + ": " + archivo + ": " + e.getErrorMessage());
+            return;
+        }
+
+        informarGlibc (id, bundles[0], r);
 
         const auto version = linux->getProperty ("version").toString();
         const auto leida = gestor::versionDeBundle (bundles[0]);
@@ -212,9 +252,9 @@ namespace
 }
 
 juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, const juce::File& trabajo,
-                             const juce::MemoryBlock& claveSecreta, juce::int64 ahora, int dias)
+                             const juce::MemoryBlock& claveSecreta, juce::int64 ahora, int dias, juce::StringArray& informe)
 {
-    Revision r { carpeta, trabajo, {}, 0 };
+    Revision r { carpeta, trabajo, {}, {}, 0 };
 
     // The draft's "publicado" is when it was last published. One later than this clock means that
     // one of the two clocks is wrong, and a publication dated before it would be refused as old by
@@ -235,6 +275,7 @@ juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, con
         raiz->setProperty ("caduca", gestor::escribirFechaUtc (ahora + (juce::int64) dias * 86400));
     }
 
+    informe = r.informe;
     return r.problemas;
 }
 

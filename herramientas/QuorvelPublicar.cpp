@@ -5,9 +5,11 @@
 // CARPETA holds the draft catalogo.json and every archive it names; SECRETA is the secret key file
 // made by `quorvel-firmar clave`. Every archive is checked as the manager will take it, and the
 // catalog gets their sizes and sums, the manager's signature, the time of publication and an expiry
-// DÍAS later (30 unless given). Then catalogo.json and its signature catalogo.json.firma are written
-// together: either both are new or both are as they were. On any problem it prints one line per
-// problem, writes nothing and exits with 1.
+// DÍAS later (30 unless given). When all is well, for each plugin it prints the newest GLIBC version
+// its libraries ask for, with a warning line when the oldest systems the manager runs on lack it.
+// Then catalogo.json and its signature catalogo.json.firma are written together: either both are
+// new or both are as they were. On any problem it prints one line per problem, writes nothing and
+// exits with 1.
 
 #include "Publicacion.h"
 #include <Catalogo.h>
@@ -115,7 +117,8 @@ namespace
             return fallo ("no se puede crear una carpeta en " + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
 
         const auto ahora = gestor::segundosAhora();
-        const auto problemas = publicacion::completar (catalogo, carpeta, trabajo, clave, ahora, dias);
+        juce::StringArray informe;
+        const auto problemas = publicacion::completar (catalogo, carpeta, trabajo, clave, ahora, dias, informe);
         gestor::borrarArbol (trabajo);
 
         if (! problemas.isEmpty())
@@ -126,6 +129,9 @@ namespace
             sodium_memzero (clave.getData(), clave.getSize());
             return 1;
         }
+
+        for (const auto& linea : informe)
+            std::printf ("%s\n", linea.toRawUTF8());
 
         const auto texto = textoDe (catalogo);
         const auto firma = gestor::firma::firmar (texto, clave);

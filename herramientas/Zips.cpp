@@ -88,11 +88,23 @@ Entrada enlace (const juce::String& nombre, const juce::String& destino)
     return { nombre, {}, 0777, Entrada::Tipo::enlace, destino };
 }
 
+juce::MemoryBlock bibliotecaMinima()
+{
+    static const auto datos = []
+    {
+        juce::MemoryBlock leidos;
+        juce::File (QUORVEL_BIBLIOTECA_MINIMA).loadFileAsData (leidos);
+        return leidos;
+    }();
+
+    return datos;
+}
+
 std::vector<Entrada> bundle (const juce::String& nombre, const juce::String& version, const juce::String& prefijo)
 {
     const auto raiz = prefijo + nombre + ".vst3/Contents/";
     return {
-        archivo (raiz + "x86_64-linux/" + nombre + ".so", "\x7f" "ELF placeholder of " + nombre + " " + version, 0755),
+        { raiz + "x86_64-linux/" + nombre + ".so", bibliotecaMinima(), 0755, Entrada::Tipo::archivo, {} },
         archivo (raiz + "Resources/moduleinfo.json",
                  "{\n  \"Name\": \"" + nombre + "\",\n  \"Version\": \"" + version + "\",\n  \"Classes\": []\n}\n"),
         archivo (raiz + "Info.plist",

@@ -23,8 +23,11 @@ Entrada archivo (const juce::String& nombre, const juce::String& contenido, int 
 Entrada carpeta (const juce::String& nombre, int modo = 0755);
 Entrada enlace (const juce::String& nombre, const juce::String& destino);
 
+// A real x86-64 shared object that needs nothing but the C library, made by the build.
+juce::MemoryBlock bibliotecaMinima();
+
 // The entries of a VST3 bundle NOMBRE.vst3 whose version files say `version`: its shared library
-// (executable), moduleinfo.json and Info.plist, under `prefijo` (a folder path ending in "/", or empty).
+// (bibliotecaMinima, executable), moduleinfo.json and Info.plist, under `prefijo` (a folder path ending in "/", or empty).
 std::vector<Entrada> bundle (const juce::String& nombre, const juce::String& version, const juce::String& prefijo = {});
 
 // The archive, deflated (or stored when comprimir is false).

@@ -5,6 +5,7 @@
 #include <Extraccion.h>
 #include <Hogar.h>
 #include <Instalacion.h>
+#include <PaquetesReales.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <Suma.h>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -688,4 +690,100 @@ TEST_F (Instalacion, DosGestoresALaVezAcabanConCadaBundleEnteroYSinRestos)
     }
 
     EXPECT_GT (esperas, 0) << "the jobs that met waited for each other";
+}
+
+TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
+{
+    const auto sdk = bundlesDelPaquete ("vst3sdk-plugins");
+    const auto zam = bundlesDelPaquete ("zam-plugins");
+    ASSERT_TRUE (sdk.isDirectory() && zam.isDirectory()) << "scripts/preparar.sh --pruebas fetches them into " << sdk.getParentDirectory().getFullPathName();
+
+    // The SDK's small example plugins in one archive, zipped by Info-ZIP's zip as a maker would.
+    const auto todos = sitio.carpeta.getChildFile ("descargas/adelay-linux.zip");
+    ASSERT_TRUE (todos.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (reales::ejecutar ({ "zip", "-q", "-r", "-1", todos.getFullPathName(), "utf16name.vst3", "channelcontext.vst3",
+                                     "legacymidiccout.vst3", "prefetchable.vst3", "programchange.vst3", "syncdelay.vst3",
+                                     "multiple-program-changes.vst3", "adelay.vst3", "again-sampleaccurate.vst3" },
+                                   sdk));
+
+    // A plugin that loads here, in an archive with one that does not, is held back with it.
+    const auto mezcla = sitio.carpeta.getChildFile ("descargas/zamcomp-linux.zip");
+    ASSERT_TRUE (reales::ejecutar ({ "zip", "-q", "-r", "-1", mezcla.getFullPathName(), "ZamComp.vst3" }, zam));
+    ASSERT_TRUE (reales::ejecutar ({ "zip", "-q", "-r", "-1", mezcla.getFullPathName(), "syncdelay.vst3" }, sdk));
+
+    const auto adelay = plugin ("adelay", "adelay");
+    const auto zamcomp = plugin ("zamcomp", "ZamComp");
+
+    EXPECT_EQ (instalar ({ adelay }).getErrorMessage(), "ADELAY no carga en este sistema: necesita GLIBC_2.38");
+    EXPECT_EQ (instalar ({ zamcomp }).getErrorMessage(), "syncdelay no carga en este sistema: necesita GLIBC_2.38");
+    EXPECT_EQ (vst3.getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles), 0);
+
+    // Over installed copies that load, as an update: they stay byte for byte, and so does any
+    // other plugin of the list that would have loaded.
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+
+    for (const auto& e : zips::bundle ("adelay", "1.0"))
+        ASSERT_TRUE (zips::guardar (vst3.getChildFile (e.nombre), e.contenido));
+
+    ASSERT_TRUE (zam.getChildFile ("ZamComp.vst3").copyDirectoryTo (vst3.getChildFile ("ZamComp.vst3")));
+    const auto antes = huella (vst3);
+
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), adelay }).getErrorMessage(), "ADELAY no carga en este sistema: necesita GLIBC_2.38");
+    EXPECT_EQ (instalar ({ zamcomp }).getErrorMessage(), "syncdelay no carga en este sistema: necesita GLIBC_2.38");
+    EXPECT_EQ (huella (vst3), antes);
+    EXPECT_TRUE (trabajos().isEmpty());
+}
+
+TEST_F (Instalacion, LosPluginsQueCarganAquiSeInstalan)
+{
+    const auto zam = bundlesDelPaquete ("zam-plugins");
+    ASSERT_TRUE (zam.isDirectory()) << "scripts/preparar.sh --pruebas fetches it into " << zam.getFullPathName();
+    const auto archivo = sitio.carpeta.getChildFile ("descargas/zamcomp-linux.zip");
+    ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (reales::ejecutar ({ "zip", "-q", "-r", archivo.getFullPathName(), "ZamComp.vst3", "ZamDelay.vst3" }, zam));
+
+    ASSERT_TRUE (instalar ({ plugin ("zamcomp", "ZamComp") }).wasOk());
+
+    for (const auto* b : { "ZamComp.vst3", "ZamDelay.vst3" })
+        EXPECT_EQ (huella (vst3.getChildFile (b)), huella (zam.getChildFile (b))) << b;
+}
+
+TEST_F (Instalacion, UnBundleSinLaVersionParaLinuxX86_64NoSeInstalaNiSobreElQueHay)
+{
+    // The first bytes of an ELF library of another machine or word size.
+    const auto elf = [] (unsigned char clase, unsigned char maquina)
+    {
+        juce::MemoryBlock bytes (64, true);
+        auto* b = static_cast<unsigned char*> (bytes.getData());
+        const unsigned char identidad[] { 0x7f, 'E', 'L', 'F', clase, 1, 1 };
+        std::memcpy (b, identidad, sizeof (identidad));
+        b[16] = 3;
+        b[18] = maquina;
+        return bytes;
+    };
+
+    struct Caso { const char* nombre; juce::String ruta; juce::MemoryBlock contenido; };
+    const std::vector<Caso> casos {
+        { "only an aarch64 library", "aarch64-linux/Raz.so", elf (2, 183) },
+        { "only a 32-bit library", "i386-linux/Raz.so", elf (1, 3) },
+        { "a 32-bit library in the x86-64 folder", "x86_64-linux/Raz.so", elf (1, 3) },
+        { "only the Windows one", "x86_64-win/Raz.vst3", juce::MemoryBlock ("MZ", 2) },
+    };
+
+    for (const auto& e : zips::bundle ("Raz", "1.0"))
+        ASSERT_TRUE (zips::guardar (vst3.getChildFile (e.nombre), e.contenido));
+
+    const auto antes = huella (vst3);
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        auto entradas = zips::bundle ("Raz", "2.0");
+        entradas[0] = { "Raz.vst3/Contents/" + caso.ruta, caso.contenido, 0755, zips::Entrada::Tipo::archivo, {} };
+        publicar ("raz-linux.zip", zips::crear (entradas));
+
+        EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), juce::String::fromUTF8 ("RAZ no trae la versión para Linux x86-64"));
+        EXPECT_EQ (huella (vst3), antes);
+        EXPECT_TRUE (trabajos().isEmpty());
+    }
 }

@@ -6,8 +6,10 @@
 #include <Firma.h>
 #include <Firmas.h>
 #include <Hogar.h>
+#include <PaquetesReales.h>
 #include <Proceso.h>
 #include <Suma.h>
+#include <Versiones.h>
 #include <Zips.h>
 #include <ZipsReales.h>
 #include <gtest/gtest.h>
@@ -226,8 +228,29 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
     };
 
     const auto dentroDeUnaHora = gestor::escribirFechaUtc (gestor::segundosAhora() + 3600);
+    // Raz's bundle with its library replaced by one of another kind.
+    const auto conBiblioteca = [&] (const juce::String& ruta, juce::MemoryBlock bytes)
+    {
+        auto entradas = zips::bundle ("Raz", "2.1.0");
+        entradas[0] = { "Raz.vst3/Contents/" + ruta, std::move (bytes), 0755, zips::Entrada::Tipo::archivo, {} };
+        guardar ("Raz-linux.zip", zips::crear (entradas));
+    };
+    const auto elf = [] (unsigned char clase, unsigned char maquina)
+    {
+        juce::MemoryBlock bytes (64, true);
+        const unsigned char identidad[] { 0x7f, 'E', 'L', 'F', clase, 1, 1 };
+        bytes.copyFrom (identidad, 0, sizeof (identidad));
+        bytes[16] = 3;
+        bytes[18] = (char) maquina;
+        return bytes;
+    };
+    const auto sinLinux = juce::String::fromUTF8 ("raz: Raz-linux.zip: Raz.vst3 no trae la versión para Linux x86-64");
 
     const std::vector<Caso> casos {
+        { "only an aarch64 library", [&] { conBiblioteca ("aarch64-linux/Raz.so", elf (2, 183)); }, { sinLinux } },
+        { "an aarch64 library for x86-64", [&] { conBiblioteca ("x86_64-linux/Raz.so", elf (2, 183)); }, { sinLinux } },
+        { "a 32-bit library for x86-64", [&] { conBiblioteca ("x86_64-linux/Raz.so", elf (1, 3)); }, { sinLinux } },
+        { "only the Windows one", [&] { conBiblioteca ("x86_64-win/Raz.vst3", juce::MemoryBlock ("MZ", 2)); }, { sinLinux } },
         { "a bundle named otherwise", [&] { guardar ("Raz-linux.zip", zips::crear (zips::bundle ("Razz", "2.1.0"))); },
           { "raz: Raz-linux.zip trae Razz.vst3, no Raz.vst3" } },
         { "another version", [&] { guardar ("Raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0.9"))); },
@@ -320,6 +343,33 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
         EXPECT_EQ (huella (carpeta), antes) << "the draft is as it was and nothing is written";
         EXPECT_FALSE (firma.existsAsFile());
     }
+}
+
+TEST_F (Publicar, DiceQueGlibcPideCadaPluginYAvisaSiElGestorCorreDondeNoCarga)
+{
+    // The SDK's example built for the next Debian release, as a maker on a newer system would ship it.
+    const auto adelay = bundlesDelPaquete ("vst3sdk-plugins").getChildFile ("adelay.vst3");
+    ASSERT_TRUE (adelay.isDirectory()) << "scripts/preparar.sh --pruebas fetches it into " << adelay.getFullPathName();
+    const auto version = gestor::versionDeBundle (adelay);
+    ASSERT_NE (version, "?");
+    ASSERT_TRUE (carpeta.getChildFile ("Raz-linux.zip").deleteFile());
+    ASSERT_TRUE (reales::ejecutar ({ "zip", "-q", "-r", "-1", carpeta.getChildFile ("Raz-linux.zip").getFullPathName(), "adelay.vst3" },
+                                   adelay.getParentDirectory()));
+    const auto antes = borrador.loadFileAsString();
+    ASSERT_TRUE (borrador.replaceWithText (antes.replace ("\"version\": \"2.1.0\"", "\"version\": \"" + version + "\"")
+                                                .replace ("\"bundle\": \"Raz\"", "\"bundle\": \"adelay\"")));
+
+    const auto p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    const auto lineas = juce::StringArray::fromLines (p.texto.trim());
+    EXPECT_TRUE (lineas.contains ("raz: adelay.so necesita GLIBC_2.38")) << p.texto;
+    EXPECT_TRUE (lineas.contains ("aviso: raz: adelay.so necesita GLIBC_2.38; no carga en Ubuntu 22.04 ni en Debian 12")) << p.texto;
+
+    // The tests' own library asks nothing of the C library: no warning.
+    EXPECT_TRUE (lineas.contains (juce::String::fromUTF8 ("eco: no pide ninguna versión de GLIBC"))) << p.texto;
+    EXPECT_FALSE (p.texto.contains ("aviso: eco")) << p.texto;
+    EXPECT_EQ (gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").plugins[0].sha256,
+               gestor::sumaDe (carpeta.getChildFile ("Raz-linux.zip")));
 }
 
 TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)

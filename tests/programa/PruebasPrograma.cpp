@@ -15,6 +15,7 @@
 #include <Imagenes.h>
 #include <Plazos.h>
 #include <Instalacion.h>
+#include <PaquetesReales.h>
 #include <Paleta.h>
 #include <Proceso.h>
 #include <Rejilla.h>
@@ -969,8 +970,19 @@ TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
     for (int i = 0; i < 3; ++i)
         lista.push_back ({ "P" + juce::String (i), "2.0", "", servidor.direccion ("img/p" + juce::String (i) + ".png") });
 
+    // P1's archive holds a real plugin drawn with OpenGL: it loads where libGL.so.1 is, as on the
+    // build machine, but the minimal system has none, so a DAW there could not load it.
+    const auto conGl = bundlesDelPaquete ("zam-plugins").getChildFile ("ZamComp.vst3/Contents/x86_64-linux/ZamComp.so");
+    ASSERT_TRUE (conGl.existsAsFile()) << "scripts/preparar.sh --pruebas fetches it into " << conGl.getFullPathName();
+    ASSERT_FALSE (bibliotecas.getChildFile ("libGL.so.1").exists());
+    auto entradasGl = zips::bundle ("P1", "2.0");
+    entradasGl[0] = { "P1.vst3/Contents/x86_64-linux/P1.so", bytesDe (conGl), 0755, zips::Entrada::Tipo::archivo, {} };
+    const auto archivoGl = zips::crear (entradasGl);
+    lista[1].sha256 = sumaDe (archivoGl);
+
     escribirCatalogo (catalogo, lista);
     escribirArchivos (catalogo.getParentDirectory(), lista);
+    ASSERT_TRUE (zips::guardar (catalogo.getParentDirectory().getChildFile ("P1-linux.zip"), archivoGl));
     const auto direccion = servidor.direccion ("cat/catalogo.json");
     HogarEnRaiz hogar;
 
@@ -1001,6 +1013,12 @@ TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno(); }, 10000));
     EXPECT_TRUE (hogar.aqui.getChildFile (".vst3/P0.vst3/Contents/Resources/moduleinfo.json").loadFileAsString().contains ("\"Version\": \"2.0\""));
     EXPECT_FALSE (hogar.aqui.getChildFile (".vst3/P1.vst3").exists());
+
+    // The plugin that needs libGL.so.1 is refused there, with an error notice, and nothing placed.
+    escritorio::pulsar (ventana, rejilla::boton (1).getCentre());
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return avisoDeError (ventana); }, 15000)) << quorvel.problema();
+    EXPECT_FALSE (hogar.aqui.getChildFile (".vst3/P1.vst3").exists());
+    EXPECT_TRUE (hogar.aqui.getChildFile (".vst3/P0.vst3/Contents/x86_64-linux/P0.so").existsAsFile());
 
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");

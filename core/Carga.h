@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace gestor
+{
+
+// The libraries a DAW loads from a VST3 bundle on this system: the "*.so" files of its
+// Contents/x86_64-linux folder, sorted by name.
+juce::Array<juce::File> bibliotecasLinux (const juce::File& bundle);
+
+// Whether the bundle carries a library for this machine: at least one Linux library, and every one
+// of them a 64-bit x86-64 shared object by its own headers. Otherwise the failure is
+// nombre + " no trae la versión para Linux x86-64".
+juce::Result comprobarArquitectura (const juce::File& bundle, const juce::String& nombre);
+
+// What the system's loader says is missing when it lists a library.
+struct Faltas
+{
+    juce::StringArray versiones;     // "GLIBC_2.38", in the order the loader names them
+    juce::StringArray bibliotecas;   // "libGL.so.1"
+};
+
+// The missing versions and libraries of a text written by the loader's list mode: "version
+// `GLIBC_2.38' not found", "libGL.so.1 => not found", or the list given up at "error while loading
+// shared libraries: libGL.so.1: cannot open shared object file".
+Faltas faltasEnLista (const juce::String& texto);
+
+// The newest of the "GLIBC_" versions of a list, by compararVersiones; empty when it holds none.
+juce::String glibcMasNueva (const juce::StringArray& versiones);
+
+// Checks that a DAW on this system could load the bundle: comprobarArquitectura, then every library
+// listed by the system's loader, in a process of its own with a time limit, so that none of the
+// plugin's code runs here. The first library that would not load is the failure
+// nombre + " no carga en este sistema: " + what it lacks: "necesita " + the newest missing GLIBC
+// version, else "falta " + a missing library, else "necesita " + another missing symbol version.
+juce::Result comprobarCarga (const juce::File& bundle, const juce::String& nombre);
+
+} // namespace gestor
