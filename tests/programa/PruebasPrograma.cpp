@@ -1030,12 +1030,38 @@ namespace
 
     // The release executable started in the minimal system as the process itself (each step of the
     // start execs the next), so that its window carries this process's id.
-    juce::StringArray enRaiz (const HogarEnRaiz& hogar, const juce::StringArray& argumentos)
+    juce::StringArray enRaiz (const HogarEnRaiz& hogar, const juce::StringArray& argumentos, bool sinLetras = false)
     {
-        juce::StringArray linea { "--mount", "bash", QUORVEL_EN_RAIZ, raizMinima.getFullPathName(), hogar.dentro, "/opt/quorvel/Quorvel" };
+        juce::StringArray linea { "--mount", "bash", QUORVEL_EN_RAIZ };
+
+        if (sinLetras)
+            linea.add ("--sin-letras");
+
+        linea.addArray ({ raizMinima.getFullPathName(), hogar.dentro, "/opt/quorvel/Quorvel" });
         linea.addArray (argumentos);
         return linea;
     }
+
+    // How many pixels of a screenshot at scale 2 within this box of the window show this colour.
+    int pixelesDe (const juce::Image& imagen, juce::Rectangle<int> caja, juce::Colour color)
+    {
+        int cuantos = 0;
+
+        for (int y = caja.getY() * 2; y < caja.getBottom() * 2; ++y)
+            for (int x = caja.getX() * 2; x < caja.getRight() * 2; ++x)
+                cuantos += parecido (imagen.getPixelAt (x, y), color, 40) ? 1 : 0;
+
+        return cuantos;
+    }
+
+    // The row of card i's name, and the left part of the notice line, where the check's notice goes.
+    juce::Rectangle<int> nombreDeTarjeta (int i)
+    {
+        return rejilla::tarjeta (i).withTrimmedTop (medida::altoFilaVersion + medida::altoFoto + medida::separacionNombre)
+                   .withHeight (medida::altoNombre).reduced (medida::margenTarjeta + 14, 0);
+    }
+
+    const juce::Rectangle<int> lineaDeAviso (medida::margenVentana, 760 - medida::altoPie, 500, medida::altoPie);
 }
 
 TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
@@ -1068,18 +1094,45 @@ TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
     const auto direccion = servidor.direccion ("cat/catalogo.json");
     HogarEnRaiz hogar;
 
+    // With the system's font, and with none: the program then writes with the typeface it carries,
+    // which is the one the minimal system has, so the texts come out alike.
+    std::vector<int> tintaConLetras;
+
+    for (const auto sinLetras : { false, true })
     {
-        Programa quorvel (enRaiz (hogar, { "--catalogo", direccion, "--captura", hogar.dentro + "/captura.png" }), juce::File ("/usr/bin/unshare"));
+        SCOPED_TRACE (sinLetras ? "without fonts" : "with the system's font");
+        const auto archivo = juce::String (sinLetras ? "captura-sin-letras.png" : "captura.png");
+        Programa quorvel (enRaiz (hogar, { "--catalogo", direccion, "--captura", hogar.dentro + "/" + archivo }, sinLetras),
+                          juce::File ("/usr/bin/unshare"));
         ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
         ASSERT_EQ (quorvel.problema(), "");
 
-        const auto imagen = leerPng (hogar.aqui.getChildFile ("captura.png"));
+        const auto imagen = leerPng (hogar.aqui.getChildFile (archivo));
         ASSERT_TRUE (imagen.isValid());
         EXPECT_EQ (imagen.getWidth(), 2200);
         EXPECT_EQ (imagen.getHeight(), 1520);
 
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE (parecido (colorDeFoto (imagen, i), colorDeImagen (i))) << "card " << i << ": " << colorDeFoto (imagen, i).toString();
+
+        std::vector<int> tinta;
+
+        for (int i = 0; i < 3; ++i)
+            tinta.push_back (pixelesDe (imagen, nombreDeTarjeta (i), col::tinta));
+
+        tinta.push_back (pixelesDe (imagen, lineaDeAviso, col::tenue));
+
+        for (size_t i = 0; i < tinta.size(); ++i)
+        {
+            EXPECT_GT (tinta[i], 100) << (i < 3 ? "name of card " + std::to_string (i) : std::string ("notice"));
+
+            if (sinLetras)
+            {
+                EXPECT_NEAR (tinta[i], tintaConLetras[i], 0.2 * tintaConLetras[i]) << i;
+            }
+        }
+
+        tintaConLetras = tinta;
     }
 
     Programa quorvel (enRaiz (hogar, { "--catalogo", direccion }), juce::File ("/usr/bin/unshare"));
