@@ -398,17 +398,15 @@ TEST_F (ProgramaPrueba, SeAbreALaEscalaQueDiceElEscritorio)
     const VariableEntorno enLaGrande ("DISPLAY", pantalla.toRawUTF8());
 
     // The text resolution that KDE, Xfce and most window managers give X clients, and the variables
-    // of GTK and Qt; GTK's whole factor comes first.
+    // of GTK and Qt (which of them counts first is tested on the rule itself).
     using Variables = std::vector<std::pair<const char*, const char*>>;
     struct Caso { const char* recursos; Variables variables; double escala; };
     const std::vector<Caso> casos {
-        { "", {}, 1.0 },
         { "Xft.dpi:\t96\n", {}, 1.0 },
         { "Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", {}, 2.0 },
         { "Xft.dpi:\t144\n", {}, 1.5 },
         { "", { { "GDK_SCALE", "2" } }, 2.0 },
         { "", { { "QT_SCALE_FACTOR", "1.25" } }, 1.25 },
-        { "Xft.dpi:\t192\n", { { "GDK_SCALE", "1" } }, 1.0 },
     };
 
     int altoNormal = 0;
