@@ -1,6 +1,8 @@
 #include "App.h"
 #include "Autoinstalacion.h"
+#include "Escala.h"
 #include "Opciones.h"
+#include "ResolucionX.h"
 #include <CarpetasUsuario.h>
 #include <Paleta.h>
 #include <Programa.h>
@@ -18,6 +20,22 @@ namespace
         struct stat st {};
         const auto* ruta = carpeta.getFullPathName().toRawUTF8();
         return ::stat (ruta, &st) == 0 && S_ISDIR (st.st_mode) && ::access (ruta, W_OK | X_OK) == 0;
+    }
+
+    // JUCE scales its windows only where GNOME's settings or the screen's own resolution say so;
+    // other desktops say it in the environment or in the text resolution they give X clients. The
+    // whole window is then drawn at that scale, so its texts and lines stay sharp.
+    void seguirEscalaDelEscritorio()
+    {
+        auto& escritorio = juce::Desktop::getInstance();
+
+        for (const auto& pantalla : escritorio.getDisplays().displays)
+            if (! juce::approximatelyEqual (pantalla.scale, 1.0))
+                return;
+
+        escritorio.setGlobalScaleFactor ((float) escalaPedida (juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {}),
+                                                               juce::SystemStats::getEnvironmentVariable ("QT_SCALE_FACTOR", {}),
+                                                               resolucionDelEscritorio()));
     }
 }
 
@@ -67,6 +85,8 @@ void App::initialise (const juce::String& lineaDeComandos)
         quit();
         return;
     }
+
+    seguirEscalaDelEscritorio();
 
     struct Marco : public juce::DocumentWindow
     {

@@ -13,7 +13,7 @@ paquetes=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
     zlib1g-dev libpng-dev libjpeg-dev libgif-dev libarchive-dev libsodium-dev
     libacl1-dev liblzma-dev libzstd-dev libbz2-dev liblz4-dev libxml2-dev nettle-dev binutils debootstrap
-    libgtest-dev xvfb xauth xdotool x11-utils fonts-dejavu-core
+    libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils fonts-dejavu-core
     clang-14 libclang-rt-14-dev
     libglib2.0-bin desktop-file-utils
     hyperfine time libarchive-tools libgl1

@@ -1,4 +1,5 @@
 #include "Estilo.h"
+#include "LetraPropia.h"
 #include "Paleta.h"
 
 namespace
@@ -80,4 +81,12 @@ void Aspecto::drawButtonText (juce::Graphics& g, juce::TextButton& boton, bool, 
     g.setFont (fuente (12.5f, true).withExtraKerningFactor (0.08f));
     g.drawFittedText (boton.getButtonText(), boton.getLocalBounds().withTrimmedLeft (6).withTrimmedRight (6),
                       juce::Justification::centred, 1);
+}
+
+juce::Typeface::Ptr Aspecto::getTypefaceForFont (const juce::Font& letra)
+{
+    if (letra.getTypefaceName() == juce::Font::getDefaultSansSerifFontName() && sistemaSinLetras())
+        return letraPropia (letra.isBold());
+
+    return juce::LookAndFeel_V4::getTypefaceForFont (letra);
 }

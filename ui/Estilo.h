@@ -17,6 +17,7 @@ juce::Colour acentoDe (const juce::Button& boton);
 juce::Colour colorDe (const gestor::Plugin& plugin);
 
 // The program's look: dark window colours and flat, square text buttons drawn from their style marks.
+// Texts keep JUCE's default sans-serif typeface; on a system without any, the one the program carries.
 class Aspecto : public juce::LookAndFeel_V4
 {
 public:
@@ -25,6 +26,7 @@ public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& fondoPedido,
                                bool resaltado, bool pulsado) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool resaltado, bool pulsado) override;
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Aspecto)

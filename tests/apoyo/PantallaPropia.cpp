@@ -16,11 +16,11 @@ namespace
 
     // Starts Xvfb on display numero and waits until it takes clients, or until fin. It never resets:
     // by default Xvfb resets whenever its last client leaves, and refuses whoever connects meanwhile.
-    Arranque arrancar (int numero, juce::uint32 fin)
+    Arranque arrancar (int numero, const char* tamano, juce::uint32 fin)
     {
         const auto pantalla = ":" + std::to_string (numero);
         std::vector<const char*> argumentos { "Xvfb", pantalla.c_str(), "-displayfd", "3", "-noreset",
-                                              "-screen", "0", "1920x1080x24", "-nolisten", "tcp" };
+                                              "-screen", "0", tamano, "-nolisten", "tcp" };
 
         if (std::getenv ("QUORVEL_X11_PROPIO") != nullptr)
             argumentos.insert (argumentos.end(), { "-nolisten", "local" });
@@ -95,7 +95,7 @@ namespace
     }
 }
 
-juce::String empezarPantallaPropia (int segundos)
+juce::String empezarPantallaPropia (int segundos, const char* tamano)
 {
     // Each program takes a display number of its own, from its process id, rather than the lowest
     // free one: an X server that is ending removes its socket's file after it has given up its
@@ -105,7 +105,7 @@ juce::String empezarPantallaPropia (int segundos)
 
     for (int numero = primero; numero < primero + 100; ++numero)
     {
-        switch (arrancar (numero, fin))
+        switch (arrancar (numero, tamano, fin))
         {
             case Arranque::listo:   return ":" + juce::String (numero);
             case Arranque::ocupado: continue;

@@ -1,5 +1,6 @@
 #include "Pixeles.h"
 #include <Estilo.h>
+#include <LetraPropia.h>
 #include <Paleta.h>
 
 namespace
@@ -165,4 +166,37 @@ TEST (Estilo, FuenteDeAlturaYPeso)
     EXPECT_FLOAT_EQ (fuente (21.0f, true).getHeight(), 21.0f);
     EXPECT_TRUE (fuente (21.0f, true).isBold());
     EXPECT_FALSE (fuente (12.5f, false).isBold());
+}
+
+TEST (Estilo, LaLetraQueLlevaElProgramaEscribeSusTextos)
+{
+    // The sorts of character the window shows: accents, ñ, ¿, the middle dot, the arrow, the ellipsis.
+    const auto muestra = juce::String::fromUTF8 ("¿Actualización? Año · v1.1.0 → …");
+    std::vector<int> tinta;
+
+    for (const auto negrita : { false, true })
+    {
+        const auto letra = letraPropia (negrita);
+        ASSERT_NE (letra, nullptr);
+        EXPECT_EQ (letra->getName(), "DejaVu Sans");
+
+        juce::Image imagen (juce::Image::RGB, 500, 40, true);
+        {
+            juce::Graphics g (imagen);
+            g.setColour (juce::Colours::white);
+            g.setFont (juce::Font (juce::FontOptions (letra).withHeight (22.0f)));
+            g.drawText (muestra, imagen.getBounds(), juce::Justification::centredLeft, false);
+        }
+
+        int cuantos = 0;
+
+        for (int y = 0; y < imagen.getHeight(); ++y)
+            for (int x = 0; x < imagen.getWidth(); ++x)
+                cuantos += imagen.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        tinta.push_back (cuantos);
+    }
+
+    EXPECT_GT (tinta[0], 500);
+    EXPECT_GT (tinta[1], tinta[0] * 5 / 4);
 }

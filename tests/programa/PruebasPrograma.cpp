@@ -15,7 +15,9 @@
 #include <Imagenes.h>
 #include <Plazos.h>
 #include <Instalacion.h>
+#include <Medidas.h>
 #include <PaquetesReales.h>
+#include <PantallaPropia.h>
 #include <Paleta.h>
 #include <Proceso.h>
 #include <Rejilla.h>
@@ -346,6 +348,102 @@ TEST_F (ProgramaPrueba, LaVentanaNoSaleDeSusLimitesAunqueSeLePida)
         juce::Thread::sleep (300);
         const auto tamanoActual = [&] { return escritorio::geometria (ventana).getBottomRight() - escritorio::geometria (ventana).getPosition(); };
         EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamanoActual() == caso.tamano; }, 10000)) << tamanoActual().toString();
+    }
+}
+
+namespace
+{
+    // A 4K screen of the test program's own, whose server reports no high resolution, so that JUCE
+    // finds no scale of its own there: only what the desktop says can make the window bigger.
+    juce::String pantallaGrande()
+    {
+        static const auto pantalla = empezarPantallaPropia (20, "3840x2160x24");
+        return pantalla;
+    }
+
+    // Replaces the display's X resource database with this text, as a desktop does at log-in.
+    bool ponerRecursos (const juce::String& pantalla, const juce::String& recursos)
+    {
+        const juce::TemporaryFile archivo;
+
+        if (! archivo.getFile().replaceWithText (recursos))
+            return false;
+
+        Proceso xrdb ({ "xrdb", "-display", pantalla, "-nocpp", "-load", archivo.getFile().getFullPathName() });
+        return xrdb.esperarFin (10000) && xrdb.codigo() == 0;
+    }
+
+    // The height in pixels of the title's glyphs in the header of a window drawn at this scale: the
+    // rows of the title's box that hold text in the main text colour.
+    int altoDelTitulo (const juce::Image& imagen, double escala)
+    {
+        const auto caja = (juce::Rectangle<int> (medida::margenVentana, 0, 190, medida::altoCabecera).toDouble() * escala).toNearestInt()
+                              .getIntersection (imagen.getBounds());
+        int primera = -1, ultima = -1;
+
+        for (int y = caja.getY(); y < caja.getBottom(); ++y)
+            for (int x = caja.getX(); x < caja.getRight(); ++x)
+                if (parecido (imagen.getPixelAt (x, y), col::tinta, 40))
+                {
+                    primera = primera < 0 ? y : primera;
+                    ultima = y;
+                    break;
+                }
+
+        return primera < 0 ? 0 : ultima - primera + 1;
+    }
+}
+
+TEST_F (ProgramaPrueba, SeAbreALaEscalaQueDiceElEscritorio)
+{
+    const auto pantalla = pantallaGrande();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaGrande ("DISPLAY", pantalla.toRawUTF8());
+
+    // The text resolution that KDE, Xfce and most window managers give X clients, and the variables
+    // of GTK and Qt (which of them counts first is tested on the rule itself).
+    using Variables = std::vector<std::pair<const char*, const char*>>;
+    struct Caso { const char* recursos; Variables variables; double escala; };
+    const std::vector<Caso> casos {
+        { "Xft.dpi:\t96\n", {}, 1.0 },
+        { "Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", {}, 2.0 },
+        { "Xft.dpi:\t144\n", {}, 1.5 },
+        { "", { { "GDK_SCALE", "2" } }, 2.0 },
+        { "", { { "QT_SCALE_FACTOR", "1.25" } }, 1.25 },
+    };
+
+    int altoNormal = 0;
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (juce::String (caso.recursos).trim() + (caso.variables.empty() ? "" : juce::String (" ") + caso.variables[0].first + "=" + caso.variables[0].second));
+        ASSERT_TRUE (ponerRecursos (pantalla, caso.recursos));
+        const VariableEntorno sinGdk ("GDK_SCALE", nullptr);
+        const VariableEntorno sinQt ("QT_SCALE_FACTOR", nullptr);
+        std::vector<std::unique_ptr<VariableEntorno>> variables;
+
+        for (const auto& [variable, valor] : caso.variables)
+            variables.push_back (std::make_unique<VariableEntorno> (variable, valor));
+
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u) << quorvel.salida();
+
+        // The window keeps its size at that scale, centred on the screen.
+        const auto tamano = (juce::Point<double> (1100, 760) * caso.escala).roundToInt();
+        const juce::Rectangle<int> esperada ((3840 - tamano.x) / 2, (2160 - tamano.y) / 2, tamano.x, tamano.y);
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return escritorio::geometria (ventana) == esperada; }, 10000))
+            << escritorio::geometria (ventana).toString();
+
+        // Its texts are drawn at that scale, not a small drawing stretched.
+        int alto = 0;
+        quorvel.esperarVentana (ventana, [&] { return (alto = altoDelTitulo (escritorio::captura (ventana), caso.escala)) > 8; }, 10000);
+        ASSERT_GT (alto, 8);
+
+        if (altoNormal == 0)
+            altoNormal = alto;
+
+        EXPECT_NEAR (alto, altoNormal * caso.escala, 0.1 * altoNormal * caso.escala + 1.0);
     }
 }
 
@@ -937,12 +1035,38 @@ namespace
 
     // The release executable started in the minimal system as the process itself (each step of the
     // start execs the next), so that its window carries this process's id.
-    juce::StringArray enRaiz (const HogarEnRaiz& hogar, const juce::StringArray& argumentos)
+    juce::StringArray enRaiz (const HogarEnRaiz& hogar, const juce::StringArray& argumentos, bool sinLetras = false)
     {
-        juce::StringArray linea { "--mount", "bash", QUORVEL_EN_RAIZ, raizMinima.getFullPathName(), hogar.dentro, "/opt/quorvel/Quorvel" };
+        juce::StringArray linea { "--mount", "bash", QUORVEL_EN_RAIZ };
+
+        if (sinLetras)
+            linea.add ("--sin-letras");
+
+        linea.addArray ({ raizMinima.getFullPathName(), hogar.dentro, "/opt/quorvel/Quorvel" });
         linea.addArray (argumentos);
         return linea;
     }
+
+    // How many pixels of a screenshot at scale 2 within this box of the window show this colour.
+    int pixelesDe (const juce::Image& imagen, juce::Rectangle<int> caja, juce::Colour color)
+    {
+        int cuantos = 0;
+
+        for (int y = caja.getY() * 2; y < caja.getBottom() * 2; ++y)
+            for (int x = caja.getX() * 2; x < caja.getRight() * 2; ++x)
+                cuantos += parecido (imagen.getPixelAt (x, y), color, 40) ? 1 : 0;
+
+        return cuantos;
+    }
+
+    // The row of card i's name, and the left part of the notice line, where the check's notice goes.
+    juce::Rectangle<int> nombreDeTarjeta (int i)
+    {
+        return rejilla::tarjeta (i).withTrimmedTop (medida::altoFilaVersion + medida::altoFoto + medida::separacionNombre)
+                   .withHeight (medida::altoNombre).reduced (medida::margenTarjeta + 14, 0);
+    }
+
+    const juce::Rectangle<int> lineaDeAviso (medida::margenVentana, 760 - medida::altoPie, 500, medida::altoPie);
 }
 
 TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
@@ -986,18 +1110,45 @@ TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
     const auto direccion = servidor.direccion ("cat/catalogo.json");
     HogarEnRaiz hogar;
 
+    // With the system's font, and with none: the program then writes with the typeface it carries,
+    // which is the one the minimal system has, so the texts come out alike.
+    std::vector<int> tintaConLetras;
+
+    for (const auto sinLetras : { false, true })
     {
-        Programa quorvel (enRaiz (hogar, { "--catalogo", direccion, "--captura", hogar.dentro + "/captura.png" }), juce::File ("/usr/bin/unshare"));
+        SCOPED_TRACE (sinLetras ? "without fonts" : "with the system's font");
+        const auto archivo = juce::String (sinLetras ? "captura-sin-letras.png" : "captura.png");
+        Programa quorvel (enRaiz (hogar, { "--catalogo", direccion, "--captura", hogar.dentro + "/" + archivo }, sinLetras),
+                          juce::File ("/usr/bin/unshare"));
         ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
         ASSERT_EQ (quorvel.problema(), "");
 
-        const auto imagen = leerPng (hogar.aqui.getChildFile ("captura.png"));
+        const auto imagen = leerPng (hogar.aqui.getChildFile (archivo));
         ASSERT_TRUE (imagen.isValid());
         EXPECT_EQ (imagen.getWidth(), 2200);
         EXPECT_EQ (imagen.getHeight(), 1520);
 
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE (parecido (colorDeFoto (imagen, i), colorDeImagen (i))) << "card " << i << ": " << colorDeFoto (imagen, i).toString();
+
+        std::vector<int> tinta;
+
+        for (int i = 0; i < 3; ++i)
+            tinta.push_back (pixelesDe (imagen, nombreDeTarjeta (i), col::tinta));
+
+        tinta.push_back (pixelesDe (imagen, lineaDeAviso, col::tenue));
+
+        for (size_t i = 0; i < tinta.size(); ++i)
+        {
+            EXPECT_GT (tinta[i], 100) << (i < 3 ? "name of card " + std::to_string (i) : std::string ("notice"));
+
+            if (sinLetras)
+            {
+                EXPECT_NEAR (tinta[i], tintaConLetras[i], 0.2 * tintaConLetras[i]) << i;
+            }
+        }
+
+        tintaConLetras = tinta;
     }
 
     Programa quorvel (enRaiz (hogar, { "--catalogo", direccion }), juce::File ("/usr/bin/unshare"));

@@ -1,0 +1,6 @@
+#pragma once
+
+// The text resolution that the desktop gives X clients: Xft.dpi in the display's resource database,
+// else Xft/DPI in its XSETTINGS manager's settings; 0 when neither says one or there is no display.
+// libX11 is opened at run time, as the window system does, so the program asks for no X library.
+double resolucionDelEscritorio();
