@@ -5,8 +5,8 @@
 # for a while, and opens the demo as the README's first command does. Every build compiles through
 # the clone's compiler cache (scripts/cache-compilacion.sh). On two processors the run would spend
 # most of its time with one of them waiting, so the work that does not depend on the phase at hand
-# runs beside it: the next build compiles while a build's tests run. Each phase's time goes to the
-# output.
+# runs beside it: the next build compiles while a build's tests run, and the fuzz targets and the
+# first command run beside the last tests. Each phase's time goes to the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,14 +85,15 @@ aparte build-tsan construir build-tsan
 probar build-san
 esperar build-tsan
 
-# The fuzz targets run for a fixed time, beside the last tests: on a busy machine they try fewer inputs.
+# Beside the last tests: the fuzz targets, which run for a fixed time (on a busy machine they try
+# fewer inputs), and the README's first command as a new user runs it, which builds the program in
+# build/ (mostly from the compiler cache) and opens the demo on a display of its own.
 aparte "fuzz targets" bash scripts/fuzz.sh 30
+aparte "the README's first command" bash scripts/x-propio.sh timeout 1800 \
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato
 probar build-tsan
 esperar "fuzz targets"
 cat "$registros/fuzz targets.log"
-
-# The README's first command, as a new user runs it: it builds the program in build/ and opens the
-# demo, on a display of its own.
-fase "the README's first command"
-bash scripts/x-propio.sh timeout 1800 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato
+esperar "the README's first command"
+cat "$registros/the README's first command.log"
 fase "end"
