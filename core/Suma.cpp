@@ -1,12 +1,30 @@
 #include "Suma.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace gestor
 {
 
-// libcrypto picks the fastest code the processor allows (its SHA instructions where it has them),
-// which keeps the sum of a large archive well under the time its transfer takes.
+namespace
+{
+    // libcrypto picks the fastest code the processor allows (its SHA instructions where it has them),
+    // which keeps the sum of a large archive well under the time its transfer takes. The digest is
+    // taken from a library context of the program's own, made once and kept: the providers that a
+    // system's configuration file sets up for the shared one (a file written for another version of
+    // the library than the one the release carries) never stand in its way.
+    const EVP_MD* sha256()
+    {
+        static const EVP_MD* const algoritmo = []() -> const EVP_MD*
+        {
+            auto* contexto = OSSL_LIB_CTX_new();
+            return contexto != nullptr ? EVP_MD_fetch (contexto, "SHA2-256", nullptr) : nullptr;
+        }();
+
+        return algoritmo;
+    }
+}
+
 struct Suma::Estado
 {
     struct Liberar
@@ -17,7 +35,7 @@ struct Suma::Estado
     std::unique_ptr<EVP_MD_CTX, Liberar> sha { EVP_MD_CTX_new() };
 
     // False once libcrypto refused a step: the digest is then unknown, and given as empty.
-    bool sana = sha != nullptr && EVP_DigestInit_ex (sha.get(), EVP_sha256(), nullptr) == 1;
+    bool sana = sha != nullptr && sha256() != nullptr && EVP_DigestInit_ex (sha.get(), sha256(), nullptr) == 1;
 };
 
 Suma::Suma() : estado (std::make_unique<Estado>())
