@@ -1,53 +1,172 @@
-// Installing a 200 MB plugin archive of a few hundred files from a local server, its sum checked as
-// a signed catalog asks, against the same work done by `curl -o`, `sha256sum -c`, `bsdtar -xf` and
-// `cp -r` (and with `unzip`), timed side by side by hyperfine; then the peak resident memory that one
+// Installing a plugin as a user meets it: from the click on its card's button in the program's
+// window until its bundle stands whole in the VST3 folder and the work folder is gone, with a
+// signed catalog that gives the archive's sum, from a local server. Against it, in the same run
+// and in turn, the same work done by `curl -o`, `sha256sum -c`, `bsdtar -xf` and `cp -r` of the
+// same archive from the same server, and the installation function alone in a process without a
+// window, which tells the window's share from the installation's. Two archives: 400 files of random
+// bytes and text, and 300 larger files of random bytes. Then the peak resident memory that one
 // installation adds to the program.
 
-#include "Hyperfine.h"
 #include "Resumen.h"
 #include <AlAzar.h>
+#include <Catalogos.h>
+#include <Escritorio.h>
 #include <Hogar.h>
 #include <Instalacion.h>
+#include <Paleta.h>
 #include <Proceso.h>
+#include <Rejilla.h>
 #include <ServidorPrueba.h>
 #include <Suma.h>
 #include <Zips.h>
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
 
 namespace
 {
-    constexpr int numeroArchivos = 300;
-    constexpr int bytesPorArchivo = 700 * 1024;
+    constexpr int vueltas = 3;
+    constexpr double objetivo = 1.3;
 
-    // A bundle whose files are random bytes, so that the archive is as large as what it holds.
-    juce::MemoryBlock archivoGrande()
+    struct Muestra
+    {
+        const char* descripcion;
+        int archivos;
+        size_t bytesAlAzar;
+        size_t bytesDeTexto;
+    };
+
+    juce::MemoryBlock textoDe (size_t bytes, int i)
+    {
+        juce::MemoryOutputStream texto;
+
+        for (int linea = 0; (size_t) texto.getDataSize() < bytes; ++linea)
+            texto << "parametro " << linea << " del archivo " << i << " = " << (linea * 7919 % 1000) << "\n";
+
+        return juce::MemoryBlock (texto.getData(), bytes);
+    }
+
+    // A bundle "Grande" whose files hold random bytes (the archive is as large as they are) and text
+    // that packs well.
+    juce::MemoryBlock archivoDe (const Muestra& m)
     {
         auto entradas = zips::bundle ("Grande", "1.0");
 
-        for (int i = 0; i < numeroArchivos; ++i)
+        for (int i = 0; i < m.archivos; ++i)
         {
             auto e = zips::archivo ("Grande.vst3/Contents/Resources/datos/" + juce::String (i) + ".bin", {});
-            e.contenido = bytesAlAzar ((size_t) bytesPorArchivo, 11 + i);
+            e.contenido = bytesAlAzar (m.bytesAlAzar, 11 + i);
+
+            if (m.bytesDeTexto > 0)
+                e.contenido.append (textoDe (m.bytesDeTexto, i).getData(), m.bytesDeTexto);
+
             entradas.push_back (std::move (e));
         }
 
         return zips::crear (entradas);
     }
 
-    gestor::Plugin grande (const juce::String& sha256)
+    double segundosDesde (double inicioMs)
     {
-        gestor::Plugin p;
-        p.sha256 = sha256;
-        p.id = "grande";
-        p.nombre = "Grande";
-        p.archivo = "grande-linux.zip";
-        p.bundle = "Grande";
-        return p;
+        return (juce::Time::getMillisecondCounterHiRes() - inicioMs) / 1000.0;
+    }
+
+    bool parecido (juce::Colour a, juce::Colour b)
+    {
+        const auto d = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) <= 3; };
+        return d (a.getRed(), b.getRed()) && d (a.getGreen(), b.getGreen()) && d (a.getBlue(), b.getBlue());
+    }
+
+    // Waits for the condition, sending the window harmless events meanwhile as a desktop does, so
+    // that the program reads what the display queued for it without delay.
+    template <typename Condicion>
+    bool esperarVentana (unsigned long ventana, const Condicion& condicion, int ms)
+    {
+        const auto limite = juce::Time::getMillisecondCounterHiRes() + ms;
+        auto ultimo = 0.0;
+
+        while (! condicion())
+        {
+            const auto ahora = juce::Time::getMillisecondCounterHiRes();
+
+            if (ahora > limite)
+                return false;
+
+            if (ahora - ultimo > 50)
+            {
+                escritorio::avivar (ventana);
+                ultimo = ahora;
+            }
+
+            ::usleep (2000);
+        }
+
+        return true;
+    }
+
+    // One installation through the program's window: the seconds from the click to the bundle in
+    // place and the work folder gone, or -1 when that did not happen.
+    double conLaVentana (const juce::String& catalogo, const juce::File& bundle, const juce::File& trabajo, int archivos)
+    {
+        ::sync();
+        Proceso quorvel ({ QUORVEL_EJECUTABLE, "--catalogo", catalogo });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+
+        if (ventana == 0)
+            return -1.0;
+
+        // The card's button is filled once the catalog is read and shows the plugin not installed.
+        const auto punto = rejilla::rellenoDeBoton (0);
+        const auto listo = esperarVentana (ventana, [&] { return parecido (escritorio::captura (ventana).getPixelAt (punto.x, punto.y), col::tinta); },
+                                           30000);
+        auto segundos = -1.0;
+
+        if (listo)
+        {
+            const auto inicio = juce::Time::getMillisecondCounterHiRes();
+            escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
+
+            if (esperarVentana (ventana, [&] { return bundle.isDirectory() && ! trabajo.exists(); }, 10 * 60 * 1000))
+                segundos = segundosDesde (inicio);
+        }
+
+        escritorio::pedirCierre (ventana);
+
+        if (! quorvel.esperarFin (15000))
+            quorvel.enviarSenal (SIGKILL);
+
+        const auto completo = bundle.getChildFile ("Contents/Resources/datos").getNumberOfChildFiles (juce::File::findFiles) == archivos;
+        return completo ? segundos : -1.0;
+    }
+
+    // A command that leaves the bundle in place: its seconds, or -1 when it did not.
+    double conProceso (const juce::StringArray& orden, const juce::File& bundle, int archivos)
+    {
+        ::sync();
+        const auto inicio = juce::Time::getMillisecondCounterHiRes();
+        Proceso proceso (orden);
+        proceso.esperarFin (10 * 60 * 1000);
+        const auto segundos = segundosDesde (inicio);
+        const auto completo = proceso.codigo() == 0
+                              && bundle.getChildFile ("Contents/Resources/datos").getNumberOfChildFiles (juce::File::findFiles) == archivos;
+
+        if (! completo)
+            std::printf ("%s failed:\n%s\n", orden[0].toRawUTF8(), proceso.salida().toRawUTF8());
+
+        return completo ? segundos : -1.0;
     }
 
     // "--instalar BASE SUMA": one installation into the home folder of this process, of an archive
     // that must have that sum.
     int instalarUna (const juce::String& base, const juce::String& sha256)
     {
+        gestor::Plugin p;
+        p.sha256 = sha256;
+        p.id = "grande";
+        p.nombre = "Grande";
+        p.archivo = "Grande-linux.zip";
+        p.bundle = "Grande";
+
         gestor::Instalacion como;
         como.baseDescargas = base;
         como.exigirSumas = true;
@@ -55,7 +174,7 @@ namespace
         como.progreso = [] (const juce::String&) {};
         como.seguir = [] { return true; };
         gestor::Catalogo catalogo;
-        return gestor::instalarPlugins ({ grande (sha256) }, como, catalogo).wasOk() ? 0 : 1;
+        return gestor::instalarPlugins ({ p }, como, catalogo).wasOk() ? 0 : 1;
     }
 
     // The peak resident memory of a command, in MiB, as /usr/bin/time reports it.
@@ -67,6 +186,85 @@ namespace
         p.esperarFin (5 * 60 * 1000);
         return juce::StringArray::fromLines (p.salida().trim()).strings.getLast().getDoubleValue() / 1024.0;
     }
+
+    struct Resultado
+    {
+        double ratio, memoria;
+    };
+
+    Resultado medir (const Muestra& m, const juce::File& hogar)
+    {
+        CarpetaTemporal sitio;
+        const auto archivo = sitio.carpeta.getChildFile ("cat/Grande-linux.zip");
+        archivo.getParentDirectory().createDirectory();
+        zips::guardar (archivo, archivoDe (m));
+        const auto suma = gestor::sumaDe (archivo);
+
+        // The catalog is read from the server, so the program believes it only with its signature,
+        // which the server gives; it then refuses an archive without the catalog's sum.
+        escribirCatalogo (sitio.carpeta.getChildFile ("cat/catalogo.json"), { { "Grande", "1.0", "", "", suma, archivo.getSize() } });
+        ServidorPrueba servidor (sitio.carpeta);
+        const auto catalogo = servidor.direccion ("cat/catalogo.json");
+        const auto direccion = servidor.direccion ("cat/Grande-linux.zip");
+
+        const auto vst3 = hogar.getChildFile (".vst3");
+        const auto bundle = vst3.getChildFile ("Grande.vst3");
+        const auto trabajo = gestor::carpetaTrabajoInstalacion();
+        const auto medidas = hogar.getChildFile ("medidas");
+        const auto d = medidas.getFullPathName();
+        const auto comprobacion = medidas.getChildFile ("a.sha256");
+        const auto copia = hogar.getChildFile ("copia");
+        const auto bundleCopiado = copia.getChildFile ("Grande.vst3");
+
+        const juce::StringArray tuberia {
+            "sh", "-c",
+            "curl -s -o " + d + "/a.zip " + direccion + " && sha256sum -c --quiet " + comprobacion.getFullPathName() + " && bsdtar -xf " + d
+                + "/a.zip -C " + d + "/x && cp -r " + d + "/x/Grande.vst3 " + copia.getFullPathName() + "/"
+        };
+
+        const auto yo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const juce::StringArray sinVentana { yo, "--instalar", servidor.direccion ("cat/"), suma };
+        std::vector<double> programa, pipeline, funcion;
+
+        for (int i = 0; i < vueltas; ++i)
+        {
+            bundle.deleteRecursively();
+            vst3.createDirectory();
+            programa.push_back (conLaVentana (catalogo, bundle, trabajo, m.archivos));
+
+            medidas.deleteRecursively();
+            copia.deleteRecursively();
+            medidas.getChildFile ("x").createDirectory();
+            copia.createDirectory();
+            comprobacion.replaceWithText (suma + "  " + d + "/a.zip\n");
+            pipeline.push_back (conProceso (tuberia, bundleCopiado, m.archivos));
+
+            bundle.deleteRecursively();
+            funcion.push_back (conProceso (sinVentana, bundle, m.archivos));
+        }
+
+        const auto fallo = [] (const std::vector<double>& v) { return std::any_of (v.begin(), v.end(), [] (double s) { return s < 0; }); };
+        const auto ratio = fallo (programa) || fallo (pipeline) ? 99.0 : mediana (programa) / mediana (pipeline);
+
+        std::printf ("%s: %.0f MB, %d files, from 127.0.0.1, %d runs each in turn (min / median / max, s)\n", m.descripcion,
+                     (double) archivo.getSize() / 1e6, m.archivos + 3, vueltas);
+        imprimir ("  click on INSTALL to bundle in place", programa);
+        imprimir ("  curl + sha256sum + bsdtar + cp -r", pipeline);
+        imprimir ("  gestor::instalarPlugins, no window", funcion);
+        std::printf ("  ratio of medians: %.2f (target at most %.1f, goal 1.1); without the window: %.2f\n", ratio, objetivo,
+                     mediana (funcion) / mediana (pipeline));
+
+        bundle.deleteRecursively();
+        medidas.deleteRecursively();
+        copia.deleteRecursively();
+        const auto instalando = memoriaDe (sinVentana);
+        const auto enReposo = memoriaDe ({ yo, "--reposo" });
+        std::printf ("  peak resident memory: %.1f MiB installing, %.1f MiB idle, %.1f MiB more (target under 80)\n", instalando,
+                     enReposo, instalando - enReposo);
+        bundle.deleteRecursively();
+
+        return { ratio, instalando - enReposo };
+    }
 }
 
 int main (int argc, char** argv)
@@ -77,63 +275,25 @@ int main (int argc, char** argv)
     if (argc == 2 && juce::String (argv[1]) == "--reposo")
         return 0;
 
+    // Each figure shows as it comes: a run takes minutes.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
     const auto hogar = prepararHogarTemporal();
     int estado = 0;
 
+    if (! escritorio::prepararEscritorio())
+        return 1;
+
     {
-        // The commands below go through a shell: the measuring folder's path holds nothing it would read.
-        CarpetaTemporal sitio;
-        const auto medidas = hogar.getChildFile ("medidas");
-        medidas.createDirectory();
-        const auto archivo = sitio.carpeta.getChildFile ("descargas/grande-linux.zip");
-        zips::guardar (archivo, archivoGrande());
-        const auto suma = gestor::sumaDe (archivo);
-        ServidorPrueba servidor (sitio.carpeta);
-        const auto base = servidor.direccion ("descargas/");
-        const auto direccion = base + "grande-linux.zip";
-        const auto yo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-        const auto d = medidas.getFullPathName();
-        const auto json = medidas.getChildFile ("hyperfine.json");
-        medidas.getChildFile ("a.sha256").replaceWithText (suma + "  " + d + "/a.zip\n");
-        const auto bajarYComprobar = "curl -s -o " + d + "/a.zip " + direccion + " && sha256sum -c --quiet " + d + "/a.sha256";
+        const juce::ScopedJuceInitialiser_GUI juce;
 
-        const juce::StringArray ordenes {
-            "env HOME=" + d + "/casa TMPDIR=" + d + "/casa " + yo + " --instalar " + base + " " + suma,
-            "sh -c \"" + bajarYComprobar + " && bsdtar -xf " + d + "/a.zip -C " + d + "/x && cp -r " + d + "/x/Grande.vst3 " + d
-                + "/casa/.vst3/\"",
-            "sh -c \"" + bajarYComprobar + " && unzip -q " + d + "/a.zip -d " + d + "/x && cp -r " + d + "/x/Grande.vst3 " + d
-                + "/casa/.vst3/\"",
-        };
+        for (const auto& m : { Muestra { "random bytes and text", 400, 256 * 1024, 32 * 1024 },
+                               Muestra { "random bytes", 300, 700 * 1024, 0 } })
+        {
+            const auto r = medir (m, hogar);
 
-        juce::StringArray argumentos { "--warmup", "1", "--prepare",
-                                       "rm -rf " + d + "/casa " + d + "/x " + d + "/a.zip && mkdir -p " + d + "/casa/.vst3 " + d + "/x && sync" };
-        argumentos.addArray (ordenes);
-        const auto tiempos = medirConHyperfine (argumentos, json, 30);
-
-        if (! tiempos)
-            return 1;
-
-        const auto& programa = (*tiempos)[0];
-        const auto& bsdtar = (*tiempos)[1];
-        const auto& unzip = (*tiempos)[2];
-        const auto ratio = mediana (programa) / mediana (bsdtar);
-
-        std::printf ("installing a %d MB archive of %d files from 127.0.0.1, 9 runs each (min / median / max, s)\n",
-                     numeroArchivos * bytesPorArchivo / 1000000, numeroArchivos + 3);
-        imprimir ("  gestor::instalarPlugins, sum checked", programa);
-        imprimir ("  curl -o + sha256sum -c + bsdtar -xf + cp -r", bsdtar);
-        imprimir ("  curl -o + sha256sum -c + unzip + cp -r", unzip);
-        std::printf ("  ratio of medians to the bsdtar pipeline: %.2f (target at most 1.5); to the unzip pipeline: %.2f\n", ratio,
-                     mediana (programa) / mediana (unzip));
-
-        medidas.getChildFile ("casa/.vst3").createDirectory();
-        const auto instalando = memoriaDe ({ "env", "HOME=" + d + "/casa", "TMPDIR=" + d + "/casa", yo, "--instalar", base, suma });
-        const auto enReposo = memoriaDe ({ yo, "--reposo" });
-        const auto memoria = instalando - enReposo;
-        std::printf ("  peak resident memory: %.1f MiB installing, %.1f MiB idle, %.1f MiB more (target under 80)\n",
-                     instalando, enReposo, memoria);
-
-        estado = ratio <= 1.5 && memoria < 80.0 ? 0 : 1;
+            if (r.ratio > objetivo || r.memoria >= 80.0)
+                estado = 1;
+        }
     }
 
     hogar.deleteRecursively();

@@ -16,7 +16,8 @@ public:
 
     void anadir (const void* datos, size_t bytes);
 
-    // The digest of everything fed so far, as 64 lowercase hex digits.
+    // The digest of everything fed so far, as 64 lowercase hex digits; empty when the library that
+    // works it out failed (a digest that matches nothing).
     juce::String hex() const;
 
 private:

@@ -11,7 +11,7 @@ paquetes=(
     g++ cmake ninja-build pkg-config ccache
     libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
-    zlib1g-dev libpng-dev libjpeg-dev libgif-dev libarchive-dev libsodium-dev
+    zlib1g-dev libpng-dev libjpeg-dev libgif-dev libarchive-dev libsodium-dev libssl-dev
     libacl1-dev liblzma-dev libzstd-dev libbz2-dev liblz4-dev libxml2-dev nettle-dev binutils debootstrap
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils fonts-dejavu-core
     clang-14 libclang-rt-14-dev
