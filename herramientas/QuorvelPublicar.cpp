@@ -130,9 +130,6 @@ namespace
             return 1;
         }
 
-        for (const auto& linea : informe)
-            std::printf ("%s\n", linea.toRawUTF8());
-
         const auto texto = textoDe (catalogo);
         const auto firma = gestor::firma::firmar (texto, clave);
         sodium_memzero (clave.getData(), clave.getSize());
@@ -140,6 +137,9 @@ namespace
         if (auto r = gestor::reemplazarJuntos (carpeta, { { "catalogo.json", texto }, { "catalogo.json.firma", bytesDe (firma + "\n") } }, 0644);
             r.failed())
             return fallo (r.getErrorMessage());
+
+        for (const auto& linea : informe)
+            std::printf ("%s\n", linea.toRawUTF8());
 
         std::printf ("%s\npublicado %s, caduca %s\n", borrador.getFullPathName().toRawUTF8(), catalogo["publicado"].toString().toRawUTF8(),
                      catalogo["caduca"].toString().toRawUTF8());

@@ -298,7 +298,7 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
           { guardar ("Quorvel-linux.zip", zips::crear ({ zips::archivo ("Quorvel", "\x7f" "ELF roto", 0755) })); },
           { juce::String::fromUTF8 ("gestor: Quorvel no dice su versión") } },
         { "a bundle without its version", [&]
-          { guardar ("Raz-linux.zip", zips::crear ({ zips::archivo ("Raz.vst3/Contents/x86_64-linux/Raz.so", "\x7f" "ELF", 0755) })); },
+          { guardar ("Raz-linux.zip", zips::crear ({ { "Raz.vst3/Contents/x86_64-linux/Raz.so", zips::bibliotecaMinima(), 0755, zips::Entrada::Tipo::archivo, {} } })); },
           { juce::String::fromUTF8 ("raz: Raz.vst3 no dice su versión") } },
         { "a draft published by a clock ahead of this one", [&]
           {
