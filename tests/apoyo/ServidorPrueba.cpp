@@ -282,7 +282,8 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     }
     else if (partes[0] == "estado")
     {
-        const juce::String cuerpo ("<html><body>error</body></html>");
+        const auto archivo = carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/estado/" + partes[1] + "/", false, false));
+        const auto cuerpo = partes.size() > 2 ? archivo.loadFileAsString() : juce::String ("<html><body>error</body></html>");
         enviarTexto (conexion, cabeceras (partes[1].getIntValue(), cuerpo.length()) + cuerpo);
     }
     else if (partes[0] == "vacio")
