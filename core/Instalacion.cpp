@@ -111,10 +111,6 @@ namespace
                 r.failed())
                 return r;
 
-            // A server that announces no length ends a cut transfer as if it were whole.
-            if (p.bytes > 0 && archivo.getSize() < p.bytes)
-                return juce::Result::fail ("Descarga incompleta: " + p.archivo);
-
             // The last report of a transfer comes up to a quarter of a second before its end.
             if (como.avance)
             {

@@ -132,7 +132,7 @@ namespace
             // The body would be written as the server coded it, which is not the file it names.
             if (p.codificacion.isNotEmpty())
             {
-                p.paro = fallo (("Codificación no pedida (" + p.codificacion + "): ").toRawUTF8(), p.texto);
+                p.paro = juce::Result::fail (juce::String::fromUTF8 ("Codificación no pedida (") + p.codificacion + "): " + p.texto);
                 return 0;
             }
 
@@ -247,7 +247,7 @@ namespace
                          : error.contains ("host name") ? "de otro nombre"
                          : "no es de confianza";
 
-        return fallo ((juce::String::fromUTF8 ("Certificado no válido (") + juce::String::fromUTF8 (causa) + "): ").toRawUTF8(), host);
+        return juce::Result::fail (juce::String::fromUTF8 ("Certificado no válido (") + juce::String::fromUTF8 (causa) + "): " + host);
     }
 
     // What a failed request says, once no body has begun.

@@ -4,7 +4,6 @@
 #include <array>
 #include <functional>
 #include <atomic>
-#include <memory>
 #include <mutex>
 
 namespace gestor
@@ -81,8 +80,9 @@ public:
 //   "HTTP " + status + ": " + address        an answer other than 200, a refused or a sixth redirect
 //   "Descarga incompleta: " + address       a 200 answer whose body did not come whole
 //   "Certificado no válido (" + cause + "): " + host
-//   "No se pudo acordar TLS: " + host, "Conexión rechazada: " + host, "Sin respuesta: " + host,
-//   "Nombre no encontrado: " + host, "Codificación no pedida (" + coding + "): " + address,
+//   "No se pudo acordar TLS: " + host, "Conexión rechazada: " + host, "Tiempo de conexión agotado: "
+//   + host, "Sin respuesta: " + host, "Conexión cortada: " + host, "Nombre no encontrado: " + host,
+//   "Proxy HTTP " + status + ": " + host, "Codificación no pedida (" + coding + "): " + address,
 //   sinConexion (address) when no route or name server answered at all,
 //   faltaLibcurl (address) when the system has no libcurl.
 juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte = nullptr);

@@ -125,7 +125,7 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
               ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").deleteFile());
               servidor.averiar ("cat/catalogo.json.firma", "estado/404");
           },
-          noValida, false },
+          "Falta la firma: " + direccion, false },
         { "published before the one accepted, after a restart", [&] { cambiarYFirmar ("publicado", hace (1)); },
           juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (1), true },
         { "expired", [&] { cambiarYFirmar ("caduca", hace (1)); }, juce::String::fromUTF8 ("Catálogo caducado: ") + hace (1), false },

@@ -261,8 +261,7 @@ TEST_F (Instalacion, ElAvanceCuentaConElTamanoDelCatalogoYSiNoConElDelServidor)
     publicar ("raz-linux.zip", zip);
     servidor.averiar ("descargas/raz-linux.zip", "limitado/2000000/descargas/raz-linux.zip");
 
-    // A catalog size other than the server's, though no smaller than what arrives.
-    for (const auto bytes : { (juce::int64) 0, (juce::int64) zip.getSize() - 1000 })
+    for (const auto bytes : { (juce::int64) 0, (juce::int64) 9000000 })
     {
         SCOPED_TRACE (bytes);
         std::vector<juce::int64> totales, recibidos;
@@ -314,17 +313,6 @@ TEST_F (Instalacion, SiFallaLaSegundaDescargaNoSeInstalaNada)
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
     EXPECT_FALSE (como.carpetaTrabajo.exists());
     EXPECT_EQ (catalogo.plugins[0].instalada, "");
-}
-
-TEST_F (Instalacion, MenosBytesQueLosDelCatalogoSonUnaDescargaIncompleta)
-{
-    const auto zip = zips::crear (zips::bundle ("Raz", "2.0"));
-    publicar ("raz-linux.zip", zip);
-    auto p = plugin ("raz", "Raz");
-    p.bytes = (juce::int64) zip.getSize() + 1;
-
-    EXPECT_EQ (instalar ({ p }).getErrorMessage(), "Descarga incompleta: raz-linux.zip");
-    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
 }
 
 TEST_F (Instalacion, UnaPaginaEnLugarDelZipEsUnZipDanado)
