@@ -295,6 +295,13 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
         enviarTexto (conexion, cabeceras (200, 1000) + juce::String::repeatedString ("x", 500));
         esperar (300);
     }
+    else if (partes[0] == "comprimido")
+    {
+        // gzip's header and an empty deflate stream, as a server that compresses unasked would send.
+        const char gzip[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00";
+        enviarTexto (conexion, cabeceras (200, (juce::int64) sizeof (gzip) - 1, "Content-Encoding: gzip\r\n"));
+        enviar (conexion, gzip, sizeof (gzip) - 1);
+    }
     else if (partes[0] == "cortado")
     {
         enviarTexto (conexion, cabeceras (200, 100000) + juce::String::repeatedString ("x", 40000));

@@ -359,6 +359,7 @@ TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
         { servidor.direccion ("_/estado/503"), "HTTP 503: " + servidor.direccion ("_/estado/503") },
         { servidor.direccion ("_/cortado"), "Descarga incompleta: " + servidor.direccion ("_/cortado") },
         { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto") },
+        { servidor.direccion ("_/comprimido"), juce::String::fromUTF8 ("Codificación no pedida (gzip): ") + servidor.direccion ("_/comprimido") },
         { "http://192.0.2.1/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://192.0.2.1/catalogo.json") },
     };
 
