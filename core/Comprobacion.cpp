@@ -22,25 +22,25 @@ namespace
     class EnMemoria : public Receptor
     {
     public:
-        EnMemoria (juce::MemoryBlock& b, int l, juce::Result d) : bytes (b), limite (l), demasiado (d) {}
+        EnMemoria (int l, juce::Result d) : limite (l), demasiado (d) {}
 
         juce::Result empezar (juce::int64 anunciados) override
         {
-            bytes.reset();
             return anunciados > limite ? demasiado : juce::Result::ok();
         }
 
         juce::Result recibir (const void* datos, size_t n) override
         {
-            if (bytes.getSize() + n > (size_t) limite)
+            if (bytes.getDataSize() + n > (size_t) limite)
                 return demasiado;
 
-            bytes.append (datos, n);
+            bytes.write (datos, n);
             return juce::Result::ok();
         }
 
+        juce::MemoryOutputStream bytes;
+
     private:
-        juce::MemoryBlock& bytes;
         const int limite;
         const juce::Result demasiado;
     };
@@ -54,12 +54,9 @@ namespace
     // Only the body of a 200 answer is read: the page of a missing catalog is no catalog.
     juce::Result leerDeLaWeb (const juce::String& direccion, Corte* corte, int limite, const juce::Result& demasiado, juce::MemoryBlock& bytes)
     {
-        EnMemoria receptor (bytes, limite, demasiado);
+        EnMemoria receptor (limite, demasiado);
         const auto r = traer (juce::URL (direccion), receptor, corte);
-
-        if (r.failed())
-            bytes.reset();
-
+        bytes = r.wasOk() ? receptor.bytes.getMemoryBlock() : juce::MemoryBlock();
         return r;
     }
 
