@@ -19,16 +19,32 @@ namespace
     // A signature file holds one line of base64; anything far longer is no signature.
     constexpr int tamanoMaximoFirma = 4096;
 
-    // The bytes of a stream, or none when there are more than limite.
-    juce::MemoryBlock leerBytes (juce::InputStream& entrada, int limite)
+    // A web body kept in memory, refused (as demasiado) once it is longer than limite.
+    class EnMemoria : public Receptor
     {
+    public:
+        EnMemoria (int l, juce::Result d) : limite (l), demasiado (d) {}
+
+        juce::Result empezar (juce::int64 anunciados) override
+        {
+            return anunciados > limite ? demasiado : juce::Result::ok();
+        }
+
+        juce::Result recibir (const void* datos, size_t n) override
+        {
+            if (bytes.getDataSize() + n > (size_t) limite)
+                return demasiado;
+
+            bytes.write (datos, n);
+            return juce::Result::ok();
+        }
+
         juce::MemoryOutputStream bytes;
 
-        if (bytes.writeFromInputStream (entrada, limite + 1) > limite)
-            return {};
-
-        return bytes.getMemoryBlock();
-    }
+    private:
+        const int limite;
+        const juce::Result demasiado;
+    };
 
     // An empty block has no data at all, which the text check must not be handed.
     juce::String textoDe (const juce::MemoryBlock& bytes)
@@ -36,17 +52,23 @@ namespace
         return bytes.isEmpty() ? juce::String() : textoSano (bytes.getData(), bytes.getSize());
     }
 
-    // Only a 200 answer counts: the page of a missing catalog is no catalog, and is not worth
-    // calling a forgery.
-    juce::MemoryBlock leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite)
+    // Only the body of a 200 answer is read: the page of a missing catalog is no catalog.
+    juce::Result leerDeLaWeb (const juce::String& direccion, Corte* corte, int limite, const juce::Result& demasiado, juce::MemoryBlock& bytes)
     {
-        auto apertura = abrir (juce::URL (direccion), &corte);
-        return apertura.flujo != nullptr && apertura.estado == 200 ? leerBytes (*apertura.flujo, limite) : juce::MemoryBlock();
+        EnMemoria receptor (limite, demasiado);
+        const auto r = traer (juce::URL (direccion), receptor, corte);
+        bytes = r.wasOk() ? receptor.bytes.getMemoryBlock() : juce::MemoryBlock();
+        return r;
     }
 
     bool imagenPermitida (const juce::String& origen, const juce::String& imagen)
     {
         return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
+    }
+
+    juce::Result catalogoDemasiadoGrande (const juce::String& origen)
+    {
+        return juce::Result::fail (juce::String::fromUTF8 ("Catálogo demasiado grande: ") + origen);
     }
 
     juce::Result firmaNoValida (const juce::String& origen)
@@ -57,15 +79,18 @@ namespace
     // The bytes of a catalog that are signed by clave; none when none arrived.
     juce::Result leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::MemoryBlock& bytes)
     {
-        const auto datos = leerDeLaWeb (origen, corte, tamanoMaximoCatalogo);
+        juce::MemoryBlock datos;
 
-        if (datos.isEmpty() || corte.cortado())
-            return juce::Result::ok();
+        if (auto r = leerDeLaWeb (origen, &corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), datos); r.failed() || datos.isEmpty())
+            return r;
 
-        const auto firma = leerDeLaWeb (origen + ".firma", corte, tamanoMaximoFirma);
+        const auto direccionFirma = origen + ".firma";
+        juce::MemoryBlock firma;
 
-        if (corte.cortado())
-            return juce::Result::ok();
+        if (auto r = leerDeLaWeb (direccionFirma, &corte, tamanoMaximoFirma, firmaNoValida (origen), firma); r.failed())
+            return r == juce::Result::fail ("HTTP 404: " + juce::URL (direccionFirma).toString (false))
+                 ? juce::Result::fail ("Falta la firma: " + origen)
+                 : r;
 
         if (! firma::valida (datos, textoDe (firma), clave))
             return firmaNoValida (origen);
@@ -137,13 +162,13 @@ juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnl
     }
 }
 
-juce::MemoryBlock leerBytesCatalogo (const juce::String& origen, Corte* corte)
+juce::Result leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte)
 {
-    if (! origen.startsWith ("http"))
-        return leerArchivoCatalogo (archivoDeCatalogo (origen), true);
+    if (origen.startsWith ("http"))
+        return leerDeLaWeb (origen, corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), bytes);
 
-    auto apertura = abrir (juce::URL (origen), corte);
-    return apertura.flujo != nullptr ? leerBytes (*apertura.flujo, tamanoMaximoCatalogo) : juce::MemoryBlock();
+    bytes = leerArchivoCatalogo (archivoDeCatalogo (origen), true);
+    return bytes.isEmpty() ? catalogoIlegible (origen) : juce::Result::ok();
 }
 
 juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
@@ -152,10 +177,9 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
     const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
     juce::MemoryBlock bytes;
 
-    if (! firmado)
-        bytes = leerBytesCatalogo (origen, &corte);
-    else if (auto r = leerFirmado (origen, confianza.clave, corte, bytes); r.failed())
-        return r;
+    if (auto r = firmado ? leerFirmado (origen, confianza.clave, corte, bytes) : leerBytesCatalogo (origen, bytes, &corte);
+        r.failed())
+        return corte.cortado() ? cancelado() : r;
 
     juce::var json;
     const auto analisis = analizarCatalogo (bytes, origen, json);

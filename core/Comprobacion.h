@@ -17,10 +17,11 @@ juce::File archivoDeCatalogo (const juce::String& origen);
 // unless seguirEnlace.
 juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace);
 
-// The catalog's bytes from an address starting with "http" or from a local file; none when nothing
-// could be read, or more than tamanoMaximoCatalogo. The status of a web answer is not looked at.
-// Of a local file only a regular file is read.
-juce::MemoryBlock leerBytesCatalogo (const juce::String& origen, Corte* corte = nullptr);
+// The catalog's bytes from an address starting with "http" or from a local file. A web catalog is
+// only the body of a 200 answer: any other answer, or a failed transfer, fails as traer says, and a
+// body longer than tamanoMaximoCatalogo is "Catálogo demasiado grande: " + origen. Of a local file
+// only a regular file is read; one that cannot be read fails as catalogoIlegible (origen).
+juce::Result leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte = nullptr);
 
 // How far a catalog's "publicado" may lie after this computer's clock: clocks that are merely a
 // little off, or in another time zone by mistake, are no reason to refuse one.
@@ -38,13 +39,15 @@ struct Confianza
 };
 
 // The whole catalog check: text, signature, parse, the plugins for "Linux" with their installed
-// versions. Its pictures are not fetched (imagenesQueFaltan). Fails when nothing arrived or it is
-// no JSON document at all ("Catálogo ilegible: " + origen), when analizarCatalogo refuses what
-// arrived ("Catálogo no válido (…): " + origen), when the catalog is refused as confianza says
-// ("Firma no válida: " + origen; "Catálogo con fecha futura: " + publicado + " (revisa la fecha de
-// este equipo)"; "Catálogo antiguo: " + publicado + " (ya se aceptó uno del " + ultimoPublicado + ")";
-// "Catálogo caducado el " + caduca + ": el fabricante no lo ha renovado, o la fecha de este equipo
-// no es correcta"), or when corte ends the check (cancelado(); corte ends any wait on the network).
+// versions. Its pictures are not fetched (imagenesQueFaltan). Fails when the text could not be read
+// (as leerBytesCatalogo says), when it is empty or no JSON document at all ("Catálogo ilegible: " +
+// origen), when analizarCatalogo refuses what arrived ("Catálogo no válido (…): " + origen), when the
+// catalog is refused as confianza says ("Falta la firma: " + origen when its signature file is
+// missing; "Firma no válida: " + origen; "Catálogo con fecha futura: " + publicado + " (revisa la
+// fecha de este equipo)"; "Catálogo antiguo: " + publicado + " (ya se aceptó uno del " +
+// ultimoPublicado + ")"; "Catálogo caducado el " + caduca + ": el fabricante no lo ha renovado, o la
+// fecha de este equipo no es correcta"), or when corte ends the check (cancelado(); corte ends any
+// wait on the network).
 // A local file is the user's own choice and is never asked for a signature. On success a signed
 // catalog has firmado set, and its publicado is the one to remember for origen; bytesAceptados,
 // when given, receives the catalog's own bytes, as they arrived.
@@ -56,8 +59,8 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
 // can read into the picture cache.
 juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::String& origen);
 
-// The failure of a check of origen that found no catalog at all (nothing arrived, or no JSON), as
-// opposed to one it refused: comprobarCatalogo (origen, ...) == catalogoIlegible (origen).
+// The failure of a check of origen whose text was empty or no JSON, or a local file that could not be
+// read: comprobarCatalogo (origen, ...) == catalogoIlegible (origen).
 juce::Result catalogoIlegible (const juce::String& origen);
 
 } // namespace gestor

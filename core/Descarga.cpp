@@ -16,45 +16,111 @@ namespace
         return juce::Result::fail (mensaje);
     }
 
-    juce::Result copiar (juce::InputStream& entrada, juce::OutputStream& salida, const juce::File& destino,
-                         const std::function<bool()>& seguir, juce::int64 limite, const juce::String& texto, const Avance& avance,
-                         Suma* suma)
+    // Where a web body goes: destino, emptied when the body begins, with every byte counted.
+    class HaciaArchivo : public Receptor
     {
-        juce::HeapBlock<char> bloque (tamanoBloque);
-        const auto anunciados = entrada.getTotalLength();
-        auto proximoAvance = juce::Time::getMillisecondCounter();
+    public:
+        HaciaArchivo (const juce::File& d, const std::function<bool()>& s, juce::int64 l, const juce::String& t, const Avance& a, Suma* su)
+            : destino (d), seguir (s), limite (l), texto (t), avance (a), suma (su) {}
 
-        while (! entrada.isExhausted())
+        juce::Result empezar (juce::int64 anunciadosAhora) override
+        {
+            anunciados = anunciadosAhora;
+            destino.deleteFile();
+            salida = std::make_unique<juce::FileOutputStream> (destino, tamanoBufferSalida);
+
+            if (salida->failedToOpen())
+                return fallo ("No se puede escribir " + destino.getFullPathName());
+
+            return juce::Result::ok();
+        }
+
+        juce::Result recibir (const void* datos, size_t bytes) override
         {
             if (seguir && ! seguir())
                 return cancelado();
 
-            const auto leidos = entrada.read (bloque.get(), tamanoBloque);
-
-            if (leidos <= 0)
-                break;
-
-            if (limite != sinLimite && salida.getPosition() + leidos > limite)
+            if (limite != sinLimite && salida->getPosition() + (juce::int64) bytes > limite)
                 return fallo ("Descarga demasiado grande: " + texto);
 
-            if (! salida.write (bloque.get(), (size_t) leidos))
+            if (! salida->write (datos, bytes))
                 return fallo ("Disco lleno: " + destino.getFullPathName());
 
             if (suma != nullptr)
-                suma->anadir (bloque.get(), (size_t) leidos);
+                suma->anadir (datos, bytes);
 
             if (avance && juce::Time::getMillisecondCounter() >= proximoAvance)
             {
-                avance (salida.getPosition(), anunciados);
+                avance (salida->getPosition(), anunciados);
                 proximoAvance = juce::Time::getMillisecondCounter() + intervaloAvanceMs;
             }
+
+            return juce::Result::ok();
         }
 
-        // A body cut by a stall reads as ended without being exhausted.
-        if (! entrada.isExhausted())
+        // Closes the file and says how much was written to it.
+        juce::int64 cerrar()
+        {
+            const auto escritos = salida->getPosition();
+            salida.reset();
+            return escritos;
+        }
+
+        juce::int64 anunciados = -1;
+
+    private:
+        const juce::File& destino;
+        const std::function<bool()>& seguir;
+        const juce::int64 limite;
+        const juce::String& texto;
+        const Avance& avance;
+        Suma* suma;
+        std::unique_ptr<juce::FileOutputStream> salida;
+        juce::uint32 proximoAvance = juce::Time::getMillisecondCounter();
+    };
+
+    // Closing the stream wrote its buffered tail without forcing the file to disk, which would cost a
+    // quarter of the transfer time. A full disk can stop that last write too, silently: the file is
+    // then shorter than what was written.
+    juce::Result comprobarEscrito (const juce::File& destino, juce::int64 escritos, juce::int64 anunciado, const juce::String& texto)
+    {
+        const auto tamano = destino.getSize();
+
+        if (tamano != escritos)
+            return fallo ("Disco lleno: " + destino.getFullPathName());
+
+        if (tamano <= 0)
+            return fallo (juce::String::fromUTF8 ("Descarga vacía: ") + texto);
+
+        if (anunciado >= 0 && tamano != anunciado)
             return fallo ("Descarga incompleta: " + texto);
 
         return juce::Result::ok();
+    }
+
+    // A local file is handed over as a web body is, in blocks.
+    juce::Result copiarArchivo (const juce::File& origen, Receptor& receptor)
+    {
+        juce::FileInputStream entrada (origen);
+
+        if (entrada.failedToOpen())
+            return fallo ("No se puede leer " + origen.getFullPathName());
+
+        if (auto r = receptor.empezar (entrada.getTotalLength()); r.failed())
+            return r;
+
+        juce::HeapBlock<char> bloque (tamanoBloque);
+
+        for (;;)
+        {
+            const auto leidos = entrada.read (bloque.get(), tamanoBloque);
+
+            if (leidos <= 0)
+                return entrada.getStatus().wasOk() ? juce::Result::ok() : fallo ("No se puede leer " + origen.getFullPathName());
+
+            if (auto r = receptor.recibir (bloque.get(), (size_t) leidos); r.failed())
+                return r;
+        }
     }
 }
 
@@ -62,56 +128,14 @@ juce::Result descargar (const juce::URL& direccion, const juce::File& destino, s
                         juce::int64 limite, const Avance& avance, Suma* suma)
 {
     const auto texto = direccion.toString (false);
-    auto [entrada, estado] = abrir (direccion, corte);
 
-    if (corte != nullptr && corte->cortado())
-        return cancelado();
+    HaciaArchivo receptor (destino, seguir, limite, texto, avance, suma);
 
-    // A 200 whose body could not be read at all is no success, whatever its status says.
-    if (entrada == nullptr && estado == 200)
-        return fallo ("Descarga incompleta: " + texto);
+    if (auto r = direccion.isLocalFile() ? copiarArchivo (direccion.getLocalFile(), receptor) : traer (direccion, receptor, corte);
+        r.failed())
+        return r;
 
-    if (entrada == nullptr || (estado != 0 && estado != 200))
-        return fallo ("HTTP " + juce::String (estado) + ": " + texto);
-
-    destino.deleteFile();
-    juce::int64 escritos = 0;
-
-    {
-        juce::FileOutputStream salida (destino, tamanoBufferSalida);
-
-        if (salida.failedToOpen())
-            return fallo ("No se puede escribir " + destino.getFullPathName());
-
-        const auto copia = copiar (*entrada, salida, destino, seguir, limite, texto, avance, suma);
-
-        if (copia.failed())
-            return copia;
-
-        // A cut stream reads as ended.
-        if (corte != nullptr && corte->cortado())
-            return cancelado();
-
-        escritos = salida.getPosition();
-    }
-
-    // Closing the stream wrote its buffered tail without forcing the file to disk, which would cost a
-    // quarter of the transfer time. A full disk can stop that last write too, silently: the file is
-    // then shorter than what was written.
-    const auto tamano = destino.getSize();
-
-    if (tamano != escritos)
-        return fallo ("Disco lleno: " + destino.getFullPathName());
-
-    if (tamano <= 0)
-        return fallo (juce::String::fromUTF8 ("Descarga vacía: ") + texto);
-
-    const auto anunciado = entrada->getTotalLength();
-
-    if (anunciado >= 0 && tamano != anunciado)
-        return fallo ("Descarga incompleta: " + texto);
-
-    return juce::Result::ok();
+    return comprobarEscrito (destino, receptor.cerrar(), receptor.anunciados, texto);
 }
 
 } // namespace gestor

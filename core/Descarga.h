@@ -18,8 +18,9 @@ using Avance = std::function<void (juce::int64 recibidos, juce::int64 anunciados
 // corte, when given, also ends a wait for the server at once. A body longer than limite bytes (when
 // not sinLimite) is refused. avance, when set, follows the transfer; suma, when given, is fed every
 // byte as it is written. Blocks until the transfer ends; succeeds when destino holds the whole body.
-// A transfer that answered 200 but whose body could not be read whole, or stalled, is
-// "Descarga incompleta: " + the address.
+// destino is only touched once a 200 answer has come. A web transfer fails as traer says (a 200
+// answer whose body did not come whole is "Descarga incompleta: " + the address); a local file
+// that cannot be read is "No se puede leer " + its path.
 juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir = {},
                         Corte* corte = nullptr, juce::int64 limite = sinLimite, const Avance& avance = {},
                         Suma* suma = nullptr);

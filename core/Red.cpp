@@ -1,8 +1,9 @@
 #include "Red.h"
+#include "Cancelado.h"
+#include "Curl.h"
+#include "Texto.h"
 
-#include <condition_variable>
-#include <netdb.h>
-#include <thread>
+#include <cerrno>
 
 namespace gestor
 {
@@ -12,21 +13,21 @@ void Corte::cortar()
     std::lock_guard<std::mutex> l (cerrojo);
     hecho = true;
 
-    if (vigilado != nullptr)
-        vigilado->cancel();
+    if (despertarVigilado)
+        despertarVigilado();
 }
 
-bool Corte::vigilar (juce::WebInputStream& flujo)
+bool Corte::vigilar (std::function<void()> despertar)
 {
     std::lock_guard<std::mutex> l (cerrojo);
-    vigilado = &flujo;
+    despertarVigilado = std::move (despertar);
     return ! hecho;
 }
 
 void Corte::soltar()
 {
     std::lock_guard<std::mutex> l (cerrojo);
-    vigilado = nullptr;
+    despertarVigilado = nullptr;
 }
 
 void Ritmo::anotar (juce::int64 recibidos)
@@ -50,109 +51,22 @@ bool Ritmo::estancado() const
     return ahora - antes < minimoEnVentana;
 }
 
-// A web stream that its job's Corte can cancel for as long as it lives, and that a watch of its own
-// cancels once it stalls. Reads are served in pieces of what libcurl hands over at a time, so that
-// the bytes of a slow body are counted as they come and not only once a whole block has.
-class FlujoWeb : public juce::InputStream
-{
-public:
-    FlujoWeb (const juce::URL& direccion, Corte* c)
-        : web (direccion, false), corte (c)
-    {
-        web.withConnectionTimeout (tiempoConexionMs).withNumRedirectsToFollow (0);
-        vigia = std::thread ([this] { vigilar(); });
-    }
-
-    ~FlujoWeb() override
-    {
-        {
-            std::lock_guard<std::mutex> l (cerrojoVigia);
-            acabado = true;
-        }
-
-        avisoVigia.notify_all();
-        vigia.join();
-
-        if (corte != nullptr)
-            corte->soltar();
-    }
-
-    // Connects and waits for the answer's headers; false when no answer came or the wait was cut.
-    bool conectar()
-    {
-        if (corte != nullptr && ! corte->vigilar (web))
-            return false;
-
-        return web.connect (nullptr) && ! web.isError() && (corte == nullptr || ! corte->cortado());
-    }
-
-    int estado() { return web.getStatusCode(); }
-    juce::String cabecera (const juce::String& nombre) { return web.getResponseHeaders()[nombre]; }
-
-    juce::int64 getTotalLength() override { return web.getTotalLength(); }
-    bool isExhausted() override { return web.isExhausted() && ! estancado; }
-    juce::int64 getPosition() override { return web.getPosition(); }
-    bool setPosition (juce::int64 posicion) override { return web.setPosition (posicion); }
-
-    int read (void* destino, int bytes) override
-    {
-        auto* p = static_cast<char*> (destino);
-        int hechos = 0;
-
-        while (hechos < bytes && ! estancado)
-        {
-            const auto pedidos = juce::jmin (bytes - hechos, tamanoPieza);
-            const auto leidos = web.read (p + hechos, pedidos);
-
-            if (leidos > 0)
-            {
-                hechos += leidos;
-                recibidos.fetch_add (leidos, std::memory_order_relaxed);
-            }
-
-            if (leidos < pedidos)
-                break;
-        }
-
-        return hechos;
-    }
-
-private:
-    static constexpr int tamanoPieza = 16384;
-
-    void vigilar()
-    {
-        Ritmo ritmo;
-        std::unique_lock<std::mutex> l (cerrojoVigia);
-
-        while (! avisoVigia.wait_for (l, std::chrono::seconds (1), [this] { return acabado; }))
-        {
-            ritmo.anotar (recibidos.load (std::memory_order_relaxed));
-
-            if (ritmo.estancado())
-            {
-                estancado = true;
-                web.cancel();
-                return;
-            }
-        }
-    }
-
-    juce::WebInputStream web;
-    Corte* corte;
-    std::atomic<juce::int64> recibidos { 0 };
-    std::atomic<bool> estancado { false };
-    std::mutex cerrojoVigia;
-    std::condition_variable avisoVigia;
-    bool acabado = false;
-    std::thread vigia;
-
-    JUCE_DECLARE_NON_COPYABLE (FlujoWeb)
-};
-
 namespace
 {
     constexpr int maximoRedirecciones = 5;
+
+    // What is read and dropped of the body of an answer other than 200 before the connection is
+    // given up rather than kept for the next transfer.
+    constexpr juce::int64 maximoDescartado = 1 << 20;
+
+    // A transfer slower than this over tiempoConexionMs ends by itself, as a silent server does.
+    constexpr long bytesPorSegundoMinimos = 100;
+
+    // How long the transfer loop sleeps at most: the stall rule is told once a second.
+    constexpr int esperaMaximaMs = 250;
+
+    // A name lookup that fails after this long got no answer at all, rather than a "no such name".
+    constexpr curl_off_t resolucionSinRespuestaUs = 2000000;
 
     // Only these reach libcurl, which would read files and talk to other services under other schemes.
     bool esWeb (const juce::URL& direccion)
@@ -166,48 +80,304 @@ namespace
         return direccion.toString (true).startsWithIgnoreCase ("https://");
     }
 
-    bool esRedireccion (int estado)
+    bool esRedireccion (long estado)
     {
         return estado == 301 || estado == 302 || estado == 303 || estado == 307 || estado == 308;
     }
 
-    // libcurl waits for a name lookup to finish before a cancelled transfer can be released, and a
-    // name server that never answers would hold the window's close for as long. The name is looked
-    // up first on a thread of its own, which is left behind when the wait is cut.
-    bool nombreResuelto (const juce::String& host, Corte& corte)
+    juce::Result fallo (const char* texto, const juce::String& que)
     {
-        struct Consulta
+        return juce::Result::fail (juce::String::fromUTF8 (texto) + que);
+    }
+
+    juce::String anfitrion (const juce::URL& direccion)
+    {
+        const auto puerto = direccion.getPort();
+        return direccion.getDomain() + (puerto > 0 ? ":" + juce::String (puerto) : juce::String());
+    }
+
+    // One request and its answer, as libcurl's callbacks see them on the transferring thread.
+    struct Peticion
+    {
+        Peticion (const Libcurl& l, CURL* p, Receptor& r, const juce::String& t)
+            : curl (l), peticion (p), receptor (r), texto (t) {}
+
+        long estado() const
         {
-            std::mutex cerrojo;
-            std::condition_variable aviso;
-            bool lista = false;
-            bool encontrada = false;
-        };
+            long e = 0;
+            curl.easy_getinfo (peticion, CURLINFO_RESPONSE_CODE, &e);
+            return e;
+        }
 
-        auto consulta = std::make_shared<Consulta>();
-
-        std::thread ([consulta, nombre = host.toStdString()]
+        juce::Result empezar()
         {
-            addrinfo pista {};
-            pista.ai_socktype = SOCK_STREAM;
-            addrinfo* resultado = nullptr;
-            const auto error = ::getaddrinfo (nombre.c_str(), nullptr, &pista, &resultado);
+            curl_off_t anunciados = -1;
+            curl.easy_getinfo (peticion, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciados);
+            empezado = true;
+            return receptor.empezar (anunciados);
+        }
 
-            if (resultado != nullptr)
-                ::freeaddrinfo (resultado);
+        static size_t alRecibir (char* datos, size_t, size_t bytes, void* yo)
+        {
+            auto& p = *static_cast<Peticion*> (yo);
+            p.recibidos += (juce::int64) bytes;
 
-            std::lock_guard<std::mutex> l (consulta->cerrojo);
-            consulta->lista = true;
-            consulta->encontrada = error == 0;
-            consulta->aviso.notify_all();
-        }).detach();
+            // The page of an error or a redirect is no part of what was asked for.
+            if (p.estado() != 200)
+            {
+                p.descartados += (juce::int64) bytes;
+                return p.descartados > maximoDescartado ? 0 : bytes;
+            }
 
-        std::unique_lock<std::mutex> l (consulta->cerrojo);
+            // The body would be written as the server coded it, which is not the file it names.
+            if (p.codificacion.isNotEmpty())
+            {
+                p.paro = juce::Result::fail (juce::String::fromUTF8 ("Codificación no pedida (") + p.codificacion + "): " + p.texto);
+                return 0;
+            }
 
-        while (! consulta->lista && ! corte.cortado())
-            consulta->aviso.wait_for (l, std::chrono::milliseconds (20));
+            if (! p.empezado)
+                if (p.paro = p.empezar(); p.paro.failed())
+                    return 0;
 
-        return consulta->encontrada && ! corte.cortado();
+            p.paro = p.receptor.recibir (datos, bytes);
+            return p.paro.wasOk() ? bytes : 0;
+        }
+
+        static size_t alLeerCabecera (char* datos, size_t, size_t bytes, void* yo)
+        {
+            auto& p = *static_cast<Peticion*> (yo);
+            const auto linea = textoSano (datos, bytes).trim();
+            const auto valor = linea.fromFirstOccurrenceOf (":", false, false).trim();
+
+            if (linea.startsWith ("HTTP/"))
+            {
+                p.location.clear();
+                p.codificacion.clear();
+            }
+            else if (linea.startsWithIgnoreCase ("location:"))
+            {
+                p.location = valor;
+            }
+            else if (linea.startsWithIgnoreCase ("content-encoding:") && ! valor.equalsIgnoreCase ("identity"))
+            {
+                p.codificacion = valor;
+            }
+
+            return bytes;
+        }
+
+        const Libcurl& curl;
+        CURL* peticion;
+        Receptor& receptor;
+        const juce::String texto;
+        juce::String location, codificacion;
+        bool empezado = false;
+        juce::Result paro = juce::Result::ok();  // why a callback ended the transfer
+        juce::int64 recibidos = 0;
+        juce::int64 descartados = 0;
+        char error[CURL_ERROR_SIZE] {};
+        bool estancado = false;
+    };
+
+    // Runs the request until it ends, is cut or stalls. Every wait is short, and a cut wakes it at
+    // once.
+    CURLcode correr (Peticion& p, Corte* corte)
+    {
+        const auto& curl = p.curl;
+        auto* multi = curl.multi_init();
+
+        if (multi == nullptr)
+            return CURLE_OUT_OF_MEMORY;
+
+        curl.multi_add_handle (multi, p.peticion);
+        auto codigo = CURLE_ABORTED_BY_CALLBACK;
+
+        if (corte == nullptr || corte->vigilar ([&curl, multi] { curl.multi_wakeup (multi); }))
+        {
+            Ritmo ritmo;
+            auto proximoSegundo = juce::Time::getMillisecondCounter() + 1000;
+
+            for (;;)
+            {
+                int enCurso = 0;
+                curl.multi_perform (multi, &enCurso);
+
+                if (enCurso == 0)
+                {
+                    int quedan = 0;
+
+                    while (auto* m = curl.multi_info_read (multi, &quedan))
+                        if (m->msg == CURLMSG_DONE)
+                            codigo = m->data.result;
+
+                    break;
+                }
+
+                if (corte != nullptr && corte->cortado())
+                    break;
+
+                if (juce::Time::getMillisecondCounter() >= proximoSegundo)
+                {
+                    proximoSegundo += 1000;
+                    ritmo.anotar (p.recibidos);
+
+                    if ((p.estancado = ritmo.estancado()))
+                        break;
+                }
+
+                curl.multi_poll (multi, nullptr, 0, esperaMaximaMs, nullptr);
+            }
+        }
+
+        if (corte != nullptr)
+            corte->soltar();
+
+        curl.multi_remove_handle (multi, p.peticion);
+        curl.multi_cleanup (multi);
+        return codigo;
+    }
+
+    juce::Result certificadoNoValido (const Peticion& p, const juce::String& host)
+    {
+        const auto error = juce::String (p.error).toLowerCase();
+
+        const auto causa = error.contains ("expired") ? "caducado, revisa la fecha del equipo"
+                         : error.contains ("not yet") ? "aún no válido, revisa la fecha del equipo"
+                         : error.contains ("host name") ? "de otro nombre"
+                         : "no es de confianza";
+
+        return juce::Result::fail (juce::String::fromUTF8 ("Certificado no válido (") + juce::String::fromUTF8 (causa) + "): " + host);
+    }
+
+    // What a failed request says, once no body has begun.
+    juce::Result falloDeRed (CURLcode codigo, const Peticion& p, const juce::URL& direccion)
+    {
+        const auto& curl = p.curl;
+        const auto host = anfitrion (direccion);
+        long numeroError = 0, estadoProxy = 0;
+        curl_off_t duracion = 0, conectado = 0;
+        char* ip = nullptr;
+        curl.easy_getinfo (p.peticion, CURLINFO_OS_ERRNO, &numeroError);
+        curl.easy_getinfo (p.peticion, CURLINFO_HTTP_CONNECTCODE, &estadoProxy);
+        curl.easy_getinfo (p.peticion, CURLINFO_TOTAL_TIME_T, &duracion);
+        curl.easy_getinfo (p.peticion, CURLINFO_CONNECT_TIME_T, &conectado);
+        curl.easy_getinfo (p.peticion, CURLINFO_PRIMARY_IP, &ip);
+        const auto sinDireccion = ip == nullptr || *ip == 0;
+
+        if (estadoProxy >= 300)
+            return fallo (("Proxy HTTP " + juce::String (estadoProxy) + ": ").toRawUTF8(), host);
+
+        switch ((int) codigo)
+        {
+            case CURLE_COULDNT_RESOLVE_HOST:
+                return duracion >= resolucionSinRespuestaUs ? sinConexion (p.texto) : fallo ("Nombre no encontrado: ", host);
+
+            case CURLE_COULDNT_RESOLVE_PROXY:
+                return fallo ("Proxy no encontrado: ", host);
+
+            case CURLE_COULDNT_CONNECT:
+                if (numeroError == ENETUNREACH || numeroError == EHOSTUNREACH || numeroError == ENETDOWN)
+                    return sinConexion (p.texto);
+
+                return fallo (numeroError == ECONNREFUSED ? "Conexión rechazada: " : "No se pudo conectar: ", host);
+
+            case CURLE_OPERATION_TIMEDOUT:
+                if (sinDireccion)
+                    return sinConexion (p.texto);
+
+                return fallo (conectado == 0 ? "Tiempo de conexión agotado: " : "Sin respuesta: ", host);
+
+            case CURLE_SSL_CONNECT_ERROR:
+                return fallo ("No se pudo acordar TLS: ", host);
+
+            case CURLE_PEER_FAILED_VERIFICATION:
+                return certificadoNoValido (p, host);
+
+            case CURLE_GOT_NOTHING:
+            case CURLE_RECV_ERROR:
+            case CURLE_SEND_ERROR:
+            case CURLE_PARTIAL_FILE:
+                return fallo ("Conexión cortada: ", host);
+
+            default:
+                return fallo (("Fallo de red " + juce::String ((int) codigo) + ": ").toRawUTF8(), p.texto);
+        }
+    }
+
+    // One request of a transfer: ok with siguiente set when its redirect is to be followed, ok with
+    // siguiente empty once the body has been handed over whole, or the failure.
+    juce::Result pedir (const Libcurl& curl, const juce::URL& direccion, const juce::String& texto, Receptor& receptor,
+                        Corte* corte, bool ultimoSalto, juce::URL& siguiente)
+    {
+        auto* peticion = curl.easy_init();
+
+        if (peticion == nullptr)
+            return fallo ("Fallo de red: ", texto);
+
+        Peticion p (curl, peticion, receptor, texto);
+        const auto url = direccion.toString (true);
+
+        // No proxy is named here: libcurl then takes it from the environment, by curl's rules.
+        curl.easy_setopt (peticion, CURLOPT_URL, url.toRawUTF8());
+        curl.easy_setopt (peticion, CURLOPT_SHARE, curl.compartido);
+        curl.easy_setopt (peticion, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt (peticion, CURLOPT_CONNECTTIMEOUT_MS, (long) tiempoConexionMs);
+        curl.easy_setopt (peticion, CURLOPT_LOW_SPEED_LIMIT, bytesPorSegundoMinimos);
+        curl.easy_setopt (peticion, CURLOPT_LOW_SPEED_TIME, (long) (tiempoConexionMs / 1000));
+        curl.easy_setopt (peticion, CURLOPT_USERAGENT, "Quorvel");
+        curl.easy_setopt (peticion, CURLOPT_ERRORBUFFER, p.error);
+        curl.easy_setopt (peticion, CURLOPT_WRITEFUNCTION, &Peticion::alRecibir);
+        curl.easy_setopt (peticion, CURLOPT_WRITEDATA, &p);
+        curl.easy_setopt (peticion, CURLOPT_HEADERFUNCTION, &Peticion::alLeerCabecera);
+        curl.easy_setopt (peticion, CURLOPT_HEADERDATA, &p);
+
+        // A cut transfer does not wait for a name lookup that may never end; an older libcurl
+        // without this option is left as it is.
+        curl.easy_setopt (peticion, CURLOPT_QUICK_EXIT, 1L);
+
+       #if QUORVEL_ENTORNO_DE_PRUEBA
+        if (const auto* autoridades = std::getenv ("QUORVEL_PRUEBA_CA"))
+            curl.easy_setopt (peticion, CURLOPT_CAINFO, autoridades);
+       #endif
+
+        const auto codigo = correr (p, corte);
+        const auto estado = p.estado();
+
+        const auto resultado = [&]
+        {
+            if (corte != nullptr && corte->cortado())
+                return cancelado();
+
+            if (p.paro.failed())
+                return p.paro;
+
+            // An answer of 200 whose body did not come whole, or at all.
+            if ((p.empezado || estado == 200) && (codigo != CURLE_OK || p.estancado))
+                return fallo ("Descarga incompleta: ", texto);
+
+            if (p.estancado)
+                return fallo ("Sin respuesta: ", anfitrion (direccion));
+
+            if (codigo != CURLE_OK && (estado == 0 || estado == 200))
+                return falloDeRed (codigo, p, direccion);
+
+            if (esRedireccion (estado) && p.location.isNotEmpty() && ! ultimoSalto)
+            {
+                siguiente = destinoDeRedireccion (direccion, p.location);
+
+                if (! siguiente.isEmpty())
+                    return juce::Result::ok();
+            }
+
+            if (estado != 200)
+                return fallo (("HTTP " + juce::String (estado) + ": ").toRawUTF8(), texto);
+
+            return p.empezado ? juce::Result::ok() : p.empezar();
+        }();
+
+        curl.easy_cleanup (peticion);
+        return resultado;
     }
 }
 
@@ -236,38 +406,42 @@ juce::URL destinoDeRedireccion (const juce::URL& desde, const juce::String& loca
     return destino;
 }
 
-Apertura abrir (const juce::URL& direccion, Corte* corte)
+juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte)
 {
-    if (direccion.isLocalFile())
-        return { direccion.getLocalFile().createInputStream(), 0 };
+    const auto texto = direccion.toString (false);
 
     if (! esWeb (direccion))
-        return {};
+        return fallo ("Dirección no admitida: ", texto);
+
+    const auto* curl = libcurl();
+
+    if (curl == nullptr)
+        return faltaLibcurl (texto);
 
     auto actual = direccion;
 
     for (int saltos = 0;; ++saltos)
     {
-        if (corte != nullptr && ! nombreResuelto (actual.getDomain(), *corte))
-            return {};
+        if (corte != nullptr && corte->cortado())
+            return cancelado();
 
-        auto flujo = std::make_unique<FlujoWeb> (actual, corte);
+        juce::URL siguiente;
 
-        if (! flujo->conectar())
-            return { nullptr, flujo->estado() };
+        if (auto r = pedir (*curl, actual, texto, receptor, corte, saltos == maximoRedirecciones, siguiente); r.failed() || siguiente.isEmpty())
+            return r;
 
-        const auto estado = flujo->estado();
-
-        const auto location = flujo->cabecera ("Location");
-
-        if (! esRedireccion (estado) || saltos == maximoRedirecciones || location.isEmpty())
-            return { std::move (flujo), estado };
-
-        actual = destinoDeRedireccion (actual, location);
-
-        if (actual.isEmpty())
-            return { nullptr, estado };
+        actual = siguiente;
     }
+}
+
+juce::Result sinConexion (const juce::String& direccion)
+{
+    return fallo ("Sin conexión: ", direccion);
+}
+
+juce::Result faltaLibcurl (const juce::String& direccion)
+{
+    return fallo ("Falta libcurl (libcurl4 o libcurl3-gnutls): ", direccion);
 }
 
 } // namespace gestor

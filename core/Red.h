@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 #include <array>
+#include <functional>
 #include <atomic>
-#include <memory>
 #include <mutex>
 
 namespace gestor
@@ -13,9 +13,9 @@ namespace gestor
 // would hold the reading thread for ever.
 constexpr int tiempoConexionMs = 15000;
 
-// Ends the network waits of a job from another thread: the web stream being opened or read is
-// cancelled at once, and every later open fails. A job thread registers it as its listener, so that
-// asking the thread to stop also ends whatever the job is waiting for on the network.
+// Ends the network waits of a job from another thread: the transfer under way is ended at once, and
+// every later one fails. A job thread registers it as its listener, so that asking the thread to stop
+// also ends whatever the job is waiting for on the network.
 class Corte : public juce::Thread::Listener
 {
 public:
@@ -29,15 +29,13 @@ public:
 
     void exitSignalSent() override { cortar(); }
 
-private:
-    friend class FlujoWeb;
-
-    // The stream that cortar cancels; false when the cut came first.
-    bool vigilar (juce::WebInputStream& flujo);
+    // The transfer under way registers how to wake its wait; false when the cut came first.
+    bool vigilar (std::function<void()> despertar);
     void soltar();
 
+private:
     std::mutex cerrojo;
-    juce::WebInputStream* vigilado = nullptr;
+    std::function<void()> despertarVigilado;
     std::atomic<bool> hecho { false };
 
     JUCE_DECLARE_NON_COPYABLE (Corte)
@@ -61,21 +59,40 @@ private:
     int quietos = 0;
 };
 
-// The start of a transfer: the body's stream (null when none could be opened) and the HTTP status
-// (0 for a local file, and when no answer came).
-struct Apertura
+// Where the body of a web transfer goes. empezar is called once a 200 answer's body begins (or
+// has ended empty), with its announced length (-1 when none); recibir with each piece after. A
+// failure of either ends the transfer and is what traer returns.
+class Receptor
 {
-    std::unique_ptr<juce::InputStream> flujo;
-    int estado = 0;
+public:
+    virtual ~Receptor() = default;
+    virtual juce::Result empezar (juce::int64 anunciados) = 0;
+    virtual juce::Result recibir (const void* datos, size_t bytes) = 0;
 };
 
-// Opens the body of an address: the URL of a local file, or an http or https address read with a
-// connection time-out of tiempoConexionMs (any other scheme gives no stream and status 0).
-// Redirects, at most five, are followed here, only to http or https and never from https to
-// anything else; any other is refused (no stream, its status kept). A status other than 200 still
-// gives its stream. A web body that stalls (see Ritmo) is cut: its stream then reads nothing more
-// and does not report itself exhausted. corte, when given, can end the wait at any moment.
-Apertura abrir (const juce::URL& direccion, Corte* corte = nullptr);
+// Fetches an http or https address with libcurl (any other scheme is refused), handing the body of
+// its 200 answer to receptor. Connections are reused between transfers; a proxy named in the
+// environment, as curl reads it (no_proxy included), is used, and then the name of the address is
+// left to the proxy. Each connection waits at most tiempoConexionMs. Redirects, at most five, are
+// followed here, only to http or https and never from https to anything else. A body that stalls
+// (see Ritmo) is cut. corte, when given, ends the wait at any moment (cancelado()). A failure says
+// what happened, with the address or its host:
+//   "HTTP " + status + ": " + address        an answer other than 200, a refused or a sixth redirect
+//   "Descarga incompleta: " + address       a 200 answer whose body did not come whole
+//   "Certificado no válido (" + cause + "): " + host
+//   "No se pudo acordar TLS: " + host, "Conexión rechazada: " + host, "Tiempo de conexión agotado: "
+//   + host, "Sin respuesta: " + host, "Conexión cortada: " + host, "Nombre no encontrado: " + host,
+//   "Proxy HTTP " + status + ": " + host, "Codificación no pedida (" + coding + "): " + address,
+//   sinConexion (address) when no route or name server answered at all,
+//   faltaLibcurl (address) when the system has no libcurl.
+juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte = nullptr);
+
+// The failure of a transfer that found no network at all: no route to the host, or no name server
+// answering.
+juce::Result sinConexion (const juce::String& direccion);
+
+// The failure of a web transfer on a system without libcurl.
+juce::Result faltaLibcurl (const juce::String& direccion);
 
 // Where a redirect's Location leads from the address that answered with it; an empty URL when it
 // leads anywhere but http or https, or leaves https.

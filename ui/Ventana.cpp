@@ -215,14 +215,14 @@ void Ventana::comprobar (const juce::String& ultimoPublicado, bool mostrarGuarda
         if (corte.cortado())
             return;
 
-        // A catalog that arrived and was refused is named as it is: no connection would mend it; nor
-        // would one mend a file, which is named.
-        if (r != gestor::catalogoIlegible (origenCatalogo))
-            aviso (r.getErrorMessage(), true);
-        else if (origenCatalogo.startsWith ("http"))
+        // Only a network that answers nothing at all is worth asking about; every other failure is
+        // named as it is, and an unreadable file by its path.
+        if (r == gestor::sinConexion (origenCatalogo))
             aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
-        else
+        else if (r == gestor::catalogoIlegible (origenCatalogo) && ! origenCatalogo.startsWith ("http"))
             aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + gestor::archivoDeCatalogo (origenCatalogo).getFullPathName(), true);
+        else
+            aviso (r.getErrorMessage(), true);
         return;
     }
 

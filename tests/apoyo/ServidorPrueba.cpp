@@ -282,7 +282,8 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     }
     else if (partes[0] == "estado")
     {
-        const juce::String cuerpo ("<html><body>error</body></html>");
+        const auto archivo = carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/estado/" + partes[1] + "/", false, false));
+        const auto cuerpo = partes.size() > 2 ? archivo.loadFileAsString() : juce::String ("<html><body>error</body></html>");
         enviarTexto (conexion, cabeceras (partes[1].getIntValue(), cuerpo.length()) + cuerpo);
     }
     else if (partes[0] == "vacio")
@@ -293,6 +294,13 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     {
         enviarTexto (conexion, cabeceras (200, 1000) + juce::String::repeatedString ("x", 500));
         esperar (300);
+    }
+    else if (partes[0] == "comprimido")
+    {
+        // gzip's header and an empty deflate stream, as a server that compresses unasked would send.
+        const char gzip[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00";
+        enviarTexto (conexion, cabeceras (200, (juce::int64) sizeof (gzip) - 1, "Content-Encoding: gzip\r\n"));
+        enviar (conexion, gzip, sizeof (gzip) - 1);
     }
     else if (partes[0] == "cortado")
     {

@@ -26,7 +26,9 @@ private:
 // A small HTTP server on 127.0.0.1 and a free port, for tests and benchmarks. It serves the files of
 // a folder and, under "/_/", answers that misbehave on purpose:
 //   /_/estado/N           status N with a short HTML body
+//   /_/estado/N/RUTA      status N with the text of the file RUTA as its body
 //   /_/vacio              200 with an empty body
+//   /_/comprimido         200 with a gzip body that the client did not ask for (Content-Encoding)
 //   /_/corto              announces 1000 bytes, sends 500 and closes
 //   /_/cortado            announces 100000 bytes, sends 40000 and resets the connection
 //                         (both wait a moment before the end, so the client is reading the body)

@@ -131,7 +131,7 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
               ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").deleteFile());
               servidor.averiar ("cat/catalogo.json.firma", "estado/404");
           },
-          es (noValida), false },
+          es ("Falta la firma: " + direccion), false },
         { "published before the one accepted, after a restart", [&] { cambiarYFirmar ("publicado", hace (1)); },
           [&] { return juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (1) + juce::String::fromUTF8 (" (ya se aceptó uno del ") + aceptado + ")"; },
           true },

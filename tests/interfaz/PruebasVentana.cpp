@@ -404,7 +404,7 @@ TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)
     v.boton (0).onClick();
     ASSERT_TRUE (v.esperarReposo());
 
-    EXPECT_EQ (v.aviso(), "HTTP 0: " + juce::URL (catalogo.getParentDirectory().getChildFile ("P0-linux.zip")).toString (false));
+    EXPECT_EQ (v.aviso(), "No se puede leer " + catalogo.getParentDirectory().getChildFile ("P0-linux.zip").getFullPathName());
     EXPECT_TRUE (v.avisoError());
     EXPECT_EQ (v.boton (0).isEnabled(), true);
 }
@@ -490,23 +490,25 @@ TEST_F (VentanaPrueba, UnCatalogoIlegibleAvisaYConservaLasTarjetas)
 {
     ServidorPrueba servidor (sitio.carpeta);
     escribirCatalogo (catalogo, plugins (3));
-    auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+    const auto direccion = servidor.direccion ("cat/catalogo.json");
+    auto v = abrir (direccion);
     ASSERT_EQ (v.tarjetas().size(), 3);
-    const auto error = juce::String::fromUTF8 ("Could not read the catalog. Are you online?");
+    const auto ilegible = juce::String::fromUTF8 ("Catálogo ilegible: ") + direccion;
 
     for (const auto& texto : { juce::String ("<html><body>Error 500</body></html>"), juce::String(), juce::String ("\"solo un texto\""),
                                juce::String::repeatedString ("[", 100000) })
     {
         catalogo.replaceWithText (texto);
         comprobarDeNuevo (v);
-        EXPECT_EQ (v.aviso(), error);
+        EXPECT_EQ (v.aviso(), ilegible);
         EXPECT_TRUE (v.avisoError());
         EXPECT_EQ (v.tarjetas().size(), 3);
     }
 
     catalogo.deleteFile();
     comprobarDeNuevo (v);
-    EXPECT_EQ (v.aviso(), error);
+    EXPECT_EQ (v.aviso(), "HTTP 404: " + direccion);
+    EXPECT_EQ (v.tarjetas().size(), 3);
 
     escribirCatalogo (catalogo, {});
     comprobarDeNuevo (v);
@@ -555,8 +557,9 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
 
     // No server at all: the cards stay with the notice, and no install starts, even when asked.
     servidor.reset();
+    const auto rechazada = juce::String::fromUTF8 ("Conexión rechazada: 127.0.0.1:") + juce::String (puerto);
     auto fuera = abrir (direccion);
-    EXPECT_EQ (fuera.aviso(), "Could not read the catalog. Are you online?");
+    EXPECT_EQ (fuera.aviso(), rechazada);
     EXPECT_TRUE (fuera.avisoError());
     comprobarInactiva (fuera, guardadas);
     fuera.boton (0).onClick();
@@ -578,7 +581,20 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
     ASSERT_TRUE (guardado.replaceWithText (guardado.loadFileAsString().dropLastCharacters (10)));
     auto danado = abrir (direccion);
     EXPECT_EQ (danado.tarjetas().size(), 0);
-    EXPECT_EQ (danado.aviso(), "Could not read the catalog. Are you online?");
+    EXPECT_EQ (danado.aviso(), rechazada);
+}
+
+TEST_F (VentanaPrueba, SoloUnaRedQueNoRespondeHacePreguntarPorLaConexion)
+{
+    // The tests' network is the loopback alone: no route leads to this address.
+    auto v = abrir ("http://192.0.2.1/descargas/catalogo.json");
+    EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Could not read the catalog. Are you online?"));
+    EXPECT_TRUE (v.avisoError());
+
+    PuertoCerrado cerrado;
+    auto w = abrir (cerrado.direccion ("catalogo.json"));
+    EXPECT_EQ (w.aviso(), juce::String::fromUTF8 ("Conexión rechazada: ") + juce::URL (cerrado.direccion ("")).getDomain() + ":"
+                              + juce::String (juce::URL (cerrado.direccion ("")).getPort()));
 }
 
 TEST_F (VentanaPrueba, UnCatalogoLocalQueNoSePuedeLeerSeNombraSinQuedarseEsperando)

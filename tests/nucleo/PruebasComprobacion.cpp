@@ -194,3 +194,25 @@ TEST_F (Comprobacion, UnCatalogoDeLaWebNoCopiaArchivosLocalesALaCache)
     ASSERT_TRUE (gestor::comprobarCatalogo (archivo, c, corte).wasOk());
     EXPECT_EQ (gestor::imagenesQueFaltan (c, archivo), juce::StringArray (local)) << "a local catalog may name local pictures";
 }
+
+TEST_F (Comprobacion, UnaRespuestaQueNoEs200NuncaSeLeeComoCatalogo)
+{
+    // Error pages that hold JSON: an empty catalog, and one that names a plugin.
+    escribir ("vacio.json", "{}");
+    escribir ("otro.json", R"({ "plugins": [ { "id": "z", "sistemas": { "Linux": { "version": "9.0", "bundle": "Z" } } } ] })");
+
+    for (const auto* como : { "estado/503/vacio.json", "estado/404/vacio.json", "estado/500/otro.json", "estado/203/otro.json" })
+    {
+        SCOPED_TRACE (como);
+        servidor.averiar ("catalogo.json", {});
+        gestor::Catalogo c;
+        ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
+        ASSERT_EQ (c.plugins.size(), 4);
+
+        servidor.averiar ("catalogo.json", como);
+        const auto r = gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte);
+        EXPECT_EQ (r.getErrorMessage(), "HTTP " + juce::String (como).fromFirstOccurrenceOf ("/", false, false).upToFirstOccurrenceOf ("/", false, false)
+                                            + ": " + servidor.direccion ("catalogo.json"));
+        EXPECT_EQ (c.plugins.size(), 4) << "the catalog of the check before stays";
+    }
+}

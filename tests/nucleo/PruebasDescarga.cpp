@@ -65,6 +65,7 @@ TEST_F (Descarga, CadaFalloDaSuMensajeYDejaElDestinoComoCorresponde)
     const auto noHay = juce::URL (sitio.carpeta.getChildFile ("no-existe.bin")).toString (false);
     PuertoCerrado cerrado;
     const auto sinServidor = cerrado.direccion ("poco.txt");
+    const auto anfitrionCerrado = juce::URL (sinServidor).getDomain() + ":" + juce::String (juce::URL (sinServidor).getPort());
 
     const std::vector<Caso> casos {
         { servidor.direccion ("falta.bin"), "HTTP 404: " + servidor.direccion ("falta.bin"), Destino::intacto },
@@ -72,8 +73,8 @@ TEST_F (Descarga, CadaFalloDaSuMensajeYDejaElDestinoComoCorresponde)
         { servidor.direccion ("_/estado/500"), "HTTP 500: " + servidor.direccion ("_/estado/500"), Destino::intacto },
         { servidor.direccion ("_/estado/204"), "HTTP 204: " + servidor.direccion ("_/estado/204"), Destino::intacto },
         { servidor.direccion ("_/estado/206"), "HTTP 206: " + servidor.direccion ("_/estado/206"), Destino::intacto },
-        { sinServidor, "HTTP 0: " + sinServidor, Destino::intacto },
-        { noHay, "HTTP 0: " + noHay, Destino::intacto },
+        { sinServidor, juce::String::fromUTF8 ("Conexión rechazada: ") + anfitrionCerrado, Destino::intacto },
+        { noHay, "No se puede leer " + sitio.carpeta.getChildFile ("no-existe.bin").getFullPathName(), Destino::intacto },
         { servidor.direccion ("_/vacio"), juce::String::fromUTF8 ("Descarga vacía: ") + servidor.direccion ("_/vacio"), Destino::vacio },
         { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto"), Destino::parcial },
         { servidor.direccion ("_/cortado"), "Descarga incompleta: " + servidor.direccion ("_/cortado"), Destino::parcial },

@@ -96,7 +96,10 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
               ASSERT_TRUE (firma.replaceWithText (firmar (otras, catalogo)));
           },
           noValida },
-        { "no signature file", [&] { servidor.averiar ("cat/catalogo.json.firma", "estado/404"); }, noValida },
+        { "no signature file", [&] { servidor.averiar ("cat/catalogo.json.firma", "estado/404"); }, "Falta la firma: " + direccion },
+        { "a signature file the server cannot give", [&] { servidor.averiar ("cat/catalogo.json.firma", "estado/500"); },
+          "HTTP 500: " + direccion + ".firma" },
+        { "a catalog behind an error page", [&] { servidor.averiar ("cat/catalogo.json", "estado/503"); }, "HTTP 503: " + direccion },
         { "a signature that is not base64", [&] { ASSERT_TRUE (firma.replaceWithText ("no es una firma\n")); }, noValida },
         { "no publication time", [&] { cambiar ([] (auto& o) { o.removeProperty ("publicado"); }); }, noValida },
         { "an expiry that is no time", [&] { cambiar ([] (auto& o) { o.setProperty ("caduca", "2026-13-01T00:00:00Z"); }); }, noValida },
@@ -125,6 +128,7 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
         SetUp();
         firma.deleteFile();
         servidor.averiar ("cat/catalogo.json.firma", {});
+        servidor.averiar ("cat/catalogo.json", {});
         confianza.ultimoPublicado = {};
         caso.preparar();
 
@@ -154,12 +158,13 @@ TEST_F (Firmado, SinClaveOUnArchivoLocalNoSePideFirma)
     EXPECT_EQ (servidor.peticiones ("cat/catalogo.json.firma"), 0);
 }
 
-TEST_F (Firmado, SinRedEsUnCatalogoIlegibleYNoUnaFirma)
+TEST_F (Firmado, UnServidorQueNoRespondeEsUnFalloDeRedYNoUnaFirma)
 {
     PuertoCerrado cerrado;
     gestor::Catalogo c;
     const auto origen = cerrado.direccion ("cat/catalogo.json");
     const auto r = gestor::comprobarCatalogo (origen, c, corte, confianza);
 
-    EXPECT_EQ (r, gestor::catalogoIlegible (origen)) << r.getErrorMessage();
+    EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("Conexión rechazada: ") + juce::URL (origen).getDomain() + ":"
+                                        + juce::String (juce::URL (origen).getPort()));
 }

@@ -1,10 +1,13 @@
 #include <Autoactualizacion.h>
 #include <Comprobacion.h>
 #include <Descarga.h>
+#include <Entorno.h>
 #include <Hogar.h>
 #include <Imagenes.h>
 #include <Plazos.h>
+#include <RedPrueba.h>
 #include <ServidorPrueba.h>
+#include "ConLimite.h"
 #include <gtest/gtest.h>
 #include <future>
 
@@ -180,7 +183,9 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
     // Every kind of transfer: a catalog, a picture, a plugin archive and a manager archive.
     const auto catalogo = [&] (const juce::String& ruta)
     {
-        return gestor::leerBytesCatalogo (servidor.direccion (ruta), &corte).isEmpty() ? "no body" : "a body was read";
+        juce::MemoryBlock bytes;
+        const auto r = gestor::leerBytesCatalogo (servidor.direccion (ruta), bytes, &corte);
+        return bytes.isEmpty() ? r.getErrorMessage() : "a body was read";
     };
 
     const auto imagen = [&] (const juce::String& ruta)
@@ -211,9 +216,9 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
         return r.getErrorMessage();
     };
 
-    struct Transferencia { const char* nombre; std::function<juce::String (const juce::String&)> hacer; bool mensaje; };
+    struct Transferencia { const char* nombre; std::function<juce::String (const juce::String&)> hacer; };
     const std::vector<Transferencia> transferencias {
-        { "catalog", catalogo, false }, { "picture", imagen, true }, { "archive", archivo, true }, { "manager", gestorNuevo, true }
+        { "catalog", catalogo }, { "picture", imagen }, { "archive", archivo }, { "manager", gestorNuevo }
     };
 
     for (const auto& t : transferencias)
@@ -226,7 +231,7 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
             servidor.averiar (ruta, "hacia/" + destino);
 
             const auto inicio = juce::Time::getMillisecondCounter();
-            EXPECT_EQ (t.hacer (ruta), t.mensaje ? "HTTP 302: " + servidor.direccion (ruta) : "no body");
+            EXPECT_EQ (t.hacer (ruta), "HTTP 302: " + servidor.direccion (ruta));
             EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
             EXPECT_EQ (servidor.peticiones (ruta), 1);
         }
@@ -240,8 +245,144 @@ TEST_F (Red, UnaDireccionQueNoEsWebNoLlegaALibcurl)
     for (const auto& direccion : { "gopher://127.0.0.1:" + juce::String (otro.puerto()) + "/_x", "dict://127.0.0.1:" + juce::String (otro.puerto()) + "/d:x" })
     {
         SCOPED_TRACE (direccion);
-        EXPECT_EQ (gestor::descargar (juce::URL (direccion), salida.carpeta.getChildFile ("x"), {}, &corte).getErrorMessage(), "HTTP 0: " + direccion);
+        EXPECT_EQ (gestor::descargar (juce::URL (direccion), salida.carpeta.getChildFile ("x"), {}, &corte).getErrorMessage(),
+                   juce::String::fromUTF8 ("Dirección no admitida: ") + direccion);
     }
 
     EXPECT_EQ (otro.totalPeticiones(), 0);
+}
+
+namespace
+{
+    juce::String anfitrionDe (const juce::String& direccion)
+    {
+        const juce::URL url (direccion);
+        return url.getDomain() + ":" + juce::String (url.getPort());
+    }
+}
+
+// HTTPS servers of a certificate authority of the test's own, and a proxy, on the loopback.
+class RedSegura : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (red.lista());
+        ASSERT_TRUE (sitio.carpeta.getChildFile ("a/b.txt").create().wasOk());
+        ASSERT_TRUE (sitio.carpeta.getChildFile ("a/b.txt").replaceWithText ("contenido"));
+    }
+
+    juce::String traer (const juce::String& direccion)
+    {
+        const auto destino = salida.carpeta.getChildFile ("x");
+        destino.deleteFile();
+        const auto r = gestor::descargar (juce::URL (direccion), destino, {}, &corte);
+        return r.wasOk() ? destino.loadFileAsString() : r.getErrorMessage();
+    }
+
+    RedPrueba red;
+    VariableEntorno autoridades { "QUORVEL_PRUEBA_CA", red.autoridad().getFullPathName().toRawUTF8() };
+    CarpetaTemporal sitio, salida;
+    ServidorPrueba servidor { sitio.carpeta };
+    gestor::Corte corte;
+};
+
+TEST_F (RedSegura, CadaCertificadoOConexionRechazadaSeNombraPorSuCausa)
+{
+    struct Caso { const char* servidor; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "buena", "hola" },
+        { "caducada", juce::String::fromUTF8 ("Certificado no válido (caducado, revisa la fecha del equipo): ") },
+        { "otro-nombre", juce::String::fromUTF8 ("Certificado no válido (de otro nombre): ") },
+        { "sin-confianza", juce::String::fromUTF8 ("Certificado no válido (no es de confianza): ") },
+        { "tls10", "No se pudo acordar TLS: " },
+    };
+
+    for (const auto& caso : casos)
+    {
+        const auto direccion = red.direccion (caso.servidor, "catalogo.json");
+        SCOPED_TRACE (direccion);
+        const auto esperado = caso.mensaje == "hola" ? caso.mensaje : caso.mensaje + anfitrionDe (direccion);
+        EXPECT_EQ (traer (direccion), esperado);
+
+        // The catalog is read the same way, and says the same.
+        juce::MemoryBlock bytes;
+        const auto r = gestor::leerBytesCatalogo (direccion, bytes, &corte);
+        EXPECT_EQ (r.wasOk() ? bytes.toString() : r.getErrorMessage(), esperado);
+    }
+}
+
+TEST_F (RedSegura, LasConexionesSeReutilizanDesdeCualquierHilo)
+{
+    // Transfers one after another, each on a thread of its own, reach the server over one connection.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (std::async (std::launch::async, [&] { return traer (red.direccion ("buena", "p" + juce::String (i) + ".png")); }).get(), "hola");
+
+    EXPECT_EQ (red.conexiones ("buena"), 1);
+}
+
+TEST_F (RedSegura, TrasUnProxyElNombreSoloLoBuscaElProxy)
+{
+    // The name server of the tests' network never answers: a name looked up here would hold the
+    // transfer until its time-out.
+    VariableEntorno http ("http_proxy", red.proxy().toRawUTF8());
+    VariableEntorno https ("https_proxy", red.proxy().toRawUTF8());
+    VariableEntorno ninguno ("no_proxy", nullptr);
+    VariableEntorno ningunoMayusculas ("NO_PROXY", nullptr);
+
+    const auto segura = red.direccion ("buena", "catalogo.json", "solo-proxy.example");
+    const auto llana = "http://solo-proxy.example:" + juce::String (servidor.puerto()) + "/a/b.txt";
+
+    for (const auto& [direccion, cuerpo] : { std::make_pair (segura, juce::String ("hola")), std::make_pair (llana, juce::String ("contenido")) })
+    {
+        SCOPED_TRACE (direccion);
+        const auto inicio = juce::Time::getMillisecondCounter();
+        EXPECT_EQ (traer (direccion), cuerpo);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
+    }
+
+    EXPECT_EQ (red.peticionesProxy(), juce::StringArray ("CONNECT " + anfitrionDe (segura), "GET " + llana));
+
+    // An address that no_proxy names is reached without it.
+    VariableEntorno excepto ("no_proxy", "127.0.0.1");
+    EXPECT_EQ (traer (red.direccion ("buena", "catalogo.json")), "hola");
+    EXPECT_EQ (traer (servidor.direccion ("a/b.txt")), "contenido");
+    EXPECT_EQ (red.peticionesProxy().size(), 2);
+}
+
+TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
+{
+    // Where nothing answers at all: an address no route leads to, in a network of the loopback alone.
+    struct Caso { juce::String direccion; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { servidor.direccion ("_/estado/404"), "HTTP 404: " + servidor.direccion ("_/estado/404") },
+        { servidor.direccion ("_/estado/503"), "HTTP 503: " + servidor.direccion ("_/estado/503") },
+        { servidor.direccion ("_/cortado"), "Descarga incompleta: " + servidor.direccion ("_/cortado") },
+        { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto") },
+        { servidor.direccion ("_/comprimido"), juce::String::fromUTF8 ("Codificación no pedida (gzip): ") + servidor.direccion ("_/comprimido") },
+        { "http://192.0.2.1/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://192.0.2.1/catalogo.json") },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.direccion);
+        juce::MemoryBlock bytes;
+        EXPECT_EQ (gestor::leerBytesCatalogo (caso.direccion, bytes, &corte).getErrorMessage(), caso.mensaje);
+        EXPECT_TRUE (bytes.isEmpty());
+        EXPECT_EQ (gestor::descargar (juce::URL (caso.direccion), salida.carpeta.getChildFile ("x"), {}, &corte).getErrorMessage(), caso.mensaje);
+    }
+}
+
+TEST_F (Red, SinLibcurlLaTransferenciaLoDiceYNadaSeRompe)
+{
+    // A process of its own, which looks for the library under a name no system has.
+    VariableEntorno ninguna ("QUORVEL_PRUEBA_LIBCURL", "libcurl-que-no-existe.so.4");
+    const auto direccion = servidor.direccion ("a/b.txt");
+    EXPECT_EQ (enProcesoConLimite (1 << 20, { "descargar", direccion, salida.carpeta.getChildFile ("x").getFullPathName() }),
+               "Falta libcurl (libcurl4 o libcurl3-gnutls): " + direccion);
+    EXPECT_EQ (servidor.totalPeticiones(), 0);
+
+    const auto local = sitio.carpeta.getChildFile ("a/b.txt");
+    EXPECT_EQ (enProcesoConLimite (1 << 20, { "descargar", juce::URL (local).toString (false), salida.carpeta.getChildFile ("y").getFullPathName() }), "ok");
+    EXPECT_EQ (salida.carpeta.getChildFile ("y").loadFileAsString(), "contenido");
 }

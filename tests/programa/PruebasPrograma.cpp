@@ -251,6 +251,24 @@ TEST_F (ProgramaPrueba, UnCatalogoIlegibleNoCapturaYSigueAbierto)
     }
 }
 
+TEST_F (ProgramaPrueba, SinLibcurlUnCatalogoLocalSeCapturaYUnoDeLaWebNoTumbaNada)
+{
+    // The test build looks for libcurl under this name alone, which no system has.
+    VariableEntorno ninguna ("QUORVEL_PRUEBA_LIBCURL", "libcurl-que-no-existe.so.4");
+    gestor::carpetaImagenes().deleteRecursively();
+
+    Programa local ({ "--catalogo", catalogo.getFullPathName(), "--captura", captura.getFullPathName() });
+    ASSERT_TRUE (local.esperarFin (30000)) << local.problema();
+    EXPECT_EQ (local.problema(), "");
+    EXPECT_TRUE (leerPng (captura).isValid());
+
+    ASSERT_TRUE (captura.deleteFile());
+    Programa web ({ "--catalogo", servidor.direccion ("cat/catalogo.json"), "--captura", captura.getFullPathName() });
+    EXPECT_FALSE (web.esperarFin (3000)) << "the program keeps running";
+    EXPECT_FALSE (captura.exists());
+    EXPECT_EQ (servidor.totalPeticiones(), 0);
+}
+
 TEST_F (ProgramaPrueba, AyudaYVersionContestanSinEscribirNiArrancarNada)
 {
     // The program's home and working folder stay empty, and with no display it could open no window.
