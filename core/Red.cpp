@@ -430,7 +430,8 @@ juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte
         if (auto r = pedir (*curl, actual, texto, receptor, corte, saltos == maximoRedirecciones, siguiente); r.failed() || siguiente.isEmpty())
             return r;
 
-        actual = siguiente;
+        // Moved: JUCE's copy of a URL copies its empty post data through a null pointer.
+        actual = std::move (siguiente);
     }
 }
 
