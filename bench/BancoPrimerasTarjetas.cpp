@@ -115,10 +115,15 @@ namespace
             if (esperarImagenes && esperarVentana (ventana, todas, 20000))
                 a.imagenes = segundosDesde (inicio);
 
+            // The program reads the close request with the next event, so the window gets more
+            // until it has gone.
             escritorio::pedirCierre (ventana);
+
+            for (int i = 0; i < 300 && ! quorvel.esperarFin (50); ++i)
+                escritorio::avivar (ventana);
         }
 
-        if (! quorvel.esperarFin (15000))
+        if (! quorvel.esperarFin (5000))
             quorvel.enviarSenal (SIGKILL);
 
         return a;
