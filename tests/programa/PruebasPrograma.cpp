@@ -1052,14 +1052,12 @@ namespace
     };
 
     // The release executable started in the minimal system as the process itself (each step of the
-    // start execs the next), so that its window carries this process's id.
-    juce::StringArray enRaiz (const HogarEnRaiz& hogar, const juce::StringArray& argumentos, bool sinLetras = false)
+    // start execs the next), so that its window carries this process's id. Before the system go
+    // en-raiz.sh's options (--sin-letras, --sin-libcurl) and the variables NAME=VALUE it passes on.
+    juce::StringArray enRaiz (const HogarEnRaiz& hogar, const juce::StringArray& argumentos, const juce::StringArray& delante = {})
     {
         juce::StringArray linea { "--mount", "bash", QUORVEL_EN_RAIZ };
-
-        if (sinLetras)
-            linea.add ("--sin-letras");
-
+        linea.addArray (delante);
         linea.addArray ({ raizMinima.getFullPathName(), hogar.dentro, "/opt/quorvel/Quorvel" });
         linea.addArray (argumentos);
         return linea;
@@ -1136,7 +1134,8 @@ TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
     {
         SCOPED_TRACE (sinLetras ? "without fonts" : "with the system's font");
         const auto archivo = juce::String (sinLetras ? "captura-sin-letras.png" : "captura.png");
-        Programa quorvel (enRaiz (hogar, { "--catalogo", direccion, "--captura", hogar.dentro + "/" + archivo }, sinLetras),
+        Programa quorvel (enRaiz (hogar, { "--catalogo", direccion, "--captura", hogar.dentro + "/" + archivo },
+                                  sinLetras ? juce::StringArray { "--sin-letras" } : juce::StringArray()),
                           juce::File ("/usr/bin/unshare"));
         ASSERT_TRUE (quorvel.esperarFin (30000)) << quorvel.problema();
         ASSERT_EQ (quorvel.problema(), "");
@@ -1191,6 +1190,54 @@ TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
 
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
+
+    // The language of the system's messages, where no locale is generated: the first of LANGUAGE,
+    // else LC_ALL, else LC_MESSAGES, else LANG. The help follows it as the first start does.
+    struct Idioma { juce::StringArray variables; juce::String empieza; };
+    const std::vector<Idioma> idiomas {
+        { { "LANG=es_ES.UTF-8" }, "Uso: Quorvel [opciones]\n" },
+        { { "LANG=fr_FR.UTF-8", "LC_MESSAGES=es_ES.UTF-8" }, "Uso: Quorvel [opciones]\n" },
+        { { "LANGUAGE=en:es", "LANG=es_ES.UTF-8" }, "Usage: Quorvel [options]\n" },
+    };
+
+    for (const auto& idioma : idiomas)
+    {
+        SCOPED_TRACE (idioma.variables.joinIntoString (" "));
+        Programa ayuda (enRaiz (hogar, { "--help" }, idioma.variables), juce::File ("/usr/bin/unshare"));
+        ASSERT_TRUE (ayuda.esperarFin (10000)) << ayuda.problema();
+        EXPECT_EQ (ayuda.problema(), "");
+        EXPECT_TRUE (ayuda.salida().startsWith (idioma.empieza)) << ayuda.salida();
+    }
+
+    // Without any libcurl a local catalog still makes its screenshot, and a web one fails its check
+    // with the error notice, asking nothing of the server and leaving no screenshot.
+    const auto local = hogar.aqui.getChildFile ("catalogo.json");
+    ASSERT_TRUE (catalogo.copyFileTo (local));
+    const auto peticionesAntes = servidor.totalPeticiones();
+    {
+        Programa sinLibcurl (enRaiz (hogar, { "--catalogo", hogar.dentro + "/catalogo.json", "--captura", hogar.dentro + "/sin-libcurl.png" },
+                                     { "--sin-libcurl" }),
+                             juce::File ("/usr/bin/unshare"));
+        ASSERT_TRUE (sinLibcurl.esperarFin (30000)) << sinLibcurl.problema();
+        EXPECT_EQ (sinLibcurl.problema(), "");
+        const auto imagen = leerPng (hogar.aqui.getChildFile ("sin-libcurl.png"));
+        EXPECT_EQ (imagen.getWidth(), 2200);
+        EXPECT_EQ (imagen.getHeight(), 1520);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GT (pixelesDe (imagen, nombreDeTarjeta (i), col::tinta), 100) << "name of card " << i;
+    }
+
+    Programa web (enRaiz (hogar, { "--catalogo", direccion, "--captura", hogar.dentro + "/web-sin-libcurl.png" }, { "--sin-libcurl" }),
+                  juce::File ("/usr/bin/unshare"));
+    const auto ventanaWeb = escritorio::buscarVentana ("Quorvel", web.id());
+    ASSERT_NE (ventanaWeb, 0u) << web.problema();
+    ASSERT_TRUE (web.esperarVentana (ventanaWeb, [&] { return avisoDeError (ventanaWeb); }, 15000)) << web.problema();
+    EXPECT_FALSE (juce::File ("/proc/" + juce::String (web.id()) + "/maps").loadFileAsString().contains ("libcurl"));
+    ASSERT_TRUE (web.cerrar (ventanaWeb, 15000)) << web.problema();
+    EXPECT_EQ (web.problema(), "");
+    EXPECT_FALSE (hogar.aqui.getChildFile ("web-sin-libcurl.png").exists());
+    EXPECT_EQ (servidor.totalPeticiones(), peticionesAntes);
 }
 
 TEST_F (ProgramaPrueba, ElGestorSePoneAlDiaConLaPublicacion)
