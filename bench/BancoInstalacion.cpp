@@ -6,6 +6,10 @@
 // window, which tells the window's share from the installation's. Two archives: 400 files of random
 // bytes and text, and 300 larger files of random bytes. Then the peak resident memory that one
 // installation adds to the program.
+//
+// Medians measured on this machine (2 cores, idle), ratio of the click to the pipeline:
+//   random bytes and text: 1.019 s against 1.047 s, ratio 0.97 (without the window 0.61);
+//   random bytes: 0.919 s against 1.181 s, ratio 0.78 (without the window 0.72).
 
 #include "Resumen.h"
 #include <AlAzar.h>
