@@ -17,8 +17,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 
-# The optimised build's tests run, where the machine allows it, with the loopback as the only
-# network and a name server that never answers: nothing may wait for the internet. Every build's
+# Every build's tests run, where the machine allows it, with the loopback as the only network and a
+# name server that never answers: nothing may wait for the internet, and an address outside the
+# loopback has no route, whatever the machine's own network does with it. Every build's
 # window tests get X servers whose sockets no other process on the machine can reach.
 aislado=()
 if [ "$(id -u)" = 0 ] && unshare --net --mount true 2> /dev/null; then
@@ -82,7 +83,7 @@ probar build-pruebas "${aislado[@]}"
 esperar build-san
 
 aparte build-tsan construir build-tsan
-probar build-san
+probar build-san "${aislado[@]}"
 esperar build-tsan
 
 # Beside the last tests: the fuzz targets, which run for a fixed time (on a busy machine they try
@@ -91,7 +92,7 @@ esperar build-tsan
 aparte "fuzz targets" bash scripts/fuzz.sh 30
 aparte "the README's first command" bash scripts/x-propio.sh timeout 1800 \
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato
-probar build-tsan
+probar build-tsan "${aislado[@]}"
 esperar "fuzz targets"
 cat "$registros/fuzz targets.log"
 esperar "the README's first command"
