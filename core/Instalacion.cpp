@@ -129,6 +129,10 @@ namespace
                 r.failed())
                 return r;
 
+            // A server can end a body early and announce only what it sent; the catalog knows better.
+            if (p.bytes > 0 && archivo.getSize() < p.bytes)
+                return juce::Result::fail ("Descarga incompleta: " + p.archivo);
+
             // The last report of a transfer comes up to a quarter of a second before its end.
             if (como.avance)
             {

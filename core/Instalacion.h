@@ -53,8 +53,9 @@ juce::File carpetaTrabajoInstalacion();
 // names).
 juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 
-// Installs the plugins of the list: every archive is downloaded, checked against its sum ("Suma no
-// válida: " + archivo, see exigirSumas) and unpacked first, and only when all of them are, every
+// Installs the plugins of the list: every archive is downloaded, checked against its size (shorter
+// than the catalog's "bytes" is "Descarga incompleta: " + archivo) and its sum ("Suma no válida: " +
+// archivo, see exigirSumas) and unpacked first, and only when all of them are, every
 // ".vst3" bundle found in them (not one directly inside another bundle) is put into the VST3 folder,
 // replacing the one of its name whole. An archive with two bundles of the same folder name is
 // refused ("El zip trae dos veces " + that name) before anything is installed, and so is one with

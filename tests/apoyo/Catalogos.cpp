@@ -30,7 +30,7 @@ namespace
         plugin.version = p.version;
         plugin.archivo = p.nombre + "-linux.zip";
         plugin.bundle = p.nombre;
-        plugin.bytes = p.bytes;
+        plugin.bytes = p.bytes >= 0 ? p.bytes : (juce::int64) archivoDe (p).getSize();
         plugin.sha256 = sumaDelPlugin (p);
         plugin.novedades.add ({ p.version, "Novedades de " + p.version, "What is new in " + p.version });
         return plugin;

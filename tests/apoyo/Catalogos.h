@@ -13,7 +13,7 @@ struct PluginPrueba
     juce::String instalada;
     juce::String imagen;
     juce::String sha256;
-    juce::int64 bytes = 1000000;  // the archive's size as the catalog gives it
+    juce::int64 bytes = -1;  // the archive's size as the catalog gives it; -1: that of the archive escribirArchivos writes
 };
 
 // Writes a catalog for "Linux" with these plugins, in this order, and puts a bundle of each installed

@@ -37,7 +37,7 @@ namespace
     juce::String cabeceras (int estado, juce::int64 longitud, const juce::String& extra = {})
     {
         return "HTTP/1.1 " + juce::String (estado) + " Estado\r\n"
-             + "Content-Length: " + juce::String (longitud) + "\r\n"
+             + (longitud >= 0 ? "Content-Length: " + juce::String (longitud) + "\r\n" : juce::String())
              + "Connection: close\r\n" + extra + "\r\n";
     }
 
@@ -318,6 +318,10 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     {
         enviarArchivo (conexion, ruta, ruta.fromFirstOccurrenceOf ("/_/lento/" + partes[1] + "/", false, false), partes[1].getIntValue());
     }
+    else if (partes[0] == "sinlongitud")
+    {
+        enviarArchivo (conexion, ruta, ruta.fromFirstOccurrenceOf ("/_/sinlongitud/", false, false), 0, false);
+    }
     else if (partes[0] == "limitado")
     {
         enviarLimitado (conexion, ruta, ruta.fromFirstOccurrenceOf ("/_/limitado/" + partes[1] + "/", false, false), partes[1].getDoubleValue());
@@ -426,7 +430,7 @@ std::unique_ptr<juce::InputStream> ServidorPrueba::abrirCuerpo (const juce::Stri
     return std::make_unique<juce::MemoryInputStream> (linea.toRawUTF8(), linea.getNumBytesAsUTF8(), true);
 }
 
-std::unique_ptr<juce::InputStream> ServidorPrueba::empezarCuerpo (int conexion, const juce::String& relativa) const
+std::unique_ptr<juce::InputStream> ServidorPrueba::empezarCuerpo (int conexion, const juce::String& relativa, bool anunciar) const
 {
     auto entrada = abrirCuerpo (relativa);
 
@@ -436,15 +440,15 @@ std::unique_ptr<juce::InputStream> ServidorPrueba::empezarCuerpo (int conexion, 
         return {};
     }
 
-    if (! enviarTexto (conexion, cabeceras (200, entrada->getTotalLength())))
+    if (! enviarTexto (conexion, cabeceras (200, anunciar ? entrada->getTotalLength() : -1)))
         return {};
 
     return entrada;
 }
 
-void ServidorPrueba::enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, int pausaMs)
+void ServidorPrueba::enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, int pausaMs, bool anunciar)
 {
-    auto entrada = empezarCuerpo (conexion, relativa);
+    auto entrada = empezarCuerpo (conexion, relativa, anunciar);
 
     if (entrada == nullptr)
         return;

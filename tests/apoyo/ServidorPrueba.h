@@ -38,6 +38,7 @@ private:
 //   /_/detenido           headers announcing 1000 bytes, then nothing until the server stops
 //   /_/mudo               reads the request and never answers, until the server stops
 //   /_/infinito           200 without a length and a body that never ends
+//   /_/sinlongitud/RUTA   the file RUTA without a length, ended by closing the connection
 //   /_/lejos/RUTA         302 to the same RUTA on another server (see redirigirA)
 //   /_/hacia/DESTINO      302 to DESTINO as it is written, whatever its scheme; set it with averiar,
 //                         which takes it unescaped, such as "hacia/file://localhost/etc/passwd"
@@ -73,8 +74,9 @@ private:
     void atender (int conexion);
     bool responder (int conexion, const juce::String& ruta);  // false: reset the connection
     std::unique_ptr<juce::InputStream> abrirCuerpo (const juce::String& relativa) const;
-    std::unique_ptr<juce::InputStream> empezarCuerpo (int conexion, const juce::String& relativa) const;  // null: 404 sent, or no client
-    void enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, int pausaMs);
+    std::unique_ptr<juce::InputStream> empezarCuerpo (int conexion, const juce::String& relativa,
+                                                      bool anunciar = true) const;  // null: 404 sent, or no client
+    void enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, int pausaMs, bool anunciar = true);
     void enviarSinFin (int conexion, const juce::String& ruta);
     void enviarLimitado (int conexion, const juce::String& ruta, const juce::String& relativa, double bytesPorSegundo);
     void contarBytes (const juce::String& ruta, juce::int64 n);

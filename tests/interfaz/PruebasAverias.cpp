@@ -100,7 +100,7 @@ TEST_F (Averias, CadaAveriaDelServidorAcabaEnSuAviso)
         { "cortado", "Descarga incompleta: " + url(), false },            // reset in the middle of the body
         { "corto", "Descarga incompleta: " + url(), false },              // closed before the announced end
         { "estado/404", "HTTP 404: " + url(), false },
-        { "estado/200", juce::String::fromUTF8 ("Suma no válida: P0-linux.zip"), false },   // a page instead of the archive
+        { "estado/200", "Descarga incompleta: P0-linux.zip", false },   // a page instead of the archive, shorter than the catalog says
         { "lento/2/cat/P0-linux.zip", instalado(), true },               // slow, but it arrives
         { "detenido", "Descarga incompleta: " + url(), false },           // headers, then nothing: no stream after the wait
         { "limitado/51200/cat/P0-linux.zip", instalado(), true },        // 50 KB a second, steady

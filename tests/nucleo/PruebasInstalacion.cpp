@@ -297,23 +297,61 @@ TEST_F (Instalacion, ElAvanceCuentaConElTamanoDelCatalogoYSiNoConElDelServidor)
     entradas.push_back (zips::archivo ("Raz.vst3/Contents/Resources/datos.bin", {}));
     entradas.back().contenido = relleno;
     const auto zip = zips::crear (entradas, false);
+    const auto tamano = (juce::int64) zip.getSize();
     publicar ("raz-linux.zip", zip);
-    servidor.averiar ("descargas/raz-linux.zip", "limitado/2000000/descargas/raz-linux.zip");
 
-    for (const auto bytes : { (juce::int64) 0, (juce::int64) 9000000 })
+    // A server that announces no length is followed by the catalog's size.
+    struct Caso { juce::int64 bytes; const char* averia; };
+    const std::vector<Caso> casos { { 0, "limitado/2000000/descargas/raz-linux.zip" },
+                                    { tamano, "sinlongitud/descargas/raz-linux.zip" } };
+
+    for (const auto& caso : casos)
     {
-        SCOPED_TRACE (bytes);
+        SCOPED_TRACE (caso.averia);
+        servidor.averiar ("descargas/raz-linux.zip", caso.averia);
         std::vector<juce::int64> totales, recibidos;
         como.avance = [&] (juce::int64 r, juce::int64 total) { recibidos.push_back (r); totales.push_back (total); };
         auto p = plugin ("raz", "Raz");
-        p.bytes = bytes;
+        p.bytes = caso.bytes;
 
         ASSERT_TRUE (instalar ({ p }).wasOk());
-        ASSERT_GE (totales.size(), 3u);
-        EXPECT_EQ (totales.front(), bytes > 0 ? bytes : (juce::int64) zip.getSize());
-        EXPECT_EQ (totales.back(), totales.front());
-        EXPECT_GT (recibidos.back(), recibidos.front());
+        ASSERT_GE (totales.size(), 2u);
+        EXPECT_EQ (totales.front(), tamano);
+        EXPECT_EQ (totales.back(), tamano);
+        EXPECT_EQ (recibidos.back(), tamano);
     }
+}
+
+// A server can end a body early, announcing only what it sends: the catalog's size tells the
+// download is short, whether or not the catalog also gives the sum.
+TEST_F (Instalacion, UnArchivoMasCortoQueElCatalogoEsUnaDescargaIncompleta)
+{
+    const auto zip = zips::crear (zips::bundle ("Raz", "2.0"));
+    juce::MemoryBlock corto (zip.getData(), zip.getSize() - 100);
+    gestor::Suma buena;
+    buena.anadir (zip.getData(), zip.getSize());
+    publicar ("raz-linux.zip", corto);
+    const auto antes = huella (vst3);
+
+    for (const auto& suma : { buena.hex(), juce::String() })
+    {
+        SCOPED_TRACE (suma);
+        auto p = plugin ("raz", "Raz");
+        p.bytes = (juce::int64) zip.getSize();
+        p.sha256 = suma;
+
+        EXPECT_EQ (instalar ({ p }).getErrorMessage(), "Descarga incompleta: raz-linux.zip");
+        EXPECT_EQ (huella (vst3), antes);
+        EXPECT_TRUE (trabajos().isEmpty());
+    }
+
+    // Whole, it installs.
+    publicar ("raz-linux.zip", zip);
+    auto p = plugin ("raz", "Raz");
+    p.bytes = (juce::int64) zip.getSize();
+    p.sha256 = buena.hex();
+    ASSERT_TRUE (instalar ({ p }).wasOk());
+    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
 }
 
 TEST_F (Instalacion, SoloAaxNoTraePlugins)
