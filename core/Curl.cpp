@@ -66,6 +66,7 @@ namespace
                            && tomar (biblioteca, "curl_easy_getinfo", l.easy_getinfo)
                            && tomar (biblioteca, "curl_easy_cleanup", l.easy_cleanup)
                            && tomar (biblioteca, "curl_multi_init", l.multi_init)
+                           && tomar (biblioteca, "curl_multi_setopt", l.multi_setopt)
                            && tomar (biblioteca, "curl_multi_add_handle", l.multi_add_handle)
                            && tomar (biblioteca, "curl_multi_remove_handle", l.multi_remove_handle)
                            && tomar (biblioteca, "curl_multi_perform", l.multi_perform)

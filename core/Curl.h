@@ -17,6 +17,7 @@ struct Libcurl
     CURLcode (*easy_getinfo) (CURL*, CURLINFO, ...);
     void (*easy_cleanup) (CURL*);
     CURLM* (*multi_init)();
+    CURLMcode (*multi_setopt) (CURLM*, CURLMoption, ...);
     CURLMcode (*multi_add_handle) (CURLM*, CURL*);
     CURLMcode (*multi_remove_handle) (CURLM*, CURL*);
     CURLMcode (*multi_perform) (CURLM*, int*);

@@ -68,6 +68,11 @@ namespace
     // A name lookup that fails after this long got no answer at all, rather than a "no such name".
     constexpr curl_off_t resolucionSinRespuestaUs = 2000000;
 
+    // The idle connections the shared cache keeps for later transfers. A transfer runs alone in a
+    // multi handle of its own, whose limit would otherwise be four: with more transfers at once
+    // (the pictures), each would close its connection as it ended.
+    constexpr long conexionesGuardadas = 16;
+
     // Only these reach libcurl, which would read files and talk to other services under other schemes.
     bool esWeb (const juce::URL& direccion)
     {
@@ -190,6 +195,7 @@ namespace
         if (multi == nullptr)
             return CURLE_OUT_OF_MEMORY;
 
+        curl.multi_setopt (multi, CURLMOPT_MAXCONNECTS, conexionesGuardadas);
         curl.multi_add_handle (multi, p.peticion);
         auto codigo = CURLE_ABORTED_BY_CALLBACK;
 

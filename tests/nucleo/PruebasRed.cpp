@@ -321,6 +321,31 @@ TEST_F (RedSegura, LasConexionesSeReutilizanDesdeCualquierHilo)
     EXPECT_EQ (red.conexiones ("buena"), 1);
 }
 
+TEST_F (RedSegura, TransferenciasSimultaneasTambienReutilizanSusConexiones)
+{
+    // Six threads, as the pictures are fetched, each with five transfers in a row: each later transfer
+    // finds an idle connection, though every thread's own is in the shared cache with the others.
+    std::vector<std::future<int>> hilos;
+
+    for (int h = 0; h < 6; ++h)
+        hilos.push_back (std::async (std::launch::async, [this, h]
+        {
+            const auto destino = salida.carpeta.getChildFile (juce::String (h));
+            int bien = 0;
+
+            for (int i = 0; i < 5; ++i)
+                bien += gestor::descargar (juce::URL (red.direccion ("buena", "p" + juce::String (h * 5 + i) + ".png")), destino).wasOk()
+                        && destino.loadFileAsString() == "hola";
+
+            return bien;
+        }));
+
+    for (auto& h : hilos)
+        EXPECT_EQ (h.get(), 5);
+
+    EXPECT_LE (red.conexiones ("buena"), 6);
+}
+
 TEST_F (RedSegura, TrasUnProxyElNombreSoloLoBuscaElProxy)
 {
     // The name server of the tests' network never answers: a name looked up here would hold the
