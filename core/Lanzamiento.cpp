@@ -1,5 +1,7 @@
 #include "Lanzamiento.h"
+#include "Descriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,79 +18,18 @@ extern char** environ;
 namespace gestor
 {
 
-juce::Result lanzarSuelto (const juce::File& ejecutable)
-{
-    const auto ruta = ejecutable.getFullPathName().toStdString();
-    char* argumentos[] = { const_cast<char*> (ruta.c_str()), nullptr };
-
-    posix_spawn_file_actions_t archivos;
-    posix_spawn_file_actions_init (&archivos);
-    posix_spawn_file_actions_addopen (&archivos, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&archivos, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2 (&archivos, 1, 2);
-    posix_spawn_file_actions_addclosefrom_np (&archivos, 3);
-
-    // The new program starts with every signal at its default and none blocked, whatever this
-    // process had set for its own.
-    posix_spawnattr_t atributos;
-    posix_spawnattr_init (&atributos);
-    sigset_t ninguna, todas;
-    sigemptyset (&ninguna);
-    sigfillset (&todas);
-    posix_spawnattr_setsigmask (&atributos, &ninguna);
-    posix_spawnattr_setsigdefault (&atributos, &todas);
-    posix_spawnattr_setflags (&atributos, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = 0;
-    const auto error = posix_spawn (&pid, ruta.c_str(), &archivos, &atributos, argumentos, environ);
-
-    posix_spawnattr_destroy (&atributos);
-    posix_spawn_file_actions_destroy (&archivos);
-
-    if (error != 0)
-        return juce::Result::fail ("No se puede iniciar " + ejecutable.getFullPathName());
-
-    return juce::Result::ok();
-}
-
 namespace
 {
-    // This process's environment without the variables that steer the system's loader.
-    std::vector<char*> entornoSinLd()
+    std::vector<char*> punteros (const std::vector<std::string>& textos)
     {
-        std::vector<char*> entorno;
+        std::vector<char*> p;
 
-        for (auto** v = environ; *v != nullptr; ++v)
-            if (std::strncmp (*v, "LD_", 3) != 0)
-                entorno.push_back (*v);
+        for (const auto& t : textos)
+            p.push_back (const_cast<char*> (t.c_str()));
 
-        entorno.push_back (nullptr);
-        return entorno;
+        p.push_back (nullptr);
+        return p;
     }
-
-    struct Tubo
-    {
-        Tubo() { valido = ::pipe2 (extremos, O_CLOEXEC) == 0; }
-
-        ~Tubo()
-        {
-            cerrar (0);
-            cerrar (1);
-        }
-
-        void cerrar (int i)
-        {
-            if (valido && extremos[i] >= 0)
-                ::close (extremos[i]);
-
-            extremos[i] = -1;
-        }
-
-        int extremos[2] { -1, -1 };
-        bool valido = false;
-
-        JUCE_DECLARE_NON_COPYABLE (Tubo)
-    };
 
     // What a program writes may carry names out of a hostile file: every byte but printable ASCII,
     // tabs and line ends is read as "?", so that no broken UTF-8 reaches JUCE's strings.
@@ -138,32 +79,26 @@ namespace
     }
 }
 
-juce::Result ejecutar (const juce::File& ejecutable, const juce::StringArray& argumentos, int plazoMs, Salida& salida, size_t limite)
+pid_t iniciar (const Inicio& inicio)
 {
-    const auto ruta = ejecutable.getFullPathName().toStdString();
-    std::vector<std::string> textos { ruta };
-
-    for (const auto& a : argumentos)
-        textos.push_back (a.toStdString());
-
-    std::vector<char*> lista;
-
-    for (auto& t : textos)
-        lista.push_back (t.data());
-
-    lista.push_back (nullptr);
-
-    Tubo tubo;
-
-    if (! tubo.valido)
-        return juce::Result::fail ("No se puede iniciar " + ejecutable.getFullPathName());
-
     posix_spawn_file_actions_t archivos;
     posix_spawn_file_actions_init (&archivos);
     posix_spawn_file_actions_addopen (&archivos, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2 (&archivos, tubo.extremos[1], 1);
-    posix_spawn_file_actions_adddup2 (&archivos, tubo.extremos[1], 2);
+
+    if (inicio.salida < 0)
+        posix_spawn_file_actions_addopen (&archivos, 1, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2 (&archivos, inicio.salida, 1);
+
+    if (inicio.erroresConLaSalida)
+        posix_spawn_file_actions_adddup2 (&archivos, 1, 2);
+    else
+        posix_spawn_file_actions_addopen (&archivos, 2, "/dev/null", O_WRONLY, 0);
+
     posix_spawn_file_actions_addclosefrom_np (&archivos, 3);
+
+    if (! inicio.carpeta.empty())
+        posix_spawn_file_actions_addchdir_np (&archivos, inicio.carpeta.c_str());
 
     posix_spawnattr_t atributos;
     posix_spawnattr_init (&atributos);
@@ -172,21 +107,70 @@ juce::Result ejecutar (const juce::File& ejecutable, const juce::StringArray& ar
     sigfillset (&todas);
     posix_spawnattr_setsigmask (&atributos, &ninguna);
     posix_spawnattr_setsigdefault (&atributos, &todas);
-    posix_spawnattr_setflags (&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup (&atributos, 0);
+    posix_spawnattr_setflags (&atributos, (short) (inicio.apartado | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
 
-    auto entorno = entornoSinLd();
-    pid_t pid = 0;
-    const auto error = posix_spawn (&pid, ruta.c_str(), &archivos, &atributos, lista.data(), entorno.data());
+    const auto argumentos = punteros (inicio.orden);
+    const auto entorno = punteros (inicio.entorno);
+    pid_t pid = -1;
+    const auto error = inicio.orden.empty() ? EINVAL
+                                            : posix_spawn (&pid, argumentos[0], &archivos, &atributos, argumentos.data(), entorno.data());
 
     posix_spawnattr_destroy (&atributos);
     posix_spawn_file_actions_destroy (&archivos);
-    tubo.cerrar (1);
+    return error == 0 ? pid : -1;
+}
 
-    if (error != 0)
+std::vector<std::string> entornoSin (std::initializer_list<const char*> prefijos)
+{
+    std::vector<std::string> entorno;
+
+    for (auto** v = environ; *v != nullptr; ++v)
+        if (std::none_of (prefijos.begin(), prefijos.end(), [v] (const char* p) { return std::strncmp (*v, p, std::strlen (p)) == 0; }))
+            entorno.emplace_back (*v);
+
+    return entorno;
+}
+
+juce::Result lanzarSuelto (const juce::File& ejecutable)
+{
+    Inicio inicio;
+    inicio.orden = { ejecutable.getFullPathName().toStdString() };
+    inicio.entorno = entornoSin ({});
+    inicio.apartado = POSIX_SPAWN_SETSID;
+
+    if (iniciar (inicio) < 0)
+        return juce::Result::fail ("No se puede iniciar " + ejecutable.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::Result ejecutar (const juce::File& ejecutable, const juce::StringArray& argumentos, int plazoMs, Salida& salida, size_t limite)
+{
+    int tubo[2];
+
+    if (::pipe2 (tubo, O_CLOEXEC) != 0)
+        return juce::Result::fail ("No se puede iniciar " + ejecutable.getFullPathName());
+
+    Descriptor lectura (tubo[0]), escritura (tubo[1]);
+
+    Inicio inicio;
+    inicio.orden = { ejecutable.getFullPathName().toStdString() };
+
+    for (const auto& a : argumentos)
+        inicio.orden.push_back (a.toStdString());
+
+    // The variables that steer the system's loader stay out.
+    inicio.entorno = entornoSin ({ "LD_" });
+    inicio.salida = escritura.fd;
+    const auto pid = iniciar (inicio);
+    escritura.cerrar();
+
+    if (pid < 0)
         return juce::Result::fail ("No se puede iniciar " + ejecutable.getFullPathName());
 
     juce::MemoryOutputStream texto;
-    const auto aTiempo = leerHastaElFin (tubo.extremos[0], juce::Time::getMillisecondCounter() + (juce::uint32) plazoMs, limite, texto);
+    const auto aTiempo = leerHastaElFin (lectura.fd, juce::Time::getMillisecondCounter() + (juce::uint32) plazoMs, limite, texto);
 
     if (! aTiempo)
         ::kill (pid, SIGKILL);

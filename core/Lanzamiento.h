@@ -1,9 +1,32 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace gestor
 {
+
+// How iniciar starts a program: without a shell, its standard input on /dev/null, its output into
+// the file salida (/dev/null when -1) and its errors with it or, unless erroresConLaSalida, on
+// /dev/null, none of this process's other files open in it, and every signal at its default and
+// none blocked, whatever this process had set for its own.
+struct Inicio
+{
+    std::vector<std::string> orden;      // its path, then its arguments
+    std::vector<std::string> entorno;    // its variables, "NAME=value"
+    int salida = -1;
+    bool erroresConLaSalida = true;
+    std::string carpeta;                 // where it runs; this process's folder when empty
+    short apartado = 0;                  // POSIX_SPAWN_SETSID (a session of its own), POSIX_SPAWN_SETPGROUP (a group)
+};
+
+// Starts the program; its process number, or -1 when it did not start.
+pid_t iniciar (const Inicio& inicio);
+
+// This process's variables, less those whose "NAME=value" begins with one of the prefijos.
+std::vector<std::string> entornoSin (std::initializer_list<const char*> prefijos);
 
 // Starts the program at `ejecutable` as a process on its own: without a shell and without
 // arguments, in a session of its own, its standard streams on /dev/null and none of this process's

@@ -1,0 +1,116 @@
+#include <Entorno.h>
+#include <Hogar.h>
+#include <Lanzamiento.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace
+{
+    const juce::File sh ("/bin/sh");
+
+    // What this process has set for itself, which a program it starts must not inherit: a blocked
+    // and an ignored signal, and a file left open across exec.
+    struct EstadoPropio
+    {
+        EstadoPropio()
+        {
+            sigset_t usr1;
+            sigemptyset (&usr1);
+            sigaddset (&usr1, SIGUSR1);
+            pthread_sigmask (SIG_BLOCK, &usr1, &mascaraAntes);
+            ignoradaAntes = std::signal (SIGTERM, SIG_IGN);
+            ::dup2 (nulo, abierto);
+        }
+
+        ~EstadoPropio()
+        {
+            ::close (abierto);
+            ::close (nulo);
+            std::signal (SIGTERM, ignoradaAntes);
+            pthread_sigmask (SIG_SETMASK, &mascaraAntes, nullptr);
+        }
+
+        static constexpr int abierto = 47;
+        const int nulo = ::open ("/dev/null", O_RDONLY);
+        sigset_t mascaraAntes;
+        void (*ignoradaAntes) (int);
+    };
+
+    // Whether a signal set of /proc/PID/status ("SigBlk:\t" and its bits in hex) holds the signal.
+    bool tieneSenal (const juce::String& linea, int senal)
+    {
+        return ((juce::uint64) linea.fromFirstOccurrenceOf ("\t", false, false).getHexValue64() >> (senal - 1)) & 1;
+    }
+}
+
+TEST (Lanzamiento, UnProgramaEjecutadoEmpiezaLimpioYSeLeeTodoLoQueEscribe)
+{
+    EstadoPropio propio;
+    VariableEntorno cargador ("LD_PRUEBA_LANZAMIENTO", "1");
+    VariableEntorno otra ("OTRA_PRUEBA_LANZAMIENTO", "1");
+
+    gestor::Salida salida;
+    const auto r = gestor::ejecutar (sh, { "-c", "grep -E '^Sig(Blk|Ign)' /proc/self/status; ls /proc/self/fd | tr '\\n' ' '; echo;"
+                                              "env | grep PRUEBA_LANZAMIENTO; read x; echo \"[$x]\"; echo error >&2; exit 3" },
+                                     10000, salida);
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (salida.codigo, 3);
+    juce::StringArray lineas;
+    lineas.addLines (salida.texto);
+    ASSERT_EQ (lineas.size(), 7) << salida.texto;
+    EXPECT_FALSE (tieneSenal (lineas[0], SIGUSR1)) << lineas[0];
+    EXPECT_FALSE (tieneSenal (lineas[1], SIGTERM)) << lineas[1];
+    EXPECT_EQ (lineas.joinIntoString ("\n", 2), "0 1 2 3 \nOTRA_PRUEBA_LANZAMIENTO=1\n[]\nerror\n");
+}
+
+TEST (Lanzamiento, UnProgramaQueNoAcabaSeMataAlPlazo)
+{
+    gestor::Salida salida;
+    const auto inicio = juce::Time::getMillisecondCounter();
+
+    EXPECT_EQ (gestor::ejecutar (sh, { "-c", "echo empieza; exec sleep 60" }, 300, salida).getErrorMessage(), "sh no responde");
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 10000u);
+    EXPECT_EQ (gestor::ejecutar (juce::File ("/no/existe"), {}, 300, salida).getErrorMessage(), "No se puede iniciar /no/existe");
+}
+
+TEST (Lanzamiento, UnProgramaSueltoVaEnSuSesionSinLosArchivosNiLasSenalesDeEste)
+{
+    EstadoPropio propio;
+    CarpetaTemporal carpeta;
+    const auto programa = carpeta.carpeta.getChildFile ("programa");
+    const auto informe = carpeta.carpeta.getChildFile ("informe");
+
+    // It tells its session, its process number, where its output goes and what it has open, then
+    // puts the report in place whole.
+    ASSERT_TRUE (programa.replaceWithText ("#!/bin/sh\n"
+                                           "salida=$(readlink /proc/$$/fd/1)\n"
+                                           "{ cut -d' ' -f6 /proc/$$/stat; echo $$; echo \"$salida\";"
+                                           "  ls /proc/$$/fd | tr '\\n' ' '; echo;"
+                                           "  grep -E '^Sig(Blk|Ign)' /proc/$$/status; } > \"$0.tmp\"\n"
+                                           "mv \"$0.tmp\" '" + informe.getFullPathName() + "'\n",
+                                           false, false, "\n"));
+    ASSERT_TRUE (programa.setExecutePermission (true));
+
+    ASSERT_TRUE (gestor::lanzarSuelto (programa).wasOk());
+
+    for (int i = 0; i < 1000 && ! informe.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    juce::StringArray lineas;
+    lineas.addLines (informe.loadFileAsString());
+    lineas.removeEmptyStrings();
+    ASSERT_EQ (lineas.size(), 6) << informe.loadFileAsString();
+    EXPECT_EQ (lineas[0], lineas[1]) << "its own session";
+    EXPECT_EQ (lineas[2], "/dev/null");
+    EXPECT_FALSE (lineas[3].contains (juce::String (EstadoPropio::abierto))) << lineas[3];
+    EXPECT_FALSE (tieneSenal (lineas[4], SIGUSR1)) << lineas[4];
+    EXPECT_FALSE (tieneSenal (lineas[5], SIGTERM)) << lineas[5];
+
+    EXPECT_EQ (gestor::lanzarSuelto (carpeta.carpeta.getChildFile ("falta")).getErrorMessage(),
+               "No se puede iniciar " + carpeta.carpeta.getChildFile ("falta").getFullPathName());
+}
