@@ -12,13 +12,12 @@
 //   random bytes: 0.919 s against 1.181 s, ratio 0.78 (without the window 0.72).
 
 #include "Resumen.h"
+#include "Ventanas.h"
 #include <AlAzar.h>
 #include <Catalogos.h>
-#include <Escritorio.h>
 #include <Hogar.h>
 #include <Instalacion.h>
 #include <Paleta.h>
-#include <Proceso.h>
 #include <Rejilla.h>
 #include <ServidorPrueba.h>
 #include <Suma.h>
@@ -70,44 +69,6 @@ namespace
         return zips::crear (entradas);
     }
 
-    double segundosDesde (double inicioMs)
-    {
-        return (juce::Time::getMillisecondCounterHiRes() - inicioMs) / 1000.0;
-    }
-
-    bool parecido (juce::Colour a, juce::Colour b)
-    {
-        const auto d = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) <= 3; };
-        return d (a.getRed(), b.getRed()) && d (a.getGreen(), b.getGreen()) && d (a.getBlue(), b.getBlue());
-    }
-
-    // Waits for the condition, sending the window harmless events meanwhile as a desktop does, so
-    // that the program reads what the display queued for it without delay.
-    template <typename Condicion>
-    bool esperarVentana (unsigned long ventana, const Condicion& condicion, int ms)
-    {
-        const auto limite = juce::Time::getMillisecondCounterHiRes() + ms;
-        auto ultimo = 0.0;
-
-        while (! condicion())
-        {
-            const auto ahora = juce::Time::getMillisecondCounterHiRes();
-
-            if (ahora > limite)
-                return false;
-
-            if (ahora - ultimo > 50)
-            {
-                escritorio::avivar (ventana);
-                ultimo = ahora;
-            }
-
-            ::usleep (2000);
-        }
-
-        return true;
-    }
-
     // One installation through the program's window: the seconds from the click to the bundle in
     // place and the work folder gone, or -1 when that did not happen.
     double conLaVentana (const juce::String& catalogo, const juce::File& bundle, const juce::File& trabajo, int archivos)
@@ -121,7 +82,7 @@ namespace
 
         // The card's button is filled once the catalog is read and shows the plugin not installed.
         const auto punto = rejilla::rellenoDeBoton (0);
-        const auto listo = esperarVentana (ventana, [&] { return parecido (escritorio::captura (ventana).getPixelAt (punto.x, punto.y), col::tinta); },
+        const auto listo = esperarVentana (ventana, [&] { return colorCercano (escritorio::captura (ventana).getPixelAt (punto.x, punto.y), col::tinta); },
                                            30000);
         auto segundos = -1.0;
 
@@ -134,10 +95,7 @@ namespace
                 segundos = segundosDesde (inicio);
         }
 
-        escritorio::pedirCierre (ventana);
-
-        if (! quorvel.esperarFin (15000))
-            quorvel.enviarSenal (SIGKILL);
+        cerrarVentana (quorvel, ventana);
 
         const auto completo = bundle.getChildFile ("Contents/Resources/datos").getNumberOfChildFiles (juce::File::findFiles) == archivos;
         return completo ? segundos : -1.0;

@@ -11,13 +11,12 @@
 // background.
 
 #include "Resumen.h"
-#include <Escritorio.h>
+#include "Ventanas.h"
 #include <Catalogos.h>
 #include <Firmas.h>
 #include <Hogar.h>
 #include <Imagenes.h>
 #include <Paleta.h>
-#include <Proceso.h>
 #include <Rejilla.h>
 #include <csignal>
 #include <unistd.h>
@@ -27,43 +26,6 @@ namespace
     constexpr int vueltas = 5;
     constexpr int plugins = 30;
     constexpr double objetivoPrimera = 1.0, objetivoGuardado = 0.5, objetivoImagenes = 1.5;
-
-    double segundosDesde (double inicioMs)
-    {
-        return (juce::Time::getMillisecondCounterHiRes() - inicioMs) / 1000.0;
-    }
-
-    bool parecido (juce::Colour a, juce::Colour b)
-    {
-        const auto d = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) <= 3; };
-        return d (a.getRed(), b.getRed()) && d (a.getGreen(), b.getGreen()) && d (a.getBlue(), b.getBlue());
-    }
-
-    // Waits for the condition, sending the window harmless events meanwhile as a desktop does.
-    template <typename Condicion>
-    bool esperarVentana (unsigned long ventana, const Condicion& condicion, int ms)
-    {
-        const auto limite = juce::Time::getMillisecondCounterHiRes() + ms;
-        auto ultimo = 0.0;
-
-        while (! condicion())
-        {
-            const auto ahora = juce::Time::getMillisecondCounterHiRes();
-
-            if (ahora > limite)
-                return false;
-
-            if (ahora - ultimo > 50)
-            {
-                escritorio::avivar (ventana);
-                ultimo = ahora;
-            }
-
-            ::usleep (1000);
-        }
-
-        return true;
-    }
 
     // A picture of its own for plugin i: 320 x 180, one colour.
     void escribirImagen (const juce::File& archivo, int i)
@@ -97,7 +59,7 @@ namespace
             const auto mostrada = [&]
             {
                 const auto foto = escritorio::captura (ventana);
-                return foto.isValid() && parecido (foto.getPixelAt (punto.x, punto.y), col::panel);
+                return foto.isValid() && colorCercano (foto.getPixelAt (punto.x, punto.y), col::panel);
             };
 
             if (esperarVentana (ventana, mostrada, 20000))
@@ -115,16 +77,8 @@ namespace
             if (esperarImagenes && esperarVentana (ventana, todas, 20000))
                 a.imagenes = segundosDesde (inicio);
 
-            // The program reads the close request with the next event, so the window gets more
-            // until it has gone.
-            escritorio::pedirCierre (ventana);
-
-            for (int i = 0; i < 300 && ! quorvel.esperarFin (50); ++i)
-                escritorio::avivar (ventana);
+            cerrarVentana (quorvel, ventana);
         }
-
-        if (! quorvel.esperarFin (5000))
-            quorvel.enviarSenal (SIGKILL);
 
         return a;
     }

@@ -7,3 +7,21 @@
 // it must not fall into last the network's own limits, 15 seconds and more: the margin between the
 // two lets a busy machine or a sanitized build pass without letting such a wait through.
 constexpr juce::uint32 msEnSeguida = 5000;
+
+// Polls the condition until it holds or ms have passed, for work that reports on threads of its own
+// (no message loop runs); tells whether it held.
+template <typename Condicion>
+bool esperarQue (const Condicion& condicion, int ms = 20000)
+{
+    const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+    while (! condicion())
+    {
+        if (juce::Time::getMillisecondCounter() > fin)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
+}

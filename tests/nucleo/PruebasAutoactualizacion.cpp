@@ -3,6 +3,7 @@
 #include <Cerrojo.h>
 #include <Firmas.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <Marcadores.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
@@ -278,8 +279,7 @@ TEST_F (Autoactualizacion, MientrasOtroGestorTrabajaSeEsperaYLaEsperaSeCorta)
     auto r = juce::Result::ok();
     std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
 
-    for (int i = 0; i < 2000 && esperas == 0; ++i)
-        juce::Thread::sleep (10);
+    ASSERT_TRUE (esperarQue ([&] { return esperas > 0; }));
 
     juce::Thread::sleep (300);
     EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
@@ -304,8 +304,7 @@ TEST_F (Autoactualizacion, TrasEsperarAOtroGestorSeActualiza)
     auto r = juce::Result::fail ("sin acabar");
     std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
 
-    for (int i = 0; i < 2000 && ! esperando; ++i)
-        juce::Thread::sleep (10);
+    ASSERT_TRUE (esperarQue ([&] { return esperando.load(); }));
 
     EXPECT_EQ (programa.loadFileAsString(), "el gestor de antes");
     otro.reset();

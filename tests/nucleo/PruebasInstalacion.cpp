@@ -6,6 +6,7 @@
 #include <Hogar.h>
 #include <Instalacion.h>
 #include <PaquetesReales.h>
+#include <Plazos.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <Suma.h>
@@ -33,19 +34,6 @@ namespace
         p.version = "2.0";
         p.archivo = archivo.isNotEmpty() ? archivo : id + "-linux.zip";
         return p;
-    }
-
-    bool esperarQue (const std::function<bool()>& condicion, int ms)
-    {
-        for (const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms; ! condicion();)
-        {
-            if (juce::Time::getMillisecondCounter() > fin)
-                return false;
-
-            juce::Thread::sleep (10);
-        }
-
-        return true;
     }
 
     // Another manager of the same account, as a process of its own: this test program installing

@@ -1,6 +1,7 @@
 #include <Entorno.h>
 #include <Hogar.h>
 #include <Lanzamiento.h>
+#include <Plazos.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -98,8 +99,7 @@ TEST (Lanzamiento, UnProgramaSueltoVaEnSuSesionSinLosArchivosNiLasSenalesDeEste)
 
     ASSERT_TRUE (gestor::lanzarSuelto (programa).wasOk());
 
-    for (int i = 0; i < 1000 && ! informe.existsAsFile(); ++i)
-        juce::Thread::sleep (10);
+    esperarQue ([&] { return informe.existsAsFile(); });
 
     juce::StringArray lineas;
     lineas.addLines (informe.loadFileAsString());
