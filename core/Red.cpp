@@ -4,6 +4,7 @@
 #include "Texto.h"
 
 #include <cerrno>
+#include <netdb.h>
 
 namespace gestor
 {
@@ -244,6 +245,26 @@ namespace
         return codigo;
     }
 
+    // libcurl says the same whether a name server said that a name does not exist or none could
+    // answer. A lookup that failed slowly got no answer; a quick failure is asked once more here,
+    // where the system tells the two apart: a name server with no network behind it (as on a
+    // computer that is offline) fails as quickly as one that knows the name does not exist.
+    bool nombreInexistente (const juce::URL& direccion, curl_off_t duracionUs)
+    {
+        if (duracionUs >= resolucionSinRespuestaUs)
+            return false;
+
+        addrinfo pista {};
+        pista.ai_socktype = SOCK_STREAM;
+        addrinfo* lista = nullptr;
+        const auto error = ::getaddrinfo (direccion.getDomain().toRawUTF8(), nullptr, &pista, &lista);
+
+        if (lista != nullptr)
+            ::freeaddrinfo (lista);
+
+        return error == EAI_NONAME || error == EAI_NODATA;
+    }
+
     juce::Result certificadoNoValido (const Peticion& p, const juce::String& host)
     {
         const auto error = juce::String (p.error).toLowerCase();
@@ -277,7 +298,7 @@ namespace
         switch ((int) codigo)
         {
             case CURLE_COULDNT_RESOLVE_HOST:
-                return duracion >= resolucionSinRespuestaUs ? sinConexion (p.texto) : fallo ("Nombre no encontrado: ", host);
+                return nombreInexistente (direccion, duracion) ? fallo ("Nombre no encontrado: ", host) : sinConexion (p.texto);
 
             case CURLE_COULDNT_RESOLVE_PROXY:
                 return fallo ("Proxy no encontrado: ", host);

@@ -83,12 +83,12 @@ public:
 //   "No se pudo acordar TLS: " + host, "Conexión rechazada: " + host, "Tiempo de conexión agotado: "
 //   + host, "Sin respuesta: " + host, "Conexión cortada: " + host, "Nombre no encontrado: " + host,
 //   "Proxy HTTP " + status + ": " + host, "Codificación no pedida (" + coding + "): " + address,
-//   sinConexion (address) when no route or name server answered at all,
+//   sinConexion (address) when no route leads to the host or no name server could answer,
 //   faltaLibcurl (address) when the system has no libcurl.
 juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte = nullptr);
 
 // The failure of a transfer that found no network at all: no route to the host, or no name server
-// answering.
+// that could answer (silent, or with no network behind it).
 juce::Result sinConexion (const juce::String& direccion);
 
 // The failure of a web transfer on a system without libcurl.

@@ -377,7 +377,10 @@ TEST_F (RedSegura, TrasUnProxyElNombreSoloLoBuscaElProxy)
 
 TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
 {
-    // Where nothing answers at all: an address no route leads to, in a network of the loopback alone.
+    // Where nothing answers at all: an address no route leads to, in a network of the loopback
+    // alone, and names its name server cannot resolve or never answers for, quickly here (see
+    // scripts/sin-red.sh); a name it says does not exist is named.
+    VariableEntorno unaVezUnSegundo ("RES_OPTIONS", "timeout:1 attempts:1");
     struct Caso { juce::String direccion; juce::String mensaje; };
     const std::vector<Caso> casos {
         { servidor.direccion ("_/estado/404"), "HTTP 404: " + servidor.direccion ("_/estado/404") },
@@ -386,6 +389,10 @@ TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
         { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto") },
         { servidor.direccion ("_/comprimido"), juce::String::fromUTF8 ("Codificación no pedida (gzip): ") + servidor.direccion ("_/comprimido") },
         { "http://192.0.2.1/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://192.0.2.1/catalogo.json") },
+        { "http://catalogo.no-existe.prueba/catalogo.json", "Nombre no encontrado: catalogo.no-existe.prueba" },
+        { "https://catalogo.no-existe.prueba:8443/c.json", "Nombre no encontrado: catalogo.no-existe.prueba:8443" },
+        { "http://catalogo.sin-servicio.prueba/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://catalogo.sin-servicio.prueba/catalogo.json") },
+        { "http://catalogo.callado.prueba/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://catalogo.callado.prueba/catalogo.json") },
     };
 
     for (const auto& caso : casos)
