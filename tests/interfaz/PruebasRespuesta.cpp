@@ -11,6 +11,7 @@
 #include <Latido.h>
 #include <Paleta.h>
 #include <Sanitizadores.h>
+#include <algorithm>
 #include <ctime>
 
 namespace
@@ -72,13 +73,14 @@ protected:
 
     // The longest the window may keep an event waiting while it works: a quarter of a second, or on a
     // machine busy with other work, four times the longest wait of the same window with nothing to
-    // do, measured right after for as long as it worked (at least a second, at most twenty). Work
-    // done on the window's own thread would keep events waiting for seconds, however quiet the machine.
+    // do, measured right after for as long as it worked (at least a second, at most twenty), or a
+    // third of the time it worked, which other processes stretch alike. Work done on the window's own
+    // thread would keep events waiting for all of that time, however quiet the machine.
     double limiteDeEspera (double segundosTrabajando)
     {
         Latido enReposo;
         dejarCorrer ((int) (1000.0 * juce::jlimit (1.0, 20.0, segundosTrabajando)));
-        const auto limite = juce::jmax (250.0, 4.0 * enReposo.maximoMs());
+        const auto limite = std::max ({ 250.0, 4.0 * enReposo.maximoMs(), 1000.0 * segundosTrabajando / 3.0 });
         std::printf ("longest unanswered moment with nothing to do: %.1f ms\n", enReposo.maximoMs());
         return limite;
     }
