@@ -9,6 +9,13 @@
 // A card counts as shown when the window's pixels, read through X while the program runs, show the
 // card's panel colour in card 0's margin beside its button, where the empty list shows the window's
 // background.
+//
+// Measured on this machine (2 cores, idle), min / median / max of 5 runs:
+//   window on the screen 0.353 / 0.354 / 0.380 s;
+//   first cards, first start 0.396 / 0.404 / 0.430 s (goal 1.0 s);
+//   first cards, kept catalog 0.391 / 0.393 / 0.404 s (goal 0.5 s);
+//   all 30 pictures 0.862 / 0.867 / 0.872 s against curl's 0.707 / 0.713 / 0.729 s, ratio of the
+//   medians 1.22 (goal 1.5).
 
 #include "Resumen.h"
 #include "Ventanas.h"
