@@ -8,8 +8,8 @@
 // installation adds to the program.
 //
 // Medians measured on this machine (2 cores, idle), ratio of the click to the pipeline:
-//   random bytes and text: 1.019 s against 1.047 s, ratio 0.97 (without the window 0.61);
-//   random bytes: 0.919 s against 1.181 s, ratio 0.78 (without the window 0.72).
+//   random bytes and text: 0.573 s against 0.664 s, ratio 0.86 (without the window 0.66);
+//   random bytes: 0.747 s against 1.007 s, ratio 0.74 (without the window 0.60).
 
 #include "Resumen.h"
 #include "Ventanas.h"
