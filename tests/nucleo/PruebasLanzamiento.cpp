@@ -41,6 +41,11 @@ namespace
         void (*ignoradaAntes) (int);
     };
 
+    // Shell lines that print the shell's own blocked and ignored signals ("SigBlk:" and "SigIgn:"
+    // of /proc/PID/status) with builtins only. They must run before the shell forks anything: dash
+    // blocks every signal around each fork, and a child may read the status inside that window.
+    const juce::String senalesDelShell = "while read -r l; do case $l in Sig[BI]*) echo \"$l\";; esac; done < /proc/$$/status";
+
     // Whether a signal set of /proc/PID/status ("SigBlk:\t" and its bits in hex) holds the signal.
     bool tieneSenal (const juce::String& linea, int senal)
     {
@@ -55,7 +60,7 @@ TEST (Lanzamiento, UnProgramaEjecutadoEmpiezaLimpioYSeLeeTodoLoQueEscribe)
     VariableEntorno otra ("OTRA_PRUEBA_LANZAMIENTO", "1");
 
     gestor::Salida salida;
-    const auto r = gestor::ejecutar (sh, { "-c", "grep -E '^Sig(Blk|Ign)' /proc/self/status; ls /proc/self/fd | tr '\\n' ' '; echo;"
+    const auto r = gestor::ejecutar (sh, { "-c", senalesDelShell + "; ls /proc/self/fd | tr '\\n' ' '; echo;"
                                               "env | grep PRUEBA_LANZAMIENTO; read x; echo \"[$x]\"; echo error >&2; exit 3" },
                                      10000, salida);
 
@@ -86,13 +91,13 @@ TEST (Lanzamiento, UnProgramaSueltoVaEnSuSesionSinLosArchivosNiLasSenalesDeEste)
     const auto programa = carpeta.carpeta.getChildFile ("programa");
     const auto informe = carpeta.carpeta.getChildFile ("informe");
 
-    // It tells its session, its process number, where its output goes and what it has open, then
-    // puts the report in place whole.
+    // It tells its signals, its session, its process number, where its output goes and what it has
+    // open, then puts the report in place whole.
     ASSERT_TRUE (programa.replaceWithText ("#!/bin/sh\n"
+                                           "{ " + senalesDelShell + "; } > \"$0.tmp\"\n"
                                            "salida=$(readlink /proc/$$/fd/1)\n"
                                            "{ cut -d' ' -f6 /proc/$$/stat; echo $$; echo \"$salida\";"
-                                           "  ls /proc/$$/fd | tr '\\n' ' '; echo;"
-                                           "  grep -E '^Sig(Blk|Ign)' /proc/$$/status; } > \"$0.tmp\"\n"
+                                           "  ls /proc/$$/fd | tr '\\n' ' '; echo; } >> \"$0.tmp\"\n"
                                            "mv \"$0.tmp\" '" + informe.getFullPathName() + "'\n",
                                            false, false, "\n"));
     ASSERT_TRUE (programa.setExecutePermission (true));
@@ -105,11 +110,11 @@ TEST (Lanzamiento, UnProgramaSueltoVaEnSuSesionSinLosArchivosNiLasSenalesDeEste)
     lineas.addLines (informe.loadFileAsString());
     lineas.removeEmptyStrings();
     ASSERT_EQ (lineas.size(), 6) << informe.loadFileAsString();
-    EXPECT_EQ (lineas[0], lineas[1]) << "its own session";
-    EXPECT_EQ (lineas[2], "/dev/null");
-    EXPECT_FALSE (lineas[3].contains (juce::String (EstadoPropio::abierto))) << lineas[3];
-    EXPECT_FALSE (tieneSenal (lineas[4], SIGUSR1)) << lineas[4];
-    EXPECT_FALSE (tieneSenal (lineas[5], SIGTERM)) << lineas[5];
+    EXPECT_FALSE (tieneSenal (lineas[0], SIGUSR1)) << lineas[0];
+    EXPECT_FALSE (tieneSenal (lineas[1], SIGTERM)) << lineas[1];
+    EXPECT_EQ (lineas[2], lineas[3]) << "its own session";
+    EXPECT_EQ (lineas[4], "/dev/null");
+    EXPECT_FALSE (lineas[5].contains (juce::String (EstadoPropio::abierto))) << lineas[5];
 
     EXPECT_EQ (gestor::lanzarSuelto (carpeta.carpeta.getChildFile ("falta")).getErrorMessage(),
                "No se puede iniciar " + carpeta.carpeta.getChildFile ("falta").getFullPathName());
