@@ -8,10 +8,11 @@
 // two lets a busy machine or a sanitized build pass without letting such a wait through.
 constexpr juce::uint32 msEnSeguida = 5000;
 
-// Polls the condition until it holds or ms have passed, for work that reports on threads of its own
-// (no message loop runs); tells whether it held.
+// Polls the condition every pausaMs until it holds or ms have passed, for work that reports on
+// threads of its own (no message loop runs); tells whether it held. A costly condition, such as a
+// window's capture, takes a longer pause.
 template <typename Condicion>
-bool esperarQue (const Condicion& condicion, int ms = 20000)
+bool esperarQue (const Condicion& condicion, int ms = 20000, int pausaMs = 5)
 {
     const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
 
@@ -20,7 +21,7 @@ bool esperarQue (const Condicion& condicion, int ms = 20000)
         if (juce::Time::getMillisecondCounter() > fin)
             return false;
 
-        juce::Thread::sleep (5);
+        juce::Thread::sleep (pausaMs);
     }
 
     return true;

@@ -5,6 +5,7 @@
 #include <Colores.h>
 #include <Escritorio.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <Proceso.h>
 #include <Rejilla.h>
 #include <Versiones.h>
@@ -13,21 +14,6 @@
 namespace
 {
     const juce::File fuentes (QUORVEL_FUENTES);
-
-    bool esperar (const std::function<bool()>& condicion, int ms)
-    {
-        const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-        while (! condicion())
-        {
-            if (juce::Time::getMillisecondCounter() > fin)
-                return false;
-
-            juce::Thread::sleep (100);
-        }
-
-        return true;
-    }
 }
 
 TEST (PrimerMandato, AbreLaDemoConSeisTarjetasEInstalaDesdeUnaTarjeta)
@@ -53,15 +39,15 @@ TEST (PrimerMandato, AbreLaDemoConSeisTarjetasEInstalaDesdeUnaTarjeta)
         return true;
     };
 
-    ASSERT_TRUE (esperar (seisTarjetas, 20000));
+    ASSERT_TRUE (esperarQue (seisTarjetas, 20000, 100));
     EXPECT_FALSE (hogarDemo.getChildFile (".vst3/Bruma.vst3").exists());
 
     escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
-    EXPECT_TRUE (esperar ([&] { escritorio::avivar (ventana);
-                                return hogarDemo.getChildFile (".vst3/Bruma.vst3/Contents/Info.plist").existsAsFile(); }, 20000));
+    EXPECT_TRUE (esperarQue ([&] { escritorio::avivar (ventana);
+                                   return hogarDemo.getChildFile (".vst3/Bruma.vst3/Contents/Info.plist").existsAsFile(); }, 20000, 100));
 
     escritorio::pedirCierre (ventana);
-    EXPECT_TRUE (esperar ([&] { escritorio::avivar (ventana); return ! mandato.sigue(); }, 15000));
+    EXPECT_TRUE (esperarQue ([&] { escritorio::avivar (ventana); return ! mandato.sigue(); }, 15000, 100));
     EXPECT_EQ (mandato.problema(), "");
 }
 
