@@ -3,8 +3,8 @@
 #include <Cerrojo.h>
 #include <Firmas.h>
 #include <Hogar.h>
-#include <Plazos.h>
 #include <Marcadores.h>
+#include <Plazos.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <Suma.h>
