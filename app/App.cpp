@@ -3,10 +3,10 @@
 #include "Escala.h"
 #include "Opciones.h"
 #include "ResolucionX.h"
-#include <CarpetasUsuario.h>
 #include <Paleta.h>
-#include <Programa.h>
 #include <Ventana.h>
+#include <base/Programa.h>
+#include <disco/CarpetasUsuario.h>
 
 #include <iostream>
 #include <sys/stat.h>

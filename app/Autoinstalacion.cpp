@@ -1,7 +1,7 @@
 #include "Autoinstalacion.h"
 #include "EntradaEscritorio.h"
-#include <Disco.h>
-#include <Lanzamiento.h>
+#include <disco/Disco.h>
+#include <sistema/Lanzamiento.h>
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 #include "App.h"
 #include "Opciones.h"
-#include <CarpetasUsuario.h>
 #include <Idioma.h>
+#include <disco/CarpetasUsuario.h>
 #include <cstdio>
 #include <cstdlib>
 

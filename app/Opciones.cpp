@@ -1,5 +1,5 @@
 #include "Opciones.h"
-#include <Programa.h>
+#include <base/Programa.h>
 
 Opciones leerOpciones (const juce::String& lineaDeComandos)
 {

@@ -4,9 +4,9 @@
 #include "Hyperfine.h"
 #include "Resumen.h"
 #include <Catalogos.h>
-#include <Comprobacion.h>
 #include <Hogar.h>
 #include <Proceso.h>
+#include <catalogo/Comprobacion.h>
 
 namespace
 {

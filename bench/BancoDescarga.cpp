@@ -4,10 +4,10 @@
 
 #include "Memoria.h"
 #include "Resumen.h"
-#include <Descarga.h>
 #include <Hogar.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
+#include <red/Descarga.h>
 #include <unistd.h>
 
 namespace

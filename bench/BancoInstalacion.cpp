@@ -16,12 +16,12 @@
 #include <AlAzar.h>
 #include <Catalogos.h>
 #include <Hogar.h>
-#include <Instalacion.h>
 #include <Paleta.h>
 #include <Rejilla.h>
 #include <ServidorPrueba.h>
-#include <Suma.h>
 #include <Zips.h>
+#include <confianza/Suma.h>
+#include <instalacion/Instalacion.h>
 #include <algorithm>
 #include <csignal>
 #include <unistd.h>

@@ -22,9 +22,9 @@
 #include <Catalogos.h>
 #include <Firmas.h>
 #include <Hogar.h>
-#include <Imagenes.h>
 #include <Paleta.h>
 #include <Rejilla.h>
+#include <imagenes/Imagenes.h>
 #include <csignal>
 #include <unistd.h>
 

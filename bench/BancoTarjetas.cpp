@@ -6,10 +6,10 @@
 #include "Resumen.h"
 #include "ImagenesGuardadas.h"
 #include <Esperar.h>
-#include <Foto.h>
 #include <Hogar.h>
-#include <Imagenes.h>
 #include <Ventana.h>
+#include <fotos/Foto.h>
+#include <imagenes/Imagenes.h>
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "ImagenesGuardadas.h"
-#include <Imagenes.h>
+#include <imagenes/Imagenes.h>
 #include <juce_graphics/juce_graphics.h>
 
 std::vector<PluginPrueba> pluginsConImagenesGuardadas (int n)

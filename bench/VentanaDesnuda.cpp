@@ -2,7 +2,7 @@
 // same JUCE libraries, that writes the same 2200 x 1520 snapshot, the same way, after the same 800 ms
 // and quits. `ventana_desnuda FILE`.
 
-#include <FotoPng.h>
+#include <fotos/FotoPng.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace

@@ -3,8 +3,8 @@
 // well-formed VST3 bundle), their pictures, drawn here, and in "semilla" the plugin folder of a home
 // that makes those states show.
 
-#include <Catalogo.h>
 #include <Zips.h>
+#include <catalogo/Catalogo.h>
 #include <juce_graphics/juce_graphics.h>
 
 namespace

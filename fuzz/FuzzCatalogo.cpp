@@ -1,7 +1,7 @@
 // A catalog of any bytes, read as the catalog check reads it: the encoding, the nesting and
 // number checks, JUCE's parser, the version check and the reader.
 
-#include <Catalogo.h>
+#include <catalogo/Catalogo.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
 {

@@ -3,7 +3,7 @@
 // format's rules.
 
 #include <EntradaEscritorio.h>
-#include <Texto.h>
+#include <base/Texto.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
 {

@@ -1,6 +1,6 @@
 // Picture bytes of any kind: a picture within the size bound, or none; never a crash.
 
-#include <Foto.h>
+#include <fotos/Foto.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
 {

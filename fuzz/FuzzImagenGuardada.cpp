@@ -1,7 +1,7 @@
 // A picture address of any text: its cache file lies right inside the cache folder, or there is none.
 
-#include <Imagenes.h>
-#include <Texto.h>
+#include <base/Texto.h>
+#include <imagenes/Imagenes.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
 {

@@ -1,7 +1,7 @@
 // A command line of any UTF-8 text.
 
 #include <Opciones.h>
-#include <Texto.h>
+#include <base/Texto.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
 {

@@ -1,8 +1,8 @@
 // A bundle's version files of any content, as the program reads them (a broken UTF-8 text is not
 // read): the text searches that cut the installed version.
 
-#include <Texto.h>
-#include <Versiones.h>
+#include <base/Texto.h>
+#include <catalogo/Versiones.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
 {

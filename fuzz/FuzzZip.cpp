@@ -1,8 +1,8 @@
 // Archive bytes of any kind, unpacked as the installation does: nothing may appear outside the
 // extraction folder, and no link anywhere.
 
-#include <Disco.h>
-#include <Extraccion.h>
+#include <disco/Disco.h>
+#include <zip/Extraccion.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

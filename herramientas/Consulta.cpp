@@ -1,7 +1,7 @@
 #include "Consulta.h"
-#include <Descriptor.h>
-#include <Lanzamiento.h>
-#include <Texto.h>
+#include <base/Descriptor.h>
+#include <base/Texto.h>
+#include <sistema/Lanzamiento.h>
 
 #include <csignal>
 #include <fcntl.h>

@@ -1,15 +1,15 @@
 #include "Publicacion.h"
 #include "Consulta.h"
-#include <Autoactualizacion.h>
-#include <Carga.h>
-#include <Elf.h>
-#include <Extraccion.h>
-#include <Fecha.h>
-#include <Firma.h>
-#include <Instalacion.h>
-#include <Nombres.h>
-#include <Suma.h>
-#include <Versiones.h>
+#include <autoactualizacion/Autoactualizacion.h>
+#include <base/Fecha.h>
+#include <catalogo/Versiones.h>
+#include <confianza/Firma.h>
+#include <confianza/Suma.h>
+#include <disco/Nombres.h>
+#include <instalacion/Instalacion.h>
+#include <sistema/Carga.h>
+#include <sistema/Elf.h>
+#include <zip/Extraccion.h>
 
 #include <sys/stat.h>
 

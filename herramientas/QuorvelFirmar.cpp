@@ -8,8 +8,8 @@
 //   quorvel-firmar comprobar PUBLICA ARCHIVO FIRMA  exits 0 only when FIRMA is ARCHIVO's signature
 //                                                 by the key in the file PUBLICA
 
-#include <Carpeta.h>
-#include <Firma.h>
+#include <confianza/Firma.h>
+#include <disco/Carpeta.h>
 #include <sodium.h>
 
 #include <cstdio>

@@ -12,10 +12,10 @@
 // exits with 1.
 
 #include "Publicacion.h"
-#include <Catalogo.h>
-#include <Disco.h>
-#include <Fecha.h>
-#include <Firma.h>
+#include <base/Fecha.h>
+#include <catalogo/Catalogo.h>
+#include <confianza/Firma.h>
+#include <disco/Disco.h>
 #include <sodium.h>
 
 #include <cstdio>

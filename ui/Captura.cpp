@@ -1,6 +1,6 @@
 #include "Captura.h"
-#include "FotoPng.h"
-#include <Disco.h>
+#include <disco/Disco.h>
+#include <fotos/FotoPng.h>
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TallerFotos.h"
+#include <fotos/TallerFotos.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The program's screenshot mode: a component's content written to a PNG file at twice its size,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Catalogo.h>
+#include <catalogo/Catalogo.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Every text the program draws itself uses a font from here, in the default sans-serif typeface.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tarjeta.h"
-#include <Catalogo.h>
+#include <catalogo/Catalogo.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "Tarjeta.h"
 #include "Estilo.h"
-#include "Foto.h"
 #include "Idioma.h"
 #include "Medidas.h"
 #include "Paleta.h"
-#include <Imagenes.h>
-#include <Versiones.h>
+#include <catalogo/Versiones.h>
+#include <fotos/Foto.h>
+#include <imagenes/Imagenes.h>
 
 namespace
 {

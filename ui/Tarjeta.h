@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TallerFotos.h"
-#include <Catalogo.h>
+#include <catalogo/Catalogo.h>
+#include <fotos/TallerFotos.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 

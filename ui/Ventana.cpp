@@ -4,13 +4,13 @@
 #include "Idioma.h"
 #include "Medidas.h"
 #include "Paleta.h"
-#include <Autoactualizacion.h>
-#include <CarpetasUsuario.h>
-#include <CatalogoGuardado.h>
-#include <Comprobacion.h>
-#include <Instalacion.h>
-#include <Programa.h>
-#include <Versiones.h>
+#include <autoactualizacion/Autoactualizacion.h>
+#include <base/Programa.h>
+#include <catalogo/CatalogoGuardado.h>
+#include <catalogo/Comprobacion.h>
+#include <catalogo/Versiones.h>
+#include <disco/CarpetasUsuario.h>
+#include <instalacion/Instalacion.h>
 
 namespace
 {

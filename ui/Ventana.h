@@ -2,9 +2,9 @@
 
 #include "Captura.h"
 #include "ListaTarjetas.h"
-#include <Catalogo.h>
-#include <RecogidaImagenes.h>
-#include <Red.h>
+#include <catalogo/Catalogo.h>
+#include <imagenes/RecogidaImagenes.h>
+#include <red/Red.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>

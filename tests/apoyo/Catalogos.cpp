@@ -1,9 +1,9 @@
 #include "Catalogos.h"
-#include <Catalogo.h>
-#include <Fecha.h>
-#include <Suma.h>
-#include <Versiones.h>
 #include <Zips.h>
+#include <base/Fecha.h>
+#include <catalogo/Catalogo.h>
+#include <catalogo/Versiones.h>
+#include <confianza/Suma.h>
 
 namespace
 {

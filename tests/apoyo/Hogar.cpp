@@ -1,9 +1,9 @@
 #include "Hogar.h"
 #include "Arbol.h"
-#include <CatalogoGuardado.h>
-#include <Cerrojo.h>
-#include <Imagenes.h>
-#include <Versiones.h>
+#include <catalogo/CatalogoGuardado.h>
+#include <catalogo/Versiones.h>
+#include <disco/Cerrojo.h>
+#include <imagenes/Imagenes.h>
 #include <cstdlib>
 
 juce::File prepararHogarTemporal()

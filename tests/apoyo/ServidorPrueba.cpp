@@ -1,6 +1,6 @@
 #include "ServidorPrueba.h"
 #include "Firmas.h"
-#include <Firma.h>
+#include <confianza/Firma.h>
 
 #include <arpa/inet.h>
 #include <chrono>

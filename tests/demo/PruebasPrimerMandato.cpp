@@ -8,7 +8,7 @@
 #include <Plazos.h>
 #include <Proceso.h>
 #include <Rejilla.h>
-#include <Versiones.h>
+#include <catalogo/Versiones.h>
 #include <gtest/gtest.h>
 
 namespace

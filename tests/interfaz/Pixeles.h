@@ -2,7 +2,7 @@
 
 #include <Colores.h>
 #include <Esperar.h>
-#include <TallerFotos.h>
+#include <fotos/TallerFotos.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include <DiscoPequeno.h>
 #include <Entorno.h>
 #include <Esperar.h>
-#include <Extraccion.h>
-#include <Imagenes.h>
-#include <Instalacion.h>
 #include <ServidorPrueba.h>
-#include <Versiones.h>
 #include <Zips.h>
+#include <catalogo/Versiones.h>
+#include <imagenes/Imagenes.h>
+#include <instalacion/Instalacion.h>
+#include <zip/Extraccion.h>
 
 #include <optional>
 

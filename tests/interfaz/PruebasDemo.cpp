@@ -1,7 +1,7 @@
-#include <Foto.h>
 #include <Hogar.h>
-#include <Instalacion.h>
-#include <Versiones.h>
+#include <catalogo/Versiones.h>
+#include <fotos/Foto.h>
+#include <instalacion/Instalacion.h>
 #include <gtest/gtest.h>
 
 namespace

@@ -1,10 +1,10 @@
 #include "VentanaPrueba.h"
 #include <Arbol.h>
-#include <Fecha.h>
 #include <Firmas.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
-#include <Versiones.h>
+#include <base/Fecha.h>
+#include <catalogo/Versiones.h>
 
 namespace
 {

@@ -1,14 +1,14 @@
 #include "Pixeles.h"
 #include <Esperar.h>
-#include <Foto.h>
-#include <FotoGuardada.h>
-#include <FotoJpeg.h>
-#include <FotoPng.h>
+#include <Estilo.h>
 #include <Fotos.h>
 #include <Hogar.h>
-#include <Imagenes.h>
 #include <Tarjeta.h>
-#include <Estilo.h>
+#include <fotos/Foto.h>
+#include <fotos/FotoGuardada.h>
+#include <fotos/FotoJpeg.h>
+#include <fotos/FotoPng.h>
+#include <imagenes/Imagenes.h>
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 #include <Opciones.h>
-#include <Programa.h>
+#include <base/Programa.h>
 #include <gtest/gtest.h>
 
 TEST (Opciones, LeeLasOpcionesComoFichasEnteras)

@@ -4,13 +4,13 @@
 
 #include "Pixeles.h"
 #include "VentanaPrueba.h"
-#include <Foto.h>
-#include <FotoGuardada.h>
 #include <Fotos.h>
-#include <Imagenes.h>
 #include <Latido.h>
 #include <Paleta.h>
 #include <Sanitizadores.h>
+#include <fotos/Foto.h>
+#include <fotos/FotoGuardada.h>
+#include <imagenes/Imagenes.h>
 #include <algorithm>
 #include <ctime>
 

@@ -4,9 +4,9 @@
 #include <Estilo.h>
 #include <Hogar.h>
 #include <Idioma.h>
-#include <Imagenes.h>
 #include <Paleta.h>
 #include <Tarjeta.h>
+#include <imagenes/Imagenes.h>
 
 namespace
 {

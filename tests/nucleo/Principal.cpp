@@ -1,13 +1,13 @@
 #include "ConLimite.h"
-#include <Autoactualizacion.h>
 #include <Autoinstalacion.h>
-#include <Colocacion.h>
-#include <Descarga.h>
-#include <Disco.h>
 #include <DiscoPequeno.h>
-#include <Extraccion.h>
 #include <Hogar.h>
-#include <Instalacion.h>
+#include <autoactualizacion/Autoactualizacion.h>
+#include <disco/Colocacion.h>
+#include <disco/Disco.h>
+#include <instalacion/Instalacion.h>
+#include <red/Descarga.h>
+#include <zip/Extraccion.h>
 #include <gtest/gtest.h>
 
 #include <csignal>

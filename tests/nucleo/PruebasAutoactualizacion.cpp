@@ -1,14 +1,14 @@
 #include <Arbol.h>
-#include <Autoactualizacion.h>
-#include <Cerrojo.h>
 #include <Firmas.h>
 #include <Hogar.h>
 #include <Marcadores.h>
 #include <Plazos.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
-#include <Suma.h>
 #include <ZipsHostiles.h>
+#include <autoactualizacion/Autoactualizacion.h>
+#include <confianza/Suma.h>
+#include <disco/Cerrojo.h>
 #include <gtest/gtest.h>
 
 #include <atomic>

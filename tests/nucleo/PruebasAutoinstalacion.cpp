@@ -1,12 +1,12 @@
 #include "ConLimite.h"
 #include <Arbol.h>
 #include <Autoinstalacion.h>
-#include <CarpetasUsuario.h>
-#include <EntradaEscritorio.h>
 #include <Entorno.h>
+#include <EntradaEscritorio.h>
 #include <Hogar.h>
 #include <Marcadores.h>
 #include <Proceso.h>
+#include <disco/CarpetasUsuario.h>
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include <Arbol.h>
-#include <Carga.h>
-#include <Elf.h>
 #include <Entorno.h>
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <ZipsReales.h>
+#include <sistema/Carga.h>
+#include <sistema/Elf.h>
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include <Catalogo.h>
+#include <catalogo/Catalogo.h>
 #include <gtest/gtest.h>
 
 namespace

@@ -1,10 +1,10 @@
-#include <CatalogoGuardado.h>
-#include <Comprobacion.h>
-#include <Disco.h>
-#include <Imagenes.h>
-#include <Versiones.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
+#include <catalogo/CatalogoGuardado.h>
+#include <catalogo/Comprobacion.h>
+#include <catalogo/Versiones.h>
+#include <disco/Disco.h>
+#include <imagenes/Imagenes.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
-#include <Comprobacion.h>
-#include <Json.h>
-#include <Imagenes.h>
-#include <Versiones.h>
 #include <Hogar.h>
 #include <Plazos.h>
 #include <ServidorPrueba.h>
+#include <catalogo/Comprobacion.h>
+#include <catalogo/Json.h>
+#include <catalogo/Versiones.h>
+#include <imagenes/Imagenes.h>
 #include <gtest/gtest.h>
 #include <future>
 

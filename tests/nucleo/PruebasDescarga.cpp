@@ -1,8 +1,8 @@
 #include "ConLimite.h"
 #include <AlAzar.h>
-#include <Descarga.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
+#include <red/Descarga.h>
 #include <gtest/gtest.h>
 #include <future>
 

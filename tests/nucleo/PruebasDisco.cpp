@@ -1,12 +1,12 @@
 #include "ConLimite.h"
 #include <Arbol.h>
-#include <CarpetaTrabajo.h>
-#include <Colocacion.h>
-#include <Disco.h>
-#include <Extraccion.h>
 #include <Hogar.h>
 #include <Proceso.h>
 #include <Zips.h>
+#include <disco/CarpetaTrabajo.h>
+#include <disco/Colocacion.h>
+#include <disco/Disco.h>
+#include <zip/Extraccion.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>

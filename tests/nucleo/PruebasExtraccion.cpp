@@ -1,11 +1,11 @@
 #include <AlAzar.h>
 #include <Arbol.h>
-#include <Extraccion.h>
 #include <Hogar.h>
-#include <Disco.h>
-#include <Nombres.h>
 #include <ZipsHostiles.h>
 #include <ZipsReales.h>
+#include <disco/Disco.h>
+#include <disco/Nombres.h>
+#include <zip/Extraccion.h>
 #include <gtest/gtest.h>
 #include <clocale>
 

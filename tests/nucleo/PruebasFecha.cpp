@@ -1,4 +1,4 @@
-#include <Fecha.h>
+#include <base/Fecha.h>
 #include <gtest/gtest.h>
 
 TEST (Fecha, SoloLaFormaExactaEnUtcSeLee)

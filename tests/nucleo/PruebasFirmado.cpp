@@ -1,9 +1,9 @@
 #include <Catalogos.h>
-#include <Comprobacion.h>
-#include <Fecha.h>
 #include <Firmas.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
+#include <base/Fecha.h>
+#include <catalogo/Comprobacion.h>
 #include <gtest/gtest.h>
 
 namespace

@@ -1,6 +1,6 @@
-#include <Imagenes.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
+#include <imagenes/Imagenes.h>
 #include <gtest/gtest.h>
 
 TEST (ImagenGuardada, NombraElArchivoPorLaDireccionSinEsquema)

@@ -1,18 +1,18 @@
 #include <AlAzar.h>
 #include <Arbol.h>
-#include <Cerrojo.h>
-#include <Disco.h>
-#include <Extraccion.h>
 #include <Hogar.h>
-#include <Instalacion.h>
 #include <PaquetesReales.h>
 #include <Plazos.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
-#include <Suma.h>
-#include <Versiones.h>
 #include <ZipsHostiles.h>
 #include <ZipsReales.h>
+#include <catalogo/Versiones.h>
+#include <confianza/Suma.h>
+#include <disco/Cerrojo.h>
+#include <disco/Disco.h>
+#include <instalacion/Instalacion.h>
+#include <zip/Extraccion.h>
 #include <gtest/gtest.h>
 
 #include <atomic>

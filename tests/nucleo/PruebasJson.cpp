@@ -1,4 +1,4 @@
-#include <Json.h>
+#include <catalogo/Json.h>
 #include <gtest/gtest.h>
 
 namespace

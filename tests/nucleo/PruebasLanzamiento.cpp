@@ -1,7 +1,7 @@
 #include <Entorno.h>
 #include <Hogar.h>
-#include <Lanzamiento.h>
 #include <Plazos.h>
+#include <sistema/Lanzamiento.h>
 #include <gtest/gtest.h>
 
 #include <csignal>

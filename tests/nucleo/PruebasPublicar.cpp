@@ -1,17 +1,17 @@
 #include <Arbol.h>
-#include <Catalogo.h>
-#include <Disco.h>
-#include <Programa.h>
-#include <Fecha.h>
-#include <Firma.h>
 #include <Firmas.h>
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <Proceso.h>
-#include <Suma.h>
-#include <Versiones.h>
 #include <Zips.h>
 #include <ZipsReales.h>
+#include <base/Fecha.h>
+#include <base/Programa.h>
+#include <catalogo/Catalogo.h>
+#include <catalogo/Versiones.h>
+#include <confianza/Firma.h>
+#include <confianza/Suma.h>
+#include <disco/Disco.h>
 #include <gtest/gtest.h>
 
 namespace

@@ -1,8 +1,8 @@
-#include <Imagenes.h>
-#include <RecogidaImagenes.h>
 #include <Hogar.h>
 #include <Plazos.h>
 #include <ServidorPrueba.h>
+#include <imagenes/Imagenes.h>
+#include <imagenes/RecogidaImagenes.h>
 #include <gtest/gtest.h>
 #include <set>
 

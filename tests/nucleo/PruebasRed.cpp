@@ -1,13 +1,13 @@
-#include <Autoactualizacion.h>
-#include <Comprobacion.h>
-#include <Descarga.h>
+#include "ConLimite.h"
 #include <Entorno.h>
 #include <Hogar.h>
-#include <Imagenes.h>
 #include <Plazos.h>
 #include <RedPrueba.h>
 #include <ServidorPrueba.h>
-#include "ConLimite.h"
+#include <autoactualizacion/Autoactualizacion.h>
+#include <catalogo/Comprobacion.h>
+#include <imagenes/Imagenes.h>
+#include <red/Descarga.h>
 #include <gtest/gtest.h>
 #include <future>
 

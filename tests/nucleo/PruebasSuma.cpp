@@ -1,5 +1,5 @@
-#include <Suma.h>
 #include <Hogar.h>
+#include <confianza/Suma.h>
 #include <gtest/gtest.h>
 
 TEST (Suma, DaLaSumaConocidaAunqueLlegueEnTrozos)

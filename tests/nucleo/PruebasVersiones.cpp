@@ -1,5 +1,5 @@
-#include <Versiones.h>
 #include <Hogar.h>
+#include <catalogo/Versiones.h>
 #include <gtest/gtest.h>
 
 #include <cstring>

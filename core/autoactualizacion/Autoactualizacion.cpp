@@ -1,0 +1,135 @@
+#include "Autoactualizacion.h"
+#include <confianza/Firma.h>
+#include <confianza/Suma.h>
+#include <disco/Carpeta.h>
+#include <disco/CarpetaTrabajo.h>
+#include <disco/Disco.h>
+#include <disco/Nombres.h>
+#include <red/Descarga.h>
+#include <sistema/Lanzamiento.h>
+#include <zip/Extraccion.h>
+
+#include <cstdio>
+
+namespace gestor
+{
+
+namespace
+{
+    // A manager archive is read whole to check its signature; anything far larger is no manager.
+    constexpr juce::int64 tamanoMaximoArchivo = 512 * 1024 * 1024;
+
+    // The new executable, already in the hidden sibling, takes the running one's place; the old one
+    // ends under its name + ".old". The path never goes without a whole program: the two are swapped
+    // in one step, or the old one gets a second name before the new one takes the first. The names
+    // are reached through their open folder, so a longer one never makes a path too long; on failure
+    // the hidden sibling is removed.
+    juce::Result ponerEnSuSitio (const juce::File& ejecutable)
+    {
+        const auto nombre = ejecutable.getFileName();
+        const auto nuevo = hermanoNuevo (ejecutable).getFileName();
+        const auto viejo = nombre + ".old";
+        borrarArbol (ejecutable.getSiblingFile (viejo));
+
+        const Carpeta carpeta (ejecutable.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
+
+        if (carpeta.abierta() && carpeta.renombrar (nuevo.toRawUTF8(), nombre.toRawUTF8(), RENAME_EXCHANGE))
+        {
+            carpeta.renombrar (nuevo.toRawUTF8(), viejo.toRawUTF8());
+            return juce::Result::ok();
+        }
+
+        auto fallo = juce::Result::fail ("No se puede apartar " + ejecutable.getFullPathName());
+
+        if (carpeta.abierta() && carpeta.enlazar (nombre.toRawUTF8(), viejo.toRawUTF8()))
+        {
+            if (carpeta.renombrar (nuevo.toRawUTF8(), nombre.toRawUTF8()))
+                return juce::Result::ok();
+
+            fallo = juce::Result::fail ("No se puede colocar el gestor nuevo en " + ejecutable.getFullPathName());
+        }
+
+        if (carpeta.abierta())
+            carpeta.borrarArchivo (nuevo.toRawUTF8());
+
+        return fallo;
+    }
+
+    bool sigue (const Autoactualizacion& como)
+    {
+        return como.corte == nullptr || ! como.corte->cortado();
+    }
+
+    juce::Result actualizarEn (const Autoactualizacion& como, const juce::File& trabajo)
+    {
+        const auto archivo = hijo (trabajo, como.archivo);
+        const auto seguir = [&] { return sigue (como); };
+
+        Suma suma;
+
+        if (auto r = descargar (juce::URL (como.base + como.archivo), archivo, seguir, como.corte, tamanoMaximoArchivo, como.avance, &suma);
+            r.failed())
+            return r;
+
+        if (auto r = comprobarSuma (suma, como.sha256, como.exigirSuma, como.archivo); r.failed())
+            return r;
+
+        // The bytes that are checked are the bytes that are unpacked.
+        juce::MemoryBlock datos;
+
+        if (! archivo.loadFileAsData (datos) || ! firma::valida (datos, como.firma, como.clave))
+            return juce::Result::fail (juce::String::fromUTF8 ("Firma no válida: ") + como.archivo);
+
+        const auto nuevo = trabajo.getChildFile ("nuevo");
+
+        if (auto r = extraerZip (datos, como.archivo, nuevo, seguir); r.failed())
+            return r;
+
+        const auto encontrado = buscarEjecutable (nuevo, como.ejecutable.getFileName());
+
+        if (encontrado == juce::File())
+            return juce::Result::fail (como.archivo + " no trae " + como.ejecutable.getFileName());
+
+        if (copiarAHermanoNuevo (como.ejecutable, encontrado, 0755).failed())
+            return juce::Result::fail ("No se puede colocar el gestor nuevo en " + como.ejecutable.getFullPathName());
+
+        if (auto r = ponerEnSuSitio (como.ejecutable); r.failed())
+            return r;
+
+        return lanzarSuelto (como.ejecutable);
+    }
+}
+
+juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre)
+{
+    for (const auto& e : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+        if (e.getFile().getFileName() == nombre)
+            return e.getFile();
+
+    return {};
+}
+
+juce::File carpetaTrabajoAutoactualizacion()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestorNuevo");
+}
+
+juce::Result actualizarGestor (const Autoactualizacion& como)
+{
+    if (! esNombreSimple (como.archivo))
+        return juce::Result::fail (juce::String::fromUTF8 ("Nombre no válido: ") + como.archivo);
+
+    Cerrojo cerrojo;
+
+    if (auto r = cerrojo.tomar (como.cerrojo, [&] { return sigue (como); }, como.esperando); r.failed())
+        return r;
+
+    CarpetaTrabajo trabajo;
+
+    if (auto r = trabajo.crear (como.carpetaTrabajo); r.failed())
+        return r;
+
+    return actualizarEn (como, trabajo.ruta());
+}
+
+} // namespace gestor

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <disco/Cerrojo.h>
+#include <red/Descarga.h>
+#include <red/Red.h>
+
+namespace gestor
+{
+
+// What the manager's self-update needs.
+struct Autoactualizacion
+{
+    juce::String base;            // the maker's download folder, ending in "/"
+    juce::String archivo;         // the manager archive's file name there
+    juce::String firma;           // the base64 signature of the archive's bytes
+    juce::String sha256;          // the archive's sum, when the catalog gives one
+    bool exigirSuma = false;      // the catalog was signed: the sum must be there
+    juce::String clave;           // the base64 public key that must have made it
+    juce::File carpetaTrabajo;    // a folder of the job's own is made beside it, named like it
+    juce::File cerrojo = archivoCerrojo();   // the account's lock, held to the end
+    std::function<void()> esperando;         // told once while another manager works
+    juce::File ejecutable;        // the running manager, replaced by the new one
+    Corte* corte = nullptr;       // ends the download's wait when the window closes
+    Avance avance;                // follows the archive's download
+};
+
+// Where the self-update's work folders are made, beside "QuorvelGestorNuevo" in the system's
+// temporary folder and named like it.
+juce::File carpetaTrabajoAutoactualizacion();
+
+// The first regular file of this name in an unpacked archive, at any depth; none is the empty File.
+juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre);
+
+// Downloads the manager archive and checks its sum ("Suma no válida: " + the archive's name) and
+// its signature ("Firma no válida: " + the archive's name) before anything of it is unpacked; unpacks it, takes the file of the running
+// executable's name from it, puts it in the executable's place whole (the old one set aside under
+// its name + ".old") and starts it. The executable's path holds the old program or the new one,
+// whole, at every moment; on any failure before the swap it is never touched. It waits first while
+// another manager of the account works (cancelado() when the download's corte is cut meanwhile);
+// its work folder is removed at the end.
+juce::Result actualizarGestor (const Autoactualizacion& como);
+
+} // namespace gestor

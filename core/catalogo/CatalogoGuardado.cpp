@@ -1,0 +1,51 @@
+#include "CatalogoGuardado.h"
+#include <catalogo/Comprobacion.h>
+#include <catalogo/Versiones.h>
+#include <confianza/Suma.h>
+#include <disco/Disco.h>
+#include <imagenes/Imagenes.h>
+
+namespace gestor
+{
+
+juce::File carpetaCatalogosGuardados()
+{
+    return carpetaImagenes().getParentDirectory().getChildFile ("catalogos");
+}
+
+juce::File catalogoGuardado (const juce::String& origen)
+{
+    const auto clave = origen.startsWith ("http") ? origen : archivoDeCatalogo (origen).getFullPathName();
+
+    Suma suma;
+    suma.anadir (clave.toRawUTF8(), clave.getNumBytesAsUTF8());
+    return carpetaCatalogosGuardados().getChildFile (suma.hex() + ".json");
+}
+
+juce::Result guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& bytes)
+{
+    const auto archivo = catalogoGuardado (origen);
+
+    if (const auto r = archivo.getParentDirectory().createDirectory(); r.failed())
+        return r;
+
+    return reemplazarArchivo (archivo, bytes, 0600);
+}
+
+Catalogo catalogoGuardadoDe (const juce::String& origen)
+{
+    // The kept file is the program's own: a link standing in its place is not read.
+    juce::var json;
+
+    if (analizarCatalogo (leerArchivoCatalogo (catalogoGuardado (origen), false), origen, json).failed() || ! json.isObject())
+        return {};
+
+    auto catalogo = leerCatalogo (json, "Linux");
+
+    for (auto& p : catalogo.plugins)
+        p.instalada = versionInstalada (p.bundle);
+
+    return catalogo;
+}
+
+} // namespace gestor

@@ -1,0 +1,233 @@
+#include "Comprobacion.h"
+#include <base/Cancelado.h>
+#include <base/Descriptor.h>
+#include <base/Fecha.h>
+#include <base/Texto.h>
+#include <catalogo/Versiones.h>
+#include <confianza/Firma.h>
+#include <imagenes/Imagenes.h>
+
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace gestor
+{
+
+namespace
+{
+    // A signature file holds one line of base64; anything far longer is no signature.
+    constexpr int tamanoMaximoFirma = 4096;
+
+    // A web body kept in memory, refused (as demasiado) once it is longer than limite.
+    class EnMemoria : public Receptor
+    {
+    public:
+        EnMemoria (int l, juce::Result d) : limite (l), demasiado (d) {}
+
+        juce::Result empezar (juce::int64 anunciados) override
+        {
+            return anunciados > limite ? demasiado : juce::Result::ok();
+        }
+
+        juce::Result recibir (const void* datos, size_t n) override
+        {
+            if (bytes.getDataSize() + n > (size_t) limite)
+                return demasiado;
+
+            bytes.write (datos, n);
+            return juce::Result::ok();
+        }
+
+        juce::MemoryOutputStream bytes;
+
+    private:
+        const int limite;
+        const juce::Result demasiado;
+    };
+
+    // An empty block has no data at all, which the text check must not be handed.
+    juce::String textoDe (const juce::MemoryBlock& bytes)
+    {
+        return bytes.isEmpty() ? juce::String() : textoSano (bytes.getData(), bytes.getSize());
+    }
+
+    // Only the body of a 200 answer is read: the page of a missing catalog is no catalog.
+    juce::Result leerDeLaWeb (const juce::String& direccion, Corte* corte, int limite, const juce::Result& demasiado, juce::MemoryBlock& bytes)
+    {
+        EnMemoria receptor (limite, demasiado);
+        const auto r = traer (juce::URL (direccion), receptor, corte);
+        bytes = r.wasOk() ? receptor.bytes.getMemoryBlock() : juce::MemoryBlock();
+        return r;
+    }
+
+    bool imagenPermitida (const juce::String& origen, const juce::String& imagen)
+    {
+        return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
+    }
+
+    juce::Result catalogoDemasiadoGrande (const juce::String& origen)
+    {
+        return juce::Result::fail (juce::String::fromUTF8 ("Catálogo demasiado grande: ") + origen);
+    }
+
+    juce::Result firmaNoValida (const juce::String& origen)
+    {
+        return juce::Result::fail (juce::String::fromUTF8 ("Firma no válida: ") + origen);
+    }
+
+    // The bytes of a catalog that are signed by clave; none when none arrived.
+    juce::Result leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::MemoryBlock& bytes)
+    {
+        juce::MemoryBlock datos;
+
+        if (auto r = leerDeLaWeb (origen, &corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), datos); r.failed() || datos.isEmpty())
+            return r;
+
+        const auto direccionFirma = origen + ".firma";
+        juce::MemoryBlock firma;
+
+        if (auto r = leerDeLaWeb (direccionFirma, &corte, tamanoMaximoFirma, firmaNoValida (origen), firma); r.failed())
+            return r == juce::Result::fail ("HTTP 404: " + juce::URL (direccionFirma).toString (false))
+                 ? juce::Result::fail ("Falta la firma: " + origen)
+                 : r;
+
+        if (! firma::valida (datos, textoDe (firma), clave))
+            return firmaNoValida (origen);
+
+        bytes = datos;
+        return juce::Result::ok();
+    }
+
+    // A signed catalog is believed only while it is as new as any seen before, not past its date,
+    // and not from a day this computer has not reached: accepted, its time would become the one that
+    // no later catalog may undercut, and every honest one after it would be refused as old.
+    juce::Result comprobarFechas (const Catalogo& catalogo, const juce::String& origen, const juce::String& ultimoPublicado)
+    {
+        const auto publicado = leerFechaUtc (catalogo.publicado);
+        const auto caduca = leerFechaUtc (catalogo.caduca);
+        const auto ahora = segundosAhora();
+
+        if (! publicado || ! caduca)
+            return firmaNoValida (origen);
+
+        if (*publicado > ahora + margenFechaFutura)
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + catalogo.publicado
+                                       + " (revisa la fecha de este equipo)");
+
+        if (const auto anterior = leerFechaUtc (ultimoPublicado); anterior && *publicado < *anterior)
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado
+                                       + juce::String::fromUTF8 (" (ya se aceptó uno del ") + ultimoPublicado + ")");
+
+        if (*caduca < ahora)
+            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo caducado el ") + catalogo.caduca
+                                       + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta"));
+
+        return juce::Result::ok();
+    }
+}
+
+juce::File archivoDeCatalogo (const juce::String& origen)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (origen);
+}
+
+juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace)
+{
+    // Opened without waiting and looked at once open, so nothing else can take its place in between.
+    const auto banderas = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (seguirEnlace ? 0 : O_NOFOLLOW);
+    Descriptor entrada (::open (archivo.getFullPathName().toRawUTF8(), banderas));
+    struct stat st {};
+
+    if (! entrada.valido() || ::fstat (entrada.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        return {};
+
+    juce::MemoryBlock texto;
+    std::vector<char> bloque ((size_t) 1 << 16);
+
+    for (;;)
+    {
+        const auto leidos = ::read (entrada.fd, bloque.data(), bloque.size());
+
+        if (leidos < 0 && errno == EINTR)
+            continue;
+
+        if (leidos < 0 || texto.getSize() + (size_t) leidos > (size_t) tamanoMaximoCatalogo)
+            return {};
+
+        if (leidos == 0)
+            return texto;
+
+        texto.append (bloque.data(), (size_t) leidos);
+    }
+}
+
+juce::Result leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte)
+{
+    if (origen.startsWith ("http"))
+        return leerDeLaWeb (origen, corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), bytes);
+
+    bytes = leerArchivoCatalogo (archivoDeCatalogo (origen), true);
+    return bytes.isEmpty() ? catalogoIlegible (origen) : juce::Result::ok();
+}
+
+juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
+                                juce::MemoryBlock* bytesAceptados)
+{
+    const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
+    juce::MemoryBlock bytes;
+
+    if (auto r = firmado ? leerFirmado (origen, confianza.clave, corte, bytes) : leerBytesCatalogo (origen, bytes, &corte);
+        r.failed())
+        return corte.cortado() ? cancelado() : r;
+
+    juce::var json;
+    const auto analisis = analizarCatalogo (bytes, origen, json);
+
+    // What a cut left of the text is not the maker's to answer for.
+    if (corte.cortado())
+        return cancelado();
+
+    if (analisis.failed())
+        return analisis;
+
+    if (! json.isObject())
+        return catalogoIlegible (origen);
+
+    auto nuevo = leerCatalogo (json, "Linux");
+    nuevo.firmado = firmado;
+
+    if (firmado)
+        if (auto r = comprobarFechas (nuevo, origen, confianza.ultimoPublicado); r.failed())
+            return r;
+
+    for (auto& p : nuevo.plugins)
+        p.instalada = versionInstalada (p.bundle);
+
+    catalogo = nuevo;
+
+    if (bytesAceptados != nullptr)
+        *bytesAceptados = std::move (bytes);
+
+    return juce::Result::ok();
+}
+
+juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::String& origen)
+{
+    juce::StringArray faltan;
+    std::set<juce::String> vistas;
+
+    for (const auto& p : catalogo.plugins)
+        if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen) && vistas.insert (p.imagen).second)
+            if (const auto f = imagenEnLaCache (p.imagen); f != juce::File() && ! f.existsAsFile())
+                faltan.add (p.imagen);
+
+    return faltan;
+}
+
+juce::Result catalogoIlegible (const juce::String& origen)
+{
+    return juce::Result::fail (juce::String::fromUTF8 ("Catálogo ilegible: ") + origen);
+}
+
+} // namespace gestor

@@ -1,0 +1,96 @@
+#include "Versiones.h"
+#include <base/Texto.h>
+#include <disco/Nombres.h>
+
+namespace gestor
+{
+
+namespace
+{
+    juce::StringArray piezas (const juce::String& version)
+    {
+        juce::StringArray p;
+        p.addTokens (version, ".", "");
+        p.removeEmptyStrings (true);
+        return p;
+    }
+
+    juce::String despuesDe (const juce::String& texto, const juce::String& marca)
+    {
+        return texto.contains (marca) ? texto.fromFirstOccurrenceOf (marca, false, false) : juce::String();
+    }
+
+    juce::String antesDe (const juce::String& texto, const juce::String& marca)
+    {
+        return texto.upToFirstOccurrenceOf (marca, false, false);
+    }
+}
+
+juce::String versionEnModuleInfo (const juce::String& texto)
+{
+    return antesDe (despuesDe (despuesDe (texto, "\"Version\""), "\""), "\"");
+}
+
+juce::String versionEnInfoPlist (const juce::String& texto)
+{
+    return antesDe (despuesDe (despuesDe (texto, "<key>CFBundleShortVersionString</key>"), "<string>"), "</string>");
+}
+
+int compararVersiones (const juce::String& a, const juce::String& b)
+{
+    const auto pa = piezas (a);
+    const auto pb = piezas (b);
+
+    for (int i = 0; i < juce::jmax (pa.size(), pb.size()); ++i)
+    {
+        const auto va = pa[i].getIntValue();
+        const auto vb = pb[i].getIntValue();
+
+        if (va != vb)
+            return va > vb ? 1 : -1;
+    }
+
+    return 0;
+}
+
+juce::File carpetaVst3()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
+}
+
+juce::String versionInstalada (const juce::String& bundle)
+{
+    if (! esNombreSimple (bundle))
+        return {};
+
+    const auto carpeta = hijo (carpetaVst3(), bundle + ".vst3");
+    return carpeta.exists() ? versionDeBundle (carpeta) : juce::String();
+}
+
+juce::String versionDeBundle (const juce::File& carpeta)
+{
+    auto version = versionEnModuleInfo (leerTextoSano (carpeta.getChildFile ("Contents/Resources/moduleinfo.json")));
+
+    if (version.isEmpty())
+        version = versionEnInfoPlist (leerTextoSano (carpeta.getChildFile ("Contents/Info.plist")));
+
+    return version.isNotEmpty() ? version.trim() : juce::String ("?");
+}
+
+bool desactualizado (const Plugin& plugin)
+{
+    return plugin.instalada.isNotEmpty() && compararVersiones (plugin.instalada, plugin.version) < 0;
+}
+
+juce::Array<Plugin> desactualizados (const Catalogo& catalogo)
+{
+    juce::Array<Plugin> lista;
+
+    for (const auto& p : catalogo.plugins)
+        if (desactualizado (p))
+            lista.add (p);
+
+    return lista;
+}
+
+} // namespace gestor

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <disco/Carpeta.h>
+
+#include <juce_core/juce_core.h>
+#include <optional>
+
+namespace gestor
+{
+
+// The folder of one job's work in the system's temporary folder, which every user can write: a name
+// of its own, owner-only, and locked for as long as the object lives, so that a later job of the
+// account tells it from one that a dead job left behind. Removed with the object.
+class CarpetaTrabajo
+{
+public:
+    CarpetaTrabajo() = default;
+    ~CarpetaTrabajo();
+
+    // First removes what dead jobs of this account left beside modelo: the folders whose names begin
+    // with modelo's, owned by this user and locked by no one. Then makes a new one named modelo's
+    // name + "-" + six characters of its own. Whatever stands at modelo's own path, or is another
+    // user's, is left alone. When no folder can be made there: "No se puede escribir " + the
+    // folder modelo stands in.
+    juce::Result crear (const juce::File& modelo);
+
+    const juce::File& ruta() const { return carpeta; }
+
+private:
+    juce::File carpeta;
+    std::optional<Carpeta> abierta;
+
+    JUCE_DECLARE_NON_COPYABLE (CarpetaTrabajo)
+};
+
+} // namespace gestor

@@ -1,0 +1,54 @@
+#include "Cerrojo.h"
+#include <base/Cancelado.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace gestor
+{
+
+juce::Result Cerrojo::tomar (const juce::File& archivo, const std::function<bool()>& seguir, const std::function<void()>& esperando)
+{
+    const auto noSePuede = juce::Result::fail ("No se puede escribir " + archivo.getFullPathName());
+
+    // The settings folder may be a link of the user's; the lock file itself is never followed.
+    ::mkdir (archivo.getParentDirectory().getFullPathName().toRawUTF8(), S_IRWXU);
+    Descriptor abierto (::open (archivo.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR));
+    struct stat st {};
+
+    if (! abierto.valido() || ::fstat (abierto.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        return noSePuede;
+
+    for (bool avisado = false;;)
+    {
+        if (::flock (abierto.fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            descriptor = std::move (abierto);
+            return juce::Result::ok();
+        }
+
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return noSePuede;
+
+        if (! std::exchange (avisado, true) && esperando)
+            esperando();
+
+        // Polled rather than waited for: a closing window must end the wait within moments.
+        if (seguir && ! seguir())
+            return cancelado();
+
+        juce::Thread::sleep (100);
+
+        if (seguir && ! seguir())
+            return cancelado();
+    }
+}
+
+juce::File archivoCerrojo()
+{
+    // Where the settings file lives too: the folder "Quorvel" in the home folder.
+    return juce::File ("~").getChildFile ("Quorvel").getChildFile ("trabajo.lock");
+}
+
+} // namespace gestor

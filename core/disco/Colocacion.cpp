@@ -1,0 +1,124 @@
+#include "Colocacion.h"
+#include <base/Cancelado.h>
+#include <disco/Disco.h>
+#include <disco/Nombres.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace gestor
+{
+
+namespace
+{
+    // The folder that receives bundles, open, with its entries named as files in it.
+    struct CarpetaDeBundles
+    {
+        explicit CarpetaDeBundles (const juce::File& f) : carpeta (f, Carpeta::SiEsEnlace::seguir) {}
+
+        bool existe (const juce::File& entrada) const
+        {
+            return carpeta.existe (entrada.getFileName().toRawUTF8());
+        }
+
+        bool renombrar (const juce::File& de, const juce::File& a, unsigned int como = 0) const
+        {
+            return carpeta.renombrar (de.getFileName().toRawUTF8(), a.getFileName().toRawUTF8(), como);
+        }
+
+        void borrar (const juce::File& entrada) const
+        {
+            borrarArbolEn (carpeta, entrada);
+        }
+
+        const Carpeta carpeta;
+    };
+
+    // Where the file system cannot swap two entries in one step, the old one is set aside first.
+    bool cambiarEnDosPasos (const CarpetaDeBundles& dentro, const juce::File& nueva, const juce::File& destino)
+    {
+        const auto apartada = hermanoViejo (destino);
+        dentro.borrar (apartada);
+
+        if (! dentro.renombrar (destino, apartada))
+            return false;
+
+        if (! dentro.renombrar (nueva, destino))
+        {
+            dentro.renombrar (apartada, destino);
+            return false;
+        }
+
+        dentro.borrar (apartada);
+        return true;
+    }
+}
+
+juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const std::function<bool()>& seguir)
+{
+    const auto destino = hijo (carpeta, nuevo.getFileName());
+    const auto oculta = hermanoNuevo (destino);
+    const CarpetaDeBundles dentro (carpeta);
+
+    if (! dentro.carpeta.abierta())
+        return juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
+
+    dentro.borrar (oculta);
+
+    const auto movida = traslado == Traslado::mover && dentro.carpeta.traer (nuevo, oculta.getFileName().toRawUTF8());
+
+    if (auto copia = movida ? juce::Result::ok() : copiarArbolEn (nuevo, dentro.carpeta, oculta, seguir); copia.failed())
+    {
+        dentro.borrar (oculta);
+        return copia == cancelado() ? copia : juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
+    }
+
+    if (! dentro.existe (destino))
+    {
+        if (dentro.renombrar (oculta, destino, RENAME_NOREPLACE))
+            return juce::Result::ok();
+
+        dentro.borrar (oculta);
+        return juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
+    }
+
+    // After the exchange the hidden name holds the old bundle, or the link that stood for it.
+    if (dentro.renombrar (oculta, destino, RENAME_EXCHANGE))
+    {
+        dentro.borrar (oculta);
+        return juce::Result::ok();
+    }
+
+    if ((errno == EINVAL || errno == ENOSYS) && cambiarEnDosPasos (dentro, oculta, destino))
+        return juce::Result::ok();
+
+    dentro.borrar (oculta);
+    return juce::Result::fail ("No se puede reemplazar " + destino.getFullPathName()
+                               + juce::String::fromUTF8 (" (¿está abierto el DAW?)"));
+}
+
+void limpiarRestos (const juce::File& carpeta)
+{
+    const CarpetaDeBundles dentro (carpeta);
+
+    if (! dentro.carpeta.abierta())
+        return;
+
+    for (const auto& entrada : juce::RangedDirectoryIterator (carpeta, false, ".*", juce::File::findFilesAndDirectories))
+    {
+        const auto f = entrada.getFile();
+        const auto propio = f.getFileName().substring (1).upToLastOccurrenceOf (".", false, false);
+
+        if (! esNombreSimple (propio))
+            continue;
+
+        const auto bundle = hijo (carpeta, propio);
+
+        if (f == hermanoNuevo (bundle) || (f == hermanoViejo (bundle) && dentro.existe (bundle)))
+            dentro.borrar (f);
+        else if (f == hermanoViejo (bundle))
+            dentro.renombrar (f, bundle);
+    }
+}
+
+} // namespace gestor

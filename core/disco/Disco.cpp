@@ -1,0 +1,386 @@
+#include "Disco.h"
+#include <base/Cancelado.h>
+#include <disco/Nombres.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gestor
+{
+
+namespace
+{
+    const char* const sufijoNuevo = ".quorvel-nuevo";
+    const char* const sufijoViejo = ".quorvel-viejo";
+
+    juce::Result fallo (const juce::String& mensaje)
+    {
+        return juce::Result::fail (mensaje);
+    }
+
+    bool vaciarDentro (const Carpeta& carpeta)
+    {
+        bool todo = true;
+
+        for (const auto& nombre : carpeta.nombres())
+        {
+            const auto* n = nombre.c_str();
+            struct stat st {};
+
+            if (! carpeta.estado (n, st))
+                continue;
+
+            if (S_ISDIR (st.st_mode))
+            {
+                const auto dentro = carpeta.abrirCarpeta (n);
+                todo = dentro.abierta() && vaciarDentro (dentro) && todo;
+                todo = carpeta.borrarCarpetaVacia (n) && todo;
+            }
+            else
+            {
+                todo = carpeta.borrarArchivo (n) && todo;
+            }
+        }
+
+        return todo;
+    }
+
+    mode_t modoDeArchivo (mode_t deOrigen)
+    {
+        return (deOrigen & 0777) | S_IRUSR | S_IWUSR;
+    }
+
+    mode_t modoDeCarpeta (mode_t deOrigen)
+    {
+        return (deOrigen & 0777) | S_IRWXU;
+    }
+
+    // Copies what is left of one open file into another: in the kernel when it can, else through a
+    // buffer. False when a read or a write failed.
+    bool copiarContenido (const Descriptor& de, const Descriptor& a)
+    {
+        for (;;)
+        {
+            const auto n = ::copy_file_range (de.fd, nullptr, a.fd, nullptr, 1 << 30, 0);
+
+            if (n == 0)
+                return true;
+
+            if (n > 0)
+                continue;
+
+            if (errno == EINTR)
+                continue;
+
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                return false;
+
+            break;
+        }
+
+        std::vector<char> bloque ((size_t) 1 << 20);
+
+        for (;;)
+        {
+            const auto leidos = ::read (de.fd, bloque.data(), bloque.size());
+
+            if (leidos < 0 && errno == EINTR)
+                continue;
+
+            if (leidos < 0)
+                return false;
+
+            if (leidos == 0)
+                return true;
+
+            if (! a.escribir (bloque.data(), (size_t) leidos))
+                return false;
+        }
+    }
+
+    bool copiarDentro (const Carpeta& origen, const Carpeta& destino, const std::function<bool()>& seguir, bool& parado)
+    {
+        for (const auto& nombre : origen.nombres())
+        {
+            if (seguir && ! seguir())
+            {
+                parado = true;
+                return false;
+            }
+
+            const auto* n = nombre.c_str();
+            struct stat st {};
+
+            if (! origen.estado (n, st))
+                return false;
+
+            if (S_ISDIR (st.st_mode))
+            {
+                if (! destino.crearCarpeta (n, modoDeCarpeta (st.st_mode)))
+                    return false;
+
+                const auto de = origen.abrirCarpeta (n);
+                const auto a = destino.abrirCarpeta (n);
+
+                if (! de.abierta() || ! a.abierta() || ! copiarDentro (de, a, seguir, parado))
+                    return false;
+            }
+            else if (S_ISREG (st.st_mode))
+            {
+                const auto de = origen.leerArchivo (n);
+                auto a = destino.crearArchivo (n, modoDeArchivo (st.st_mode));
+
+                if (! de.valido() || ! a.valido() || ! copiarContenido (de, a) || ! a.cerrar())
+                    return false;
+            }
+            else
+            {
+                return false;
+            }
+        }
+
+        return true;
+    }
+
+    juce::File hermano (const juce::File& entrada, const char* sufijo)
+    {
+        return hijo (entrada.getParentDirectory(), "." + entrada.getFileName() + sufijo);
+    }
+
+    // The folder of an entry, open: its hidden sibling is reached through it by name.
+    Carpeta carpetaDe (const juce::File& entrada)
+    {
+        return Carpeta (entrada.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
+    }
+
+    // Writes the new content with escribir into the hidden sibling of destino in carpeta and forces
+    // it to disk; nothing is left of it on failure.
+    juce::Result escribirHermano (const Carpeta& carpeta, const juce::File& destino, mode_t modo,
+                                  const std::function<bool (const Descriptor&)>& escribir)
+    {
+        const auto oculto = hermanoNuevo (destino).getFileName();
+        carpeta.borrarArchivo (oculto.toRawUTF8());
+
+        auto salida = carpeta.crearArchivo (oculto.toRawUTF8(), modo);
+
+        if (salida.valido() && escribir (salida) && ::fsync (salida.fd) == 0 && salida.cerrar())
+            return juce::Result::ok();
+
+        carpeta.borrarArchivo (oculto.toRawUTF8());
+        return fallo ("No se puede escribir " + destino.getFullPathName());
+    }
+
+    juce::Result reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
+    {
+        const auto carpeta = carpetaDe (destino);
+
+        if (! carpeta.abierta())
+            return fallo ("No se puede escribir " + destino.getFullPathName());
+
+        if (auto escrito = escribirHermano (carpeta, destino, modo, escribir); escrito.failed())
+            return escrito;
+
+        const auto oculto = hermanoNuevo (destino).getFileName();
+        const auto nombre = destino.getFileName();
+
+        if (! carpeta.renombrar (oculto.toRawUTF8(), nombre.toRawUTF8()))
+        {
+            carpeta.borrarArchivo (oculto.toRawUTF8());
+            return fallo ("No se puede escribir " + destino.getFullPathName());
+        }
+
+        // The rename itself reaches the disk with its folder.
+        carpeta.sincronizar();
+        return juce::Result::ok();
+    }
+}
+
+Descriptor abrirParaLeer (const juce::File& archivo)
+{
+    return Carpeta::actual().leerArchivo (archivo.getFullPathName().toRawUTF8());
+}
+
+juce::File hermanoNuevo (const juce::File& entrada)
+{
+    return hermano (entrada, sufijoNuevo);
+}
+
+juce::File hermanoViejo (const juce::File& entrada)
+{
+    return hermano (entrada, sufijoViejo);
+}
+
+namespace
+{
+    // The tree called nombre in carpeta (Carpeta::actual() with a whole path for nombre).
+    juce::Result borrar (const Carpeta& carpeta, const juce::String& nombre, const juce::File& entrada)
+    {
+        const auto noSePuede = fallo ("No se puede borrar " + entrada.getFullPathName());
+        const auto* n = nombre.toRawUTF8();
+        struct stat st {};
+
+        if (! carpeta.estado (n, st))
+            return errno == ENOENT ? juce::Result::ok() : noSePuede;
+
+        if (! S_ISDIR (st.st_mode))
+            return carpeta.borrarArchivo (n) ? juce::Result::ok() : noSePuede;
+
+        const auto dentro = carpeta.abrirCarpeta (n);
+
+        if (! dentro.abierta() || ! vaciarDentro (dentro) || ! carpeta.borrarCarpetaVacia (n))
+            return noSePuede;
+
+        return juce::Result::ok();
+    }
+
+    juce::Result copiar (const juce::File& origen, const Carpeta& carpeta, const juce::String& nombre, const juce::File& destino,
+                         const std::function<bool()>& seguir)
+    {
+        const auto noSePuede = fallo ("No se puede copiar en " + destino.getFullPathName());
+        const auto* n = nombre.toRawUTF8();
+        const Carpeta de (origen, Carpeta::SiEsEnlace::rechazar);
+        struct stat st {};
+
+        if (! de.abierta() || ! de.estadoPropio (st) || ! carpeta.crearCarpeta (n, modoDeCarpeta (st.st_mode)))
+            return noSePuede;
+
+        const auto a = carpeta.abrirCarpeta (n);
+        bool parado = false;
+
+        if (a.abierta() && copiarDentro (de, a, seguir, parado))
+            return juce::Result::ok();
+
+        return parado ? cancelado() : noSePuede;
+    }
+}
+
+juce::Result borrarArbol (const juce::File& entrada)
+{
+    return borrar (Carpeta::actual(), entrada.getFullPathName(), entrada);
+}
+
+juce::Result borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada)
+{
+    return borrar (carpeta, entrada.getFileName(), entrada);
+}
+
+juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir)
+{
+    return copiar (origen, Carpeta::actual(), destino.getFullPathName(), destino, seguir);
+}
+
+juce::Result copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir)
+{
+    return copiar (origen, carpeta, destino.getFileName(), destino, seguir);
+}
+
+juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo)
+{
+    return reemplazarCon (destino, modo, [&] (const Descriptor& salida)
+    {
+        return salida.escribir (contenido.getData(), contenido.getSize());
+    });
+}
+
+juce::Result reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo)
+{
+    const Carpeta dentro (carpeta, Carpeta::SiEsEnlace::seguir);
+    const auto destino = [&] (const ArchivoNuevo& a) { return hijo (carpeta, a.nombre); };
+    const auto oculto = [&] (const ArchivoNuevo& a) { return hermanoNuevo (destino (a)).getFileName(); };
+    const auto noSePuede = [&] (const ArchivoNuevo& a) { return fallo ("No se puede escribir " + destino (a).getFullPathName()); };
+
+    // Whether each had an old content, which its renaming then swaps with the new one.
+    std::vector<bool> habia;
+
+    for (const auto& a : archivos)
+    {
+        struct stat st {};
+        const auto esta = dentro.abierta() && dentro.estado (a.nombre.toRawUTF8(), st);
+
+        if (! dentro.abierta() || (esta && ! S_ISREG (st.st_mode) && ! S_ISLNK (st.st_mode)) || (! esta && errno != ENOENT))
+            return noSePuede (a);
+
+        habia.push_back (esta);
+    }
+
+    const auto borrarOcultos = [&]
+    {
+        for (const auto& a : archivos)
+            dentro.borrarArchivo (oculto (a).toRawUTF8());
+    };
+
+    for (const auto& a : archivos)
+    {
+        const auto escrito = escribirHermano (dentro, destino (a), modo, [&] (const Descriptor& salida)
+        {
+            return salida.escribir (a.contenido.getData(), a.contenido.getSize());
+        });
+
+        if (escrito.failed())
+        {
+            borrarOcultos();
+            return escrito;
+        }
+    }
+
+    for (size_t i = 0; i < archivos.size(); ++i)
+    {
+        const auto* nombre = archivos[i].nombre.toRawUTF8();
+
+        if (dentro.renombrar (oculto (archivos[i]).toRawUTF8(), nombre, habia[i] ? RENAME_EXCHANGE : RENAME_NOREPLACE))
+            continue;
+
+        for (auto j = i; j-- > 0;)
+        {
+            const auto* puesto = archivos[j].nombre.toRawUTF8();
+
+            if (habia[j])
+                dentro.renombrar (oculto (archivos[j]).toRawUTF8(), puesto, RENAME_EXCHANGE);
+            else
+                dentro.borrarArchivo (puesto);
+        }
+
+        borrarOcultos();
+        dentro.sincronizar();
+        return noSePuede (archivos[i]);
+    }
+
+    // The hidden siblings now hold the old contents.
+    borrarOcultos();
+    dentro.sincronizar();
+    return juce::Result::ok();
+}
+
+juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo)
+{
+    const auto de = abrirParaLeer (origen);
+
+    if (! de.valido())
+        return fallo ("No se puede leer " + origen.getFullPathName());
+
+    return reemplazarCon (destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de, salida); });
+}
+
+juce::Result copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo)
+{
+    const auto de = abrirParaLeer (origen);
+
+    if (! de.valido())
+        return fallo ("No se puede leer " + origen.getFullPathName());
+
+    const auto carpeta = carpetaDe (destino);
+
+    if (! carpeta.abierta())
+        return fallo ("No se puede escribir " + destino.getFullPathName());
+
+    auto escrito = escribirHermano (carpeta, destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de, salida); });
+
+    if (escrito.wasOk())
+        carpeta.sincronizar();
+
+    return escrito;
+}
+
+} // namespace gestor

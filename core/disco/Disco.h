@@ -1,0 +1,66 @@
+#pragma once
+
+#include <disco/Carpeta.h>
+
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <vector>
+#include <sys/types.h>
+
+// The file operations the program trusts with folders it does not own alone (the system's temporary
+// folder, the user's plugin folder, its own executable): none of them follows a symbolic link it
+// did not make, and every write is checked.
+namespace gestor
+{
+
+// The file at archivo, open for reading; not open when a symbolic link stands there.
+Descriptor abrirParaLeer (const juce::File& archivo);
+
+// Removes a file or a whole folder tree. A link is removed itself, never followed; a missing entry
+// is no failure.
+juce::Result borrarArbol (const juce::File& entrada);
+
+// Copies the folder tree origen to destino, which must not exist yet: folders and files with their
+// read, write and execute bits (the owner's read and write always; never a set-user-id,
+// set-group-id or sticky bit). A link or a special file in origen is a failure. seguir, when set,
+// is asked before each file, and cancelado() is the result when it says no.
+juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir = {});
+
+// The same two for an entry right inside the open folder carpeta, reached by its name through that
+// folder: the path of a hidden sibling is longer than its entry's and may pass what the system
+// takes, its name never does.
+juce::Result borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada);
+juce::Result copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir = {});
+
+// Replaces destino whole: the new content is written to a hidden sibling (reached through its open
+// folder, so its longer name never makes a path too long), forced to disk and then renamed onto
+// destino, so destino holds either its old content or the new one, never a part of it. modo: the
+// permission bits of the new file, less the user's umask.
+juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo);
+juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo);
+
+// Replaces several files of the folder carpeta together, so that the folder shows either all their old
+// contents or all the new ones: what stands at each name is looked at first, and a folder or anything
+// but a file or a link there fails before anything is written; every new content is then forced to
+// disk in its hidden sibling, and only when all are there are they renamed into place, each swapped
+// with its old content, which is put back should a later one fail. A link is replaced itself, as by
+// reemplazarArchivo. The failure is "No se puede escribir " + the path of the file that could not be.
+struct ArchivoNuevo
+{
+    juce::String nombre;
+    juce::MemoryBlock contenido;
+};
+
+juce::Result reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo);
+
+// Only the first half of that: a copy of origen in the hidden sibling of destino (hermanoNuevo),
+// forced to disk, for a caller that puts it in place itself.
+juce::Result copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo);
+
+// The hidden sibling of an entry that the program writes before renaming it into place, and the one
+// where a replaced entry is set aside: their names never end like the entry's own (no DAW takes a
+// ".Raz.vst3.quorvel-nuevo" for a bundle).
+juce::File hermanoNuevo (const juce::File& entrada);
+juce::File hermanoViejo (const juce::File& entrada);
+
+} // namespace gestor

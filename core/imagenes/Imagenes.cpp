@@ -1,0 +1,55 @@
+#include "Imagenes.h"
+#include <red/Descarga.h>
+
+namespace gestor
+{
+
+juce::File carpetaImagenes()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quorvel").getChildFile ("Gestor").getChildFile ("imagenes");
+}
+
+juce::File imagenGuardada (const juce::String& direccion)
+{
+    const auto nombre = juce::File::createLegalFileName (direccion.fromFirstOccurrenceOf ("://", false, false)
+                                                             .replaceCharacter ('/', '_'));
+
+    // Joined by hand here and for the partial file: getChildFile would take a name starting with "~"
+    // as a path of its own.
+    return juce::File (carpetaImagenes().getFullPathName() + juce::File::getSeparatorString() + nombre);
+}
+
+juce::File imagenEnLaCache (const juce::String& direccion)
+{
+    const auto f = imagenGuardada (direccion);
+
+    if (f.getParentDirectory() != carpetaImagenes() || f.getFileName() == "." || f.getFileName() == "..")
+        return {};
+
+    return f;
+}
+
+juce::Result traerImagen (const juce::String& direccion, Corte* corte)
+{
+    const auto f = imagenEnLaCache (direccion);
+
+    if (f == juce::File())
+        return juce::Result::fail ("Sin nombre de imagen: " + direccion);
+
+    if (f.existsAsFile())
+        return juce::Result::ok();
+
+    f.getParentDirectory().createDirectory();
+    const auto parte = juce::File (f.getFullPathName() + ".part");
+    const auto resultado = descargar (juce::URL (direccion), parte, {}, corte, tamanoMaximoImagen);
+
+    if (resultado.wasOk())
+        parte.moveFileTo (f);
+    else
+        parte.deleteFile();
+
+    return resultado;
+}
+
+} // namespace gestor

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <red/Red.h>
+
+namespace gestor
+{
+
+// The per-user folder where plugin pictures are kept.
+juce::File carpetaImagenes();
+
+// The cache file of a picture address. The same address always gives the same file.
+juce::File imagenGuardada (const juce::String& direccion);
+
+// The same, when it names a file right inside the cache folder; otherwise (a name that comes out
+// empty, "." or "..", which names the folder itself or one of its parents) no file.
+juce::File imagenEnLaCache (const juce::String& direccion);
+
+// The largest picture file fetched; a larger body is refused and leaves no cache file.
+constexpr juce::int64 tamanoMaximoImagen = 32 * 1024 * 1024;
+
+// Makes sure the picture of an address is in the cache, downloading it when missing. The cache file
+// only ever appears complete. Succeeds at once when the picture is already there.
+juce::Result traerImagen (const juce::String& direccion, Corte* corte = nullptr);
+
+} // namespace gestor

@@ -1,0 +1,262 @@
+#include "Instalacion.h"
+#include <catalogo/Versiones.h>
+#include <confianza/Suma.h>
+#include <disco/CarpetaTrabajo.h>
+#include <disco/Colocacion.h>
+#include <disco/Disco.h>
+#include <disco/Nombres.h>
+#include <red/Descarga.h>
+#include <sistema/Carga.h>
+#include <zip/Extraccion.h>
+
+#include <algorithm>
+
+namespace gestor
+{
+
+namespace
+{
+    juce::Result nombresValidos (const juce::Array<Plugin>& lista)
+    {
+        for (const auto& p : lista)
+            for (const auto& nombre : { p.archivo, p.id })
+                if (! esNombreSimple (nombre))
+                    return juce::Result::fail (juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
+
+        return juce::Result::ok();
+    }
+
+    juce::URL direccionDe (const Plugin& p, const juce::String& base)
+    {
+        if (base.startsWith ("http"))
+            return juce::URL (base + p.archivo);
+
+        return juce::URL (hijo (juce::File (base), p.archivo));
+    }
+
+    bool esBundle (const juce::File& f)
+    {
+        return f.hasFileExtension ("vst3;aaxplugin");
+    }
+
+    // A bundle is the Finder's metadata when it or a folder it lies in is: a "._" folder holds no plugin.
+    bool enLaSombraDelFinder (const juce::File& f, const juce::File& raiz)
+    {
+        for (auto c = f; c != raiz && c.isAChildOf (raiz); c = c.getParentDirectory())
+            if (esDelFinder (c.getRelativePathFrom (raiz)))
+                return true;
+
+        return false;
+    }
+
+    // A second bundle of the same folder name would land on the first one's target.
+    juce::Result sinRepetidos (const juce::Array<juce::File>& bundles)
+    {
+        juce::StringArray vistos;
+
+        for (const auto& b : bundles)
+        {
+            if (vistos.contains (b.getFileName()))
+                return juce::Result::fail ("El zip trae dos veces " + b.getFileName());
+
+            vistos.add (b.getFileName());
+        }
+
+        return juce::Result::ok();
+    }
+
+    // Bundles of other names may come with the plugin's own, but not in its place: the plugin's
+    // installed version is read from its bundle. An archive with no bundle at all says so later.
+    juce::Result traeSuBundle (const juce::Array<juce::File>& bundles, const Plugin& p)
+    {
+        const auto suyo = p.bundle + ".vst3";
+
+        if (bundles.isEmpty() || std::any_of (bundles.begin(), bundles.end(), [&] (const juce::File& b) { return b.getFileName() == suyo; }))
+            return juce::Result::ok();
+
+        return juce::Result::fail ("El zip no trae " + suyo + ": " + p.archivo);
+    }
+
+    // Every bundle must load in the user's DAW before any is placed: a plugin that would not is
+    // no update. The user knows a plugin by its card's name; another bundle of the archive by its own.
+    // The plugin's own bundle is checked first, so that its name leads the notice when all fail alike.
+    juce::Result cargan (juce::Array<juce::File> bundles, const Plugin& p)
+    {
+        const auto suyo = p.bundle + ".vst3";
+        std::stable_partition (bundles.begin(), bundles.end(), [&] (const juce::File& b) { return b.getFileName() == suyo; });
+
+        for (const auto& b : bundles)
+            if (auto r = comprobarCarga (b, b.getFileName() == suyo ? p.nombre : b.getFileNameWithoutExtension()); r.failed())
+                return r;
+
+        return juce::Result::ok();
+    }
+
+    // The catalog's size of an archive goes before the one its server announces.
+    Avance avanceDe (const Plugin& p, const Instalacion& como)
+    {
+        if (! como.avance)
+            return {};
+
+        return [&como, tamano = p.bytes] (juce::int64 recibidos, juce::int64 anunciados)
+        {
+            como.avance (recibidos, tamano > 0 ? tamano : anunciados);
+        };
+    }
+
+    void anunciarInstalacion (const Plugin& p, const Instalacion& como)
+    {
+        if (como.instalando)
+            como.instalando (p.nombre);
+    }
+
+    // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id.
+    juce::Result descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo,
+                                juce::Array<juce::File>& desempacadas)
+    {
+        for (int i = 0; i < lista.size(); ++i)
+        {
+            const auto& p = lista.getReference (i);
+            como.progreso (p.nombre + " (" + juce::String (i + 1) + "/" + juce::String (lista.size()) + ")");
+
+            const auto archivo = hijo (trabajo, p.archivo);
+            const auto carpeta = hijo (trabajo, p.id);
+
+            Suma suma;
+
+            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte, sinLimite, avanceDe (p, como),
+                                    &suma);
+                r.failed())
+                return r;
+
+            // A server can end a body early and announce only what it sent; the catalog knows better.
+            if (p.bytes > 0 && archivo.getSize() < p.bytes)
+                return juce::Result::fail ("Descarga incompleta: " + p.archivo);
+
+            // The last report of a transfer comes up to a quarter of a second before its end.
+            if (como.avance)
+            {
+                const auto tamano = p.bytes > 0 ? p.bytes : archivo.getSize();
+                como.avance (tamano, tamano);
+            }
+
+            if (auto r = comprobarSuma (suma, p.sha256, como.exigirSumas, p.archivo); r.failed())
+                return r;
+
+            anunciarInstalacion (p, como);
+
+            if (auto r = extraerZip (archivo, carpeta, como.seguir); r.failed())
+                return r;
+
+            const auto bundles = bundlesEn (carpeta);
+
+            if (auto r = sinRepetidos (bundles); r.failed())
+                return r;
+
+            if (auto r = traeSuBundle (bundles, p); r.failed())
+                return r;
+
+            if (auto r = cargan (bundles, p); r.failed())
+                return r;
+
+            archivo.deleteFile();
+            desempacadas.add (carpeta);
+        }
+
+        return juce::Result::ok();
+    }
+
+    // A bundle that holds another one, or lies inside another, is copied: both must stay whole. Any
+    // other is the job's to give away, and is moved, which costs nothing on the same disk.
+    gestor::Traslado trasladoDe (const juce::File& bundle, const juce::Array<juce::File>& todos)
+    {
+        for (const auto& otro : todos)
+            if (otro.isAChildOf (bundle) || bundle.isAChildOf (otro))
+                return Traslado::copiar;
+
+        return Traslado::mover;
+    }
+
+    // Phase 2: the bundles of one unpacked archive put into the VST3 folder.
+    juce::Result colocarBundles (const juce::File& desempacada, const Instalacion& como, const juce::File& vst3)
+    {
+        const auto bundles = bundlesEn (desempacada);
+
+        if (bundles.isEmpty())
+            return juce::Result::fail ("El zip no trae plugins: " + desempacada.getFileName());
+
+        for (const auto& b : bundles)
+            if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), como.seguir); r.failed())
+                return r;
+
+        return juce::Result::ok();
+    }
+
+    juce::Result instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo)
+    {
+        juce::Array<juce::File> desempacadas;
+
+        if (auto r = descargarTodo (lista, como, trabajo, desempacadas); r.failed())
+            return r;
+
+        // A VST3 folder that is a link (plugins kept on another disk) is followed here, once.
+        carpetaVst3().createDirectory();
+        const auto vst3 = carpetaVst3().getLinkedTarget();
+        limpiarRestos (vst3);
+
+        for (int i = 0; i < desempacadas.size(); ++i)
+        {
+            anunciarInstalacion (lista.getReference (i), como);
+
+            if (auto r = colocarBundles (desempacadas.getReference (i), como, vst3); r.failed())
+                return r;
+        }
+
+        return juce::Result::ok();
+    }
+}
+
+juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
+{
+    juce::Array<juce::File> bundles;
+
+    for (const auto& e : juce::RangedDirectoryIterator (desempacada, true, "*.vst3;*.aaxplugin", juce::File::findDirectories,
+                                                        juce::File::FollowSymlinks::no))
+        if (! esBundle (e.getFile().getParentDirectory()) && e.getFile().hasFileExtension ("vst3")
+            && ! enLaSombraDelFinder (e.getFile(), desempacada))
+            bundles.add (e.getFile());
+
+    return bundles;
+}
+
+juce::File carpetaTrabajoInstalacion()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestor");
+}
+
+juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo)
+{
+    auto resultado = nombresValidos (lista);
+    Cerrojo cerrojo;
+
+    if (resultado.wasOk())
+        resultado = cerrojo.tomar (como.cerrojo, como.seguir, como.esperando);
+
+    // The work folder goes while the lock is still held.
+    {
+        CarpetaTrabajo trabajo;
+
+        if (resultado.wasOk())
+            resultado = trabajo.crear (como.carpetaTrabajo);
+
+        if (resultado.wasOk())
+            resultado = instalarEn (lista, como, trabajo.ruta());
+    }
+
+    for (auto& p : catalogo.plugins)
+        p.instalada = versionInstalada (p.bundle);
+
+    return resultado;
+}
+
+} // namespace gestor

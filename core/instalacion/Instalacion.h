@@ -1,0 +1,69 @@
+#pragma once
+
+#include <catalogo/Catalogo.h>
+#include <disco/Cerrojo.h>
+#include <red/Descarga.h>
+#include <red/Red.h>
+#include <functional>
+
+namespace gestor
+{
+
+// What an installation needs besides its plugins.
+struct Instalacion
+{
+    // Where archives come from: the maker's web folder (an address starting with "http" and ending
+    // in "/") or a local folder.
+    juce::String baseDescargas;
+
+    // Where archives are downloaded and unpacked: a folder of the job's own made beside this path,
+    // named like it and six characters more (see CarpetaTrabajo), and removed at the end.
+    juce::File carpetaTrabajo;
+
+    // The account's lock, held from the job's first write to its end: the job waits while another
+    // manager of the account works, and esperando is told so once.
+    juce::File cerrojo = archivoCerrojo();
+    std::function<void()> esperando;
+
+    // Told "NAME (i/n)" before each download.
+    std::function<void (const juce::String&)> progreso;
+
+    // Told the bytes received so far and the archive's size (the catalog's "bytes", else the length
+    // the server announced, else -1) while an archive downloads, at most four times a second, and
+    // that size as both once the whole archive has arrived.
+    Avance avance;
+
+    // Told the plugin's name before its archive is unpacked and before its bundles are placed.
+    std::function<void (const juce::String&)> instalando;
+
+    // Every archive must carry a sum (its catalog was signed); otherwise only those given are checked.
+    bool exigirSumas = false;
+
+    // Asked between steps; the job ends as "cancelado" when it says no. corte ends a network wait.
+    std::function<bool()> seguir;
+    Corte* corte = nullptr;
+};
+
+// Where the installation's work folders are made, beside "QuorvelGestor" in the system's temporary
+// folder and named like it.
+juce::File carpetaTrabajoInstalacion();
+
+// The bundles of an unpacked archive that go into the VST3 folder: ".vst3" folders at any depth, but
+// not right inside another bundle, and nothing of the Finder's metadata ("__MACOSX" folders, "._"
+// names).
+juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
+
+// Installs the plugins of the list: every archive is downloaded, checked against its size (shorter
+// than the catalog's "bytes" is "Descarga incompleta: " + archivo) and its sum ("Suma no válida: " +
+// archivo, see exigirSumas) and unpacked first, and only when all of them are, every
+// ".vst3" bundle found in them (not one directly inside another bundle) is put into the VST3 folder,
+// replacing the one of its name whole. An archive with two bundles of the same folder name is
+// refused ("El zip trae dos veces " + that name) before anything is installed, and so is one with
+// bundles none of which is the plugin's own ("El zip no trae " + its bundle + ".vst3: " + the
+// archive), which would leave it not installed. The first failure ends the work.
+// Whatever happened, the work folder the job made is removed and the installed version of every
+// plugin of catalogo is read again. While another manager of the account works, the job waits for
+// it (cancelado() when seguir says no meanwhile).
+juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);
+
+} // namespace gestor

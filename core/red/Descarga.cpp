@@ -1,0 +1,141 @@
+#include "Descarga.h"
+#include <base/Cancelado.h>
+
+namespace gestor
+{
+
+namespace
+{
+    constexpr int tamanoBloque = 65536;
+    constexpr int tamanoBufferSalida = 16384;
+
+    constexpr juce::uint32 intervaloAvanceMs = 250;
+
+    juce::Result fallo (const juce::String& mensaje)
+    {
+        return juce::Result::fail (mensaje);
+    }
+
+    // Where a web body goes: destino, emptied when the body begins, with every byte counted.
+    class HaciaArchivo : public Receptor
+    {
+    public:
+        HaciaArchivo (const juce::File& d, const std::function<bool()>& s, juce::int64 l, const juce::String& t, const Avance& a, Suma* su)
+            : destino (d), seguir (s), limite (l), texto (t), avance (a), suma (su) {}
+
+        juce::Result empezar (juce::int64 anunciadosAhora) override
+        {
+            anunciados = anunciadosAhora;
+            destino.deleteFile();
+            salida = std::make_unique<juce::FileOutputStream> (destino, tamanoBufferSalida);
+
+            if (salida->failedToOpen())
+                return fallo ("No se puede escribir " + destino.getFullPathName());
+
+            return juce::Result::ok();
+        }
+
+        juce::Result recibir (const void* datos, size_t bytes) override
+        {
+            if (seguir && ! seguir())
+                return cancelado();
+
+            if (limite != sinLimite && salida->getPosition() + (juce::int64) bytes > limite)
+                return fallo ("Descarga demasiado grande: " + texto);
+
+            if (! salida->write (datos, bytes))
+                return fallo ("Disco lleno: " + destino.getFullPathName());
+
+            if (suma != nullptr)
+                suma->anadir (datos, bytes);
+
+            if (avance && juce::Time::getMillisecondCounter() >= proximoAvance)
+            {
+                avance (salida->getPosition(), anunciados);
+                proximoAvance = juce::Time::getMillisecondCounter() + intervaloAvanceMs;
+            }
+
+            return juce::Result::ok();
+        }
+
+        // Closes the file and says how much was written to it.
+        juce::int64 cerrar()
+        {
+            const auto escritos = salida->getPosition();
+            salida.reset();
+            return escritos;
+        }
+
+        juce::int64 anunciados = -1;
+
+    private:
+        const juce::File& destino;
+        const std::function<bool()>& seguir;
+        const juce::int64 limite;
+        const juce::String& texto;
+        const Avance& avance;
+        Suma* suma;
+        std::unique_ptr<juce::FileOutputStream> salida;
+        juce::uint32 proximoAvance = juce::Time::getMillisecondCounter();
+    };
+
+    // Closing the stream wrote its buffered tail without forcing the file to disk, which would cost a
+    // quarter of the transfer time. A full disk can stop that last write too, silently: the file is
+    // then shorter than what was written.
+    juce::Result comprobarEscrito (const juce::File& destino, juce::int64 escritos, juce::int64 anunciado, const juce::String& texto)
+    {
+        const auto tamano = destino.getSize();
+
+        if (tamano != escritos)
+            return fallo ("Disco lleno: " + destino.getFullPathName());
+
+        if (tamano <= 0)
+            return fallo (juce::String::fromUTF8 ("Descarga vacía: ") + texto);
+
+        if (anunciado >= 0 && tamano != anunciado)
+            return fallo ("Descarga incompleta: " + texto);
+
+        return juce::Result::ok();
+    }
+
+    // A local file is handed over as a web body is, in blocks.
+    juce::Result copiarArchivo (const juce::File& origen, Receptor& receptor)
+    {
+        juce::FileInputStream entrada (origen);
+
+        if (entrada.failedToOpen())
+            return fallo ("No se puede leer " + origen.getFullPathName());
+
+        if (auto r = receptor.empezar (entrada.getTotalLength()); r.failed())
+            return r;
+
+        juce::HeapBlock<char> bloque (tamanoBloque);
+
+        for (;;)
+        {
+            const auto leidos = entrada.read (bloque.get(), tamanoBloque);
+
+            if (leidos <= 0)
+                return entrada.getStatus().wasOk() ? juce::Result::ok() : fallo ("No se puede leer " + origen.getFullPathName());
+
+            if (auto r = receptor.recibir (bloque.get(), (size_t) leidos); r.failed())
+                return r;
+        }
+    }
+}
+
+juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir, Corte* corte,
+                        juce::int64 limite, const Avance& avance, Suma* suma)
+{
+    const auto texto = direccion.toString (false);
+
+    HaciaArchivo receptor (destino, seguir, limite, texto, avance, suma);
+
+    if (auto r = direccion.isLocalFile() ? copiarArchivo (direccion.getLocalFile(), receptor) : traer (direccion, receptor, corte);
+        r.failed())
+        return r;
+
+    return comprobarEscrito (destino, receptor.cerrar(), receptor.anunciados, texto);
+}
+
+} // namespace gestor

@@ -1,0 +1,475 @@
+#include "Red.h"
+#include <base/Cancelado.h>
+#include <base/Texto.h>
+#include <red/Curl.h>
+
+#include <cerrno>
+#include <netdb.h>
+
+namespace gestor
+{
+
+void Corte::cortar()
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    hecho = true;
+
+    if (despertarVigilado)
+        despertarVigilado();
+}
+
+bool Corte::vigilar (std::function<void()> despertar)
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    despertarVigilado = std::move (despertar);
+    return ! hecho;
+}
+
+void Corte::soltar()
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    despertarVigilado = nullptr;
+}
+
+void Ritmo::anotar (juce::int64 recibidos)
+{
+    const auto anterior = segundos > 0 ? muestras[(size_t) ((segundos - 1) % (ventana + 1))] : (juce::int64) 0;
+    quietos = recibidos == anterior ? quietos + 1 : 0;
+    muestras[(size_t) (segundos % (ventana + 1))] = recibidos;
+    ++segundos;
+}
+
+bool Ritmo::estancado() const
+{
+    if (quietos >= silencioMaximo)
+        return true;
+
+    if (segundos <= ventana)
+        return false;
+
+    const auto ahora = muestras[(size_t) ((segundos - 1) % (ventana + 1))];
+    const auto antes = muestras[(size_t) (segundos % (ventana + 1))];
+    return ahora - antes < minimoEnVentana;
+}
+
+namespace
+{
+    constexpr int maximoRedirecciones = 5;
+
+    // What is read and dropped of the body of an answer other than 200 before the connection is
+    // given up rather than kept for the next transfer.
+    constexpr juce::int64 maximoDescartado = 1 << 20;
+
+    // A transfer slower than this over tiempoConexionMs ends by itself, as a silent server does.
+    constexpr long bytesPorSegundoMinimos = 100;
+
+    // How long the transfer loop sleeps at most: the stall rule is told once a second.
+    constexpr int esperaMaximaMs = 250;
+
+    // A name lookup that fails after this long got no answer at all, rather than a "no such name".
+    constexpr curl_off_t resolucionSinRespuestaUs = 2000000;
+
+    // The idle connections the shared cache keeps for later transfers. A transfer runs alone in a
+    // multi handle of its own, whose limit would otherwise be four: with more transfers at once
+    // (the pictures), each would close its connection as it ended.
+    constexpr long conexionesGuardadas = 16;
+
+    // Only these reach libcurl, which would read files and talk to other services under other schemes.
+    bool esWeb (const juce::URL& direccion)
+    {
+        const auto texto = direccion.toString (true);
+        return texto.startsWithIgnoreCase ("http://") || texto.startsWithIgnoreCase ("https://");
+    }
+
+    bool esSegura (const juce::URL& direccion)
+    {
+        return direccion.toString (true).startsWithIgnoreCase ("https://");
+    }
+
+    bool esRedireccion (long estado)
+    {
+        return estado == 301 || estado == 302 || estado == 303 || estado == 307 || estado == 308;
+    }
+
+    juce::Result fallo (const char* texto, const juce::String& que)
+    {
+        return juce::Result::fail (juce::String::fromUTF8 (texto) + que);
+    }
+
+    juce::String anfitrion (const juce::URL& direccion)
+    {
+        const auto puerto = direccion.getPort();
+        return direccion.getDomain() + (puerto > 0 ? ":" + juce::String (puerto) : juce::String());
+    }
+
+    // One request and its answer, as libcurl's callbacks see them on the transferring thread.
+    struct Peticion
+    {
+        Peticion (const Libcurl& l, CURL* p, Receptor& r, const juce::String& t)
+            : curl (l), peticion (p), receptor (r), texto (t) {}
+
+        long estado() const
+        {
+            long e = 0;
+            curl.easy_getinfo (peticion, CURLINFO_RESPONSE_CODE, &e);
+            return e;
+        }
+
+        juce::Result empezar()
+        {
+            curl_off_t anunciados = -1;
+            curl.easy_getinfo (peticion, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciados);
+            empezado = true;
+            return receptor.empezar (anunciados);
+        }
+
+        static size_t alRecibir (char* datos, size_t, size_t bytes, void* yo)
+        {
+            auto& p = *static_cast<Peticion*> (yo);
+            p.recibidos += (juce::int64) bytes;
+
+            // The page of an error or a redirect is no part of what was asked for.
+            if (p.estado() != 200)
+            {
+                p.descartados += (juce::int64) bytes;
+                return p.descartados > maximoDescartado ? 0 : bytes;
+            }
+
+            // The body would be written as the server coded it, which is not the file it names.
+            if (p.codificacion.isNotEmpty())
+            {
+                p.paro = juce::Result::fail (juce::String::fromUTF8 ("Codificación no pedida (") + p.codificacion + "): " + p.texto);
+                return 0;
+            }
+
+            if (! p.empezado)
+                if (p.paro = p.empezar(); p.paro.failed())
+                    return 0;
+
+            p.paro = p.receptor.recibir (datos, bytes);
+            return p.paro.wasOk() ? bytes : 0;
+        }
+
+        static size_t alLeerCabecera (char* datos, size_t, size_t bytes, void* yo)
+        {
+            auto& p = *static_cast<Peticion*> (yo);
+            const auto linea = textoSano (datos, bytes).trim();
+            const auto valor = linea.fromFirstOccurrenceOf (":", false, false).trim();
+
+            if (linea.startsWith ("HTTP/"))
+            {
+                p.location.clear();
+                p.codificacion.clear();
+            }
+            else if (linea.startsWithIgnoreCase ("location:"))
+            {
+                p.location = valor;
+            }
+            else if (linea.startsWithIgnoreCase ("content-encoding:") && ! valor.equalsIgnoreCase ("identity"))
+            {
+                p.codificacion = valor;
+            }
+
+            return bytes;
+        }
+
+        const Libcurl& curl;
+        CURL* peticion;
+        Receptor& receptor;
+        const juce::String texto;
+        juce::String location, codificacion;
+        bool empezado = false;
+        juce::Result paro = juce::Result::ok();  // why a callback ended the transfer
+        juce::int64 recibidos = 0;
+        juce::int64 descartados = 0;
+        char error[CURL_ERROR_SIZE] {};
+        bool estancado = false;
+    };
+
+    // Runs the request until it ends, is cut or stalls. Every wait is short, and a cut wakes it at
+    // once.
+    CURLcode correr (Peticion& p, Corte* corte)
+    {
+        const auto& curl = p.curl;
+        auto* multi = curl.multi_init();
+
+        if (multi == nullptr)
+            return CURLE_OUT_OF_MEMORY;
+
+        curl.multi_setopt (multi, CURLMOPT_MAXCONNECTS, conexionesGuardadas);
+        curl.multi_add_handle (multi, p.peticion);
+        auto codigo = CURLE_ABORTED_BY_CALLBACK;
+
+        if (corte == nullptr || corte->vigilar ([&curl, multi] { curl.multi_wakeup (multi); }))
+        {
+            Ritmo ritmo;
+            auto proximoSegundo = juce::Time::getMillisecondCounter() + 1000;
+
+            for (;;)
+            {
+                int enCurso = 0;
+                curl.multi_perform (multi, &enCurso);
+
+                if (enCurso == 0)
+                {
+                    int quedan = 0;
+
+                    while (auto* m = curl.multi_info_read (multi, &quedan))
+                        if (m->msg == CURLMSG_DONE)
+                            codigo = m->data.result;
+
+                    break;
+                }
+
+                if (corte != nullptr && corte->cortado())
+                    break;
+
+                if (juce::Time::getMillisecondCounter() >= proximoSegundo)
+                {
+                    proximoSegundo += 1000;
+                    ritmo.anotar (p.recibidos);
+
+                    if ((p.estancado = ritmo.estancado()))
+                        break;
+                }
+
+                curl.multi_poll (multi, nullptr, 0, esperaMaximaMs, nullptr);
+            }
+        }
+
+        if (corte != nullptr)
+            corte->soltar();
+
+        curl.multi_remove_handle (multi, p.peticion);
+        curl.multi_cleanup (multi);
+        return codigo;
+    }
+
+    // libcurl says the same whether a name server said that a name does not exist or none could
+    // answer. A lookup that failed slowly got no answer; a quick failure is asked once more here,
+    // where the system tells the two apart: a name server with no network behind it (as on a
+    // computer that is offline) fails as quickly as one that knows the name does not exist.
+    bool nombreInexistente (const juce::URL& direccion, curl_off_t duracionUs)
+    {
+        if (duracionUs >= resolucionSinRespuestaUs)
+            return false;
+
+        addrinfo pista {};
+        pista.ai_socktype = SOCK_STREAM;
+        addrinfo* lista = nullptr;
+        const auto error = ::getaddrinfo (direccion.getDomain().toRawUTF8(), nullptr, &pista, &lista);
+
+        if (lista != nullptr)
+            ::freeaddrinfo (lista);
+
+        return error == EAI_NONAME || error == EAI_NODATA;
+    }
+
+    juce::Result certificadoNoValido (const Peticion& p, const juce::String& host)
+    {
+        const auto error = juce::String (p.error).toLowerCase();
+
+        const auto causa = error.contains ("expired") ? "caducado, revisa la fecha del equipo"
+                         : error.contains ("not yet") ? "aún no válido, revisa la fecha del equipo"
+                         : error.contains ("host name") ? "de otro nombre"
+                         : "no es de confianza";
+
+        return juce::Result::fail (juce::String::fromUTF8 ("Certificado no válido (") + juce::String::fromUTF8 (causa) + "): " + host);
+    }
+
+    // What a failed request says, once no body has begun.
+    juce::Result falloDeRed (CURLcode codigo, const Peticion& p, const juce::URL& direccion)
+    {
+        const auto& curl = p.curl;
+        const auto host = anfitrion (direccion);
+        long numeroError = 0, estadoProxy = 0;
+        curl_off_t duracion = 0, conectado = 0;
+        char* ip = nullptr;
+        curl.easy_getinfo (p.peticion, CURLINFO_OS_ERRNO, &numeroError);
+        curl.easy_getinfo (p.peticion, CURLINFO_HTTP_CONNECTCODE, &estadoProxy);
+        curl.easy_getinfo (p.peticion, CURLINFO_TOTAL_TIME_T, &duracion);
+        curl.easy_getinfo (p.peticion, CURLINFO_CONNECT_TIME_T, &conectado);
+        curl.easy_getinfo (p.peticion, CURLINFO_PRIMARY_IP, &ip);
+        const auto sinDireccion = ip == nullptr || *ip == 0;
+
+        if (estadoProxy >= 300)
+            return fallo (("Proxy HTTP " + juce::String (estadoProxy) + ": ").toRawUTF8(), host);
+
+        switch ((int) codigo)
+        {
+            case CURLE_COULDNT_RESOLVE_HOST:
+                return nombreInexistente (direccion, duracion) ? fallo ("Nombre no encontrado: ", host) : sinConexion (p.texto);
+
+            case CURLE_COULDNT_RESOLVE_PROXY:
+                return fallo ("Proxy no encontrado: ", host);
+
+            case CURLE_COULDNT_CONNECT:
+                if (numeroError == ENETUNREACH || numeroError == EHOSTUNREACH || numeroError == ENETDOWN)
+                    return sinConexion (p.texto);
+
+                return fallo (numeroError == ECONNREFUSED ? "Conexión rechazada: " : "No se pudo conectar: ", host);
+
+            case CURLE_OPERATION_TIMEDOUT:
+                if (sinDireccion)
+                    return sinConexion (p.texto);
+
+                return fallo (conectado == 0 ? "Tiempo de conexión agotado: " : "Sin respuesta: ", host);
+
+            case CURLE_SSL_CONNECT_ERROR:
+                return fallo ("No se pudo acordar TLS: ", host);
+
+            case CURLE_PEER_FAILED_VERIFICATION:
+                return certificadoNoValido (p, host);
+
+            case CURLE_GOT_NOTHING:
+            case CURLE_RECV_ERROR:
+            case CURLE_SEND_ERROR:
+            case CURLE_PARTIAL_FILE:
+                return fallo ("Conexión cortada: ", host);
+
+            default:
+                return fallo (("Fallo de red " + juce::String ((int) codigo) + ": ").toRawUTF8(), p.texto);
+        }
+    }
+
+    // One request of a transfer: ok with siguiente set when its redirect is to be followed, ok with
+    // siguiente empty once the body has been handed over whole, or the failure.
+    juce::Result pedir (const Libcurl& curl, const juce::URL& direccion, const juce::String& texto, Receptor& receptor,
+                        Corte* corte, bool ultimoSalto, juce::URL& siguiente)
+    {
+        auto* peticion = curl.easy_init();
+
+        if (peticion == nullptr)
+            return fallo ("Fallo de red: ", texto);
+
+        Peticion p (curl, peticion, receptor, texto);
+        const auto url = direccion.toString (true);
+
+        // No proxy is named here: libcurl then takes it from the environment, by curl's rules.
+        curl.easy_setopt (peticion, CURLOPT_URL, url.toRawUTF8());
+        curl.easy_setopt (peticion, CURLOPT_SHARE, curl.compartido);
+        curl.easy_setopt (peticion, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt (peticion, CURLOPT_CONNECTTIMEOUT_MS, (long) tiempoConexionMs);
+        curl.easy_setopt (peticion, CURLOPT_LOW_SPEED_LIMIT, bytesPorSegundoMinimos);
+        curl.easy_setopt (peticion, CURLOPT_LOW_SPEED_TIME, (long) (tiempoConexionMs / 1000));
+        curl.easy_setopt (peticion, CURLOPT_USERAGENT, "Quorvel");
+        curl.easy_setopt (peticion, CURLOPT_ERRORBUFFER, p.error);
+        curl.easy_setopt (peticion, CURLOPT_WRITEFUNCTION, &Peticion::alRecibir);
+        curl.easy_setopt (peticion, CURLOPT_WRITEDATA, &p);
+        curl.easy_setopt (peticion, CURLOPT_HEADERFUNCTION, &Peticion::alLeerCabecera);
+        curl.easy_setopt (peticion, CURLOPT_HEADERDATA, &p);
+
+        // A cut transfer does not wait for a name lookup that may never end; an older libcurl
+        // without this option is left as it is.
+        curl.easy_setopt (peticion, CURLOPT_QUICK_EXIT, 1L);
+
+       #if QUORVEL_ENTORNO_DE_PRUEBA
+        if (const auto* autoridades = std::getenv ("QUORVEL_PRUEBA_CA"))
+            curl.easy_setopt (peticion, CURLOPT_CAINFO, autoridades);
+       #endif
+
+        const auto codigo = correr (p, corte);
+        const auto estado = p.estado();
+
+        const auto resultado = [&]
+        {
+            if (corte != nullptr && corte->cortado())
+                return cancelado();
+
+            if (p.paro.failed())
+                return p.paro;
+
+            // An answer of 200 whose body did not come whole, or at all.
+            if ((p.empezado || estado == 200) && (codigo != CURLE_OK || p.estancado))
+                return fallo ("Descarga incompleta: ", texto);
+
+            if (p.estancado)
+                return fallo ("Sin respuesta: ", anfitrion (direccion));
+
+            if (codigo != CURLE_OK && (estado == 0 || estado == 200))
+                return falloDeRed (codigo, p, direccion);
+
+            if (esRedireccion (estado) && p.location.isNotEmpty() && ! ultimoSalto)
+            {
+                siguiente = destinoDeRedireccion (direccion, p.location);
+
+                if (! siguiente.isEmpty())
+                    return juce::Result::ok();
+            }
+
+            if (estado != 200)
+                return fallo (("HTTP " + juce::String (estado) + ": ").toRawUTF8(), texto);
+
+            return p.empezado ? juce::Result::ok() : p.empezar();
+        }();
+
+        curl.easy_cleanup (peticion);
+        return resultado;
+    }
+}
+
+juce::URL destinoDeRedireccion (const juce::URL& desde, const juce::String& location)
+{
+    const auto ubicacion = location.trim();
+
+    const auto destino = [&]
+    {
+        if (ubicacion.contains ("://"))
+            return juce::URL (ubicacion);
+
+        if (ubicacion.startsWith ("//"))
+            return juce::URL (desde.getScheme() + ":" + ubicacion);
+
+        if (ubicacion.startsWithChar ('/'))
+            return juce::URL (desde.getOrigin() + ubicacion);
+
+        const auto texto = desde.toString (false);
+        return juce::URL (texto.upToLastOccurrenceOf ("/", true, false) + ubicacion);
+    }();
+
+    if (! esWeb (destino) || (esSegura (desde) && ! esSegura (destino)))
+        return {};
+
+    return destino;
+}
+
+juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte)
+{
+    const auto texto = direccion.toString (false);
+
+    if (! esWeb (direccion))
+        return fallo ("Dirección no admitida: ", texto);
+
+    const auto* curl = libcurl();
+
+    if (curl == nullptr)
+        return faltaLibcurl (texto);
+
+    auto actual = direccion;
+
+    for (int saltos = 0;; ++saltos)
+    {
+        if (corte != nullptr && corte->cortado())
+            return cancelado();
+
+        juce::URL siguiente;
+
+        if (auto r = pedir (*curl, actual, texto, receptor, corte, saltos == maximoRedirecciones, siguiente); r.failed() || siguiente.isEmpty())
+            return r;
+
+        // Moved: JUCE's copy of a URL copies its empty post data through a null pointer.
+        actual = std::move (siguiente);
+    }
+}
+
+juce::Result sinConexion (const juce::String& direccion)
+{
+    return fallo ("Sin conexión: ", direccion);
+}
+
+juce::Result faltaLibcurl (const juce::String& direccion)
+{
+    return fallo ("Falta libcurl (libcurl4 o libcurl3-gnutls): ", direccion);
+}
+
+} // namespace gestor

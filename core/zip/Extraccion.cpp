@@ -1,0 +1,295 @@
+#include "Extraccion.h"
+#include <base/Cancelado.h>
+#include <base/Descriptor.h>
+#include <disco/Nombres.h>
+#include <zip/LectorZip.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <clocale>
+#include <locale.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace gestor
+{
+
+namespace
+{
+    // The bytes of an entry are written a block of this size at a time.
+    constexpr size_t tamanoBloque = 256 * 1024;
+
+    // The archive to unpack, which is read twice: its headers first, then its entries.
+    struct Origen
+    {
+        std::function<LectorZip()> abrir;
+        juce::String nombre;
+
+        juce::Result danado() const { return juce::Result::fail (juce::String::fromUTF8 ("Zip dañado: ") + nombre); }
+    };
+
+    // Deflate64, which 7-Zip writes when asked and Windows for large files, is a method libarchive
+    // cannot inflate; it names an entry's method in the format's name while the entry is read.
+    bool usaDeflate64 (archive* lector)
+    {
+        const auto* formato = archive_format_name (lector);
+        return formato != nullptr && juce::String (formato).endsWith ("(deflation-64-bit)");
+    }
+
+    juce::String texto (const std::vector<std::string>& piezas, size_t n)
+    {
+        juce::StringArray t;
+
+        for (size_t i = 0; i < n; ++i)
+            t.add (juce::String::fromUTF8 (piezas[i].c_str()));
+
+        return t.joinIntoString ("/");
+    }
+
+    // Reads every entry's header: an archive without entries is damaged, one with an encrypted entry
+    // or one packed in a method that cannot be read is refused, and the bytes every entry declares
+    // must fit the free space of the folder's disk.
+    juce::Result revisar (const Origen& origen, const juce::File& carpeta)
+    {
+        const auto lector = origen.abrir();
+
+        if (lector.get() == nullptr)
+            return origen.danado();
+
+        juce::int64 total = 0;
+        int entradas = 0;
+        archive_entry* entrada = nullptr;
+        int r = ARCHIVE_OK;
+
+        while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
+        {
+            if (archive_entry_is_encrypted (entrada))
+                return juce::Result::fail (juce::String::fromUTF8 ("El zip está cifrado: ") + origen.nombre);
+
+            if (usaDeflate64 (lector.get()))
+                return juce::Result::fail (juce::String::fromUTF8 ("El zip usa un método de compresión que no se puede leer (Deflate64): ")
+                                           + origen.nombre);
+
+            ++entradas;
+
+            if (archive_entry_size_is_set (entrada))
+                total += juce::jmax ((la_int64_t) 0, archive_entry_size (entrada));
+        }
+
+        if (r != ARCHIVE_EOF || entradas == 0)
+            return origen.danado();
+
+        struct statvfs disco {};
+
+        if (::statvfs (carpeta.getParentDirectory().getFullPathName().toRawUTF8(), &disco) != 0
+            || total > (juce::int64) disco.f_bavail * (juce::int64) disco.f_frsize - margenDisco)
+            return juce::Result::fail ("Disco lleno: " + carpeta.getFullPathName());
+
+        return juce::Result::ok();
+    }
+
+    class Extractor
+    {
+    public:
+        Extractor (const Origen& o, const juce::File& c, const std::function<bool()>& s)
+            : origen (o), carpeta (c), seguir (s), raiz (-1)
+        {
+        }
+
+        juce::Result extraer()
+        {
+            const auto lector = origen.abrir();
+
+            if (lector.get() == nullptr)
+                return origen.danado();
+
+            if (::mkdir (carpeta.getFullPathName().toRawUTF8(), S_IRWXU) != 0)
+                return noSeCrea (carpeta.getFullPathName());
+
+            raiz = Descriptor (::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+            if (! raiz.valido())
+                return noSeCrea (carpeta.getFullPathName());
+
+            archive_entry* entrada = nullptr;
+            int r = ARCHIVE_OK;
+
+            // A warning about an entry (sizes that disagree between its two headers, for one) is
+            // taken for damage: the archive must say one thing about each entry.
+            while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
+            {
+                if (seguir && ! seguir())
+                    return cancelado();
+
+                if (auto resultado = extraerEntrada (lector.get(), entrada); resultado.failed())
+                    return resultado;
+            }
+
+            return r == ARCHIVE_EOF ? juce::Result::ok() : origen.danado();
+        }
+
+    private:
+        static juce::Result noSeCrea (const juce::String& ruta) { return juce::Result::fail ("No se puede crear " + ruta); }
+
+        juce::Result extraerEntrada (archive* lector, archive_entry* entrada)
+        {
+            const auto nombre = nombreDeEntrada (archive_entry_pathname (entrada));
+            const auto piezas = nombre ? piezasDeEntrada (nombre->c_str()) : std::nullopt;
+
+            if (! piezas)
+                return origen.danado();
+
+            if (archive_entry_hardlink (entrada) != nullptr || archive_entry_filetype (entrada) == AE_IFLNK)
+                return juce::Result::fail ("El zip trae un enlace: " + juce::String::fromUTF8 (nombre->c_str()));
+
+            if (piezas->empty() || esDelFinder (texto (*piezas, piezas->size())))
+                return juce::Result::ok();
+
+            const auto modo = (mode_t) archive_entry_perm (entrada) & 0777;
+
+            switch (archive_entry_filetype (entrada))
+            {
+                case AE_IFDIR:
+                    return abrirCarpetas (*piezas, piezas->size(), modo).valido()
+                               ? juce::Result::ok()
+                               : noSeCrea (rutaDe (*piezas, piezas->size()));
+
+                case AE_IFREG:
+                    return escribirArchivo (lector, entrada, *piezas, modo);
+
+                default:
+                    return origen.danado();
+            }
+        }
+
+        juce::String rutaDe (const std::vector<std::string>& piezas, size_t n) const
+        {
+            return carpeta.getFullPathName() + "/" + texto (piezas, n);
+        }
+
+        // The folder of the first n pieces, each made when missing and opened without following a link.
+        Descriptor abrirCarpetas (const std::vector<std::string>& piezas, size_t n, mode_t modo)
+        {
+            Descriptor actual (::dup (raiz.fd));
+
+            for (size_t i = 0; i < n && actual.valido(); ++i)
+            {
+                const auto* nombre = piezas[i].c_str();
+
+                if (::mkdirat (actual.fd, nombre, (i + 1 == n ? modo : 0755) | S_IRWXU) != 0 && errno != EEXIST)
+                    return Descriptor (-1);
+
+                actual = Descriptor (::openat (actual.fd, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            }
+
+            return actual;
+        }
+
+        juce::Result escribirArchivo (archive* lector, archive_entry* entrada, const std::vector<std::string>& piezas, mode_t modo)
+        {
+            const auto ruta = rutaDe (piezas, piezas.size());
+            const auto noSePuede = juce::Result::fail ("No se puede escribir " + ruta);
+            const auto dentro = abrirCarpetas (piezas, piezas.size() - 1, 0755);
+
+            if (! dentro.valido())
+                return noSeCrea (rutaDe (piezas, piezas.size() - 1));
+
+            Descriptor salida (::openat (dentro.fd, piezas.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         modo | S_IRUSR | S_IWUSR));
+
+            if (! salida.valido())
+                return noSePuede;
+
+            const auto declarado = archive_entry_size_is_set (entrada) ? (juce::int64) archive_entry_size (entrada) : (juce::int64) -1;
+            juce::int64 escritos = 0;
+
+            for (;;)
+            {
+                if (seguir && ! seguir())
+                    return cancelado();
+
+                const auto leidos = archive_read_data (lector, bloque.data(), bloque.size());
+
+                if (leidos < 0)
+                    return origen.danado();
+
+                if (leidos == 0)
+                    break;
+
+                // An entry that inflates past what it declares is refused before it fills the disk.
+                escritos += leidos;
+
+                if (declarado >= 0 && escritos > declarado)
+                    return origen.danado();
+
+                if (! salida.escribir (bloque.data(), (size_t) leidos))
+                    return noSePuede;
+            }
+
+            if (declarado >= 0 && escritos != declarado)
+                return origen.danado();
+
+            return salida.cerrar() ? juce::Result::ok() : noSePuede;
+        }
+
+        const Origen& origen;
+        const juce::File& carpeta;
+        const std::function<bool()>& seguir;
+        Descriptor raiz;
+        std::vector<char> bloque = std::vector<char> (tamanoBloque);
+    };
+
+    // Entry names flagged as UTF-8 are converted to the locale's character set, and a locale that is
+    // not UTF-8 (LANG=C, or one that is not installed) cannot hold them: the reader then warns, which
+    // is taken for damage. The extracting thread reads in a UTF-8 locale of its own meanwhile.
+    class LocaleUtf8
+    {
+    public:
+        LocaleUtf8()
+            : propio (::newlocale (LC_CTYPE_MASK, "C.UTF-8", locale_t {})),
+              anterior (propio != locale_t {} ? ::uselocale (propio) : locale_t {})
+        {
+        }
+
+        ~LocaleUtf8()
+        {
+            if (propio != locale_t {})
+            {
+                ::uselocale (anterior);
+                ::freelocale (propio);
+            }
+        }
+
+    private:
+        locale_t propio;
+        locale_t anterior;
+
+        JUCE_DECLARE_NON_COPYABLE (LocaleUtf8)
+    };
+
+    juce::Result extraerDe (const Origen& origen, const juce::File& carpeta, const std::function<bool()>& seguir)
+    {
+        const LocaleUtf8 locale;
+
+        if (auto revisado = revisar (origen, carpeta); revisado.failed())
+            return revisado;
+
+        return Extractor (origen, carpeta, seguir).extraer();
+    }
+}
+
+juce::Result extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir)
+{
+    return extraerDe ({ [&archivo] { return LectorZip (archivo); }, archivo.getFileName() }, carpeta, seguir);
+}
+
+juce::Result extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
+                         const std::function<bool()>& seguir)
+{
+    return extraerDe ({ [&datos] { return LectorZip (datos); }, nombre }, carpeta, seguir);
+}
+
+} // namespace gestor
