@@ -1,7 +1,7 @@
 // Two version texts, separated by the first line feed: the comparison is an order.
 
 #include <base/Texto.h>
-#include <catalogo/Versiones.h>
+#include <base/Version.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
 {

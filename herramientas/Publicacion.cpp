@@ -2,6 +2,7 @@
 #include "Consulta.h"
 #include <autoactualizacion/Autoactualizacion.h>
 #include <base/Fecha.h>
+#include <base/Version.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
 #include <confianza/Suma.h>

@@ -3,6 +3,7 @@
 #include "Idioma.h"
 #include "Medidas.h"
 #include "Paleta.h"
+#include <base/Version.h>
 #include <catalogo/Versiones.h>
 #include <fotos/Foto.h>
 #include <imagenes/Imagenes.h>

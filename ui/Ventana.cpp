@@ -6,6 +6,7 @@
 #include "Paleta.h"
 #include <autoactualizacion/Autoactualizacion.h>
 #include <base/Programa.h>
+#include <base/Version.h>
 #include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Comprobacion.h>
 #include <catalogo/Versiones.h>

@@ -1,5 +1,6 @@
 #include "Versiones.h"
 #include <base/Texto.h>
+#include <base/Version.h>
 #include <disco/Nombres.h>
 
 namespace gestor
@@ -7,14 +8,6 @@ namespace gestor
 
 namespace
 {
-    juce::StringArray piezas (const juce::String& version)
-    {
-        juce::StringArray p;
-        p.addTokens (version, ".", "");
-        p.removeEmptyStrings (true);
-        return p;
-    }
-
     juce::String despuesDe (const juce::String& texto, const juce::String& marca)
     {
         return texto.contains (marca) ? texto.fromFirstOccurrenceOf (marca, false, false) : juce::String();
@@ -34,23 +27,6 @@ juce::String versionEnModuleInfo (const juce::String& texto)
 juce::String versionEnInfoPlist (const juce::String& texto)
 {
     return antesDe (despuesDe (despuesDe (texto, "<key>CFBundleShortVersionString</key>"), "<string>"), "</string>");
-}
-
-int compararVersiones (const juce::String& a, const juce::String& b)
-{
-    const auto pa = piezas (a);
-    const auto pb = piezas (b);
-
-    for (int i = 0; i < juce::jmax (pa.size(), pb.size()); ++i)
-    {
-        const auto va = pa[i].getIntValue();
-        const auto vb = pb[i].getIntValue();
-
-        if (va != vb)
-            return va > vb ? 1 : -1;
-    }
-
-    return 0;
 }
 
 juce::File carpetaVst3()

@@ -5,9 +5,6 @@
 namespace gestor
 {
 
-// Compares two dotted version texts piece by piece: -1 when a is older than b, 0 when equal, 1 when newer.
-int compararVersiones (const juce::String& a, const juce::String& b);
-
 // The user's VST3 folder, ".vst3" in the home folder. It need not exist.
 juce::File carpetaVst3();
 

@@ -1,5 +1,5 @@
 #include "Carga.h"
-#include <catalogo/Versiones.h>
+#include <base/Version.h>
 #include <sistema/Elf.h>
 #include <sistema/Lanzamiento.h>
 

@@ -1,4 +1,5 @@
 #include <Hogar.h>
+#include <base/Version.h>
 #include <catalogo/Versiones.h>
 #include <fotos/Foto.h>
 #include <instalacion/Instalacion.h>

@@ -1,4 +1,5 @@
 #include <Hogar.h>
+#include <base/Version.h>
 #include <catalogo/Versiones.h>
 #include <gtest/gtest.h>
 
