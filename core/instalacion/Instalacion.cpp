@@ -8,6 +8,7 @@
 #include <red/Descarga.h>
 #include <sistema/Carga.h>
 #include <zip/Extraccion.h>
+#include <zip/NombresDeEntrada.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "Extraccion.h"
 #include <base/Cancelado.h>
 #include <base/Descriptor.h>
-#include <disco/Nombres.h>
 #include <zip/LectorZip.h>
+#include <zip/NombresDeEntrada.h>
 
 #include <archive.h>
 #include <archive_entry.h>

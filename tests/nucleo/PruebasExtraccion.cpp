@@ -4,8 +4,8 @@
 #include <ZipsHostiles.h>
 #include <ZipsReales.h>
 #include <disco/Disco.h>
-#include <disco/Nombres.h>
 #include <zip/Extraccion.h>
+#include <zip/NombresDeEntrada.h>
 #include <gtest/gtest.h>
 #include <clocale>
 
