@@ -39,39 +39,39 @@ namespace
 
     // The draft read as the manager reads a catalog, refused for the same mistakes; each way of
     // finding no draft at all is told apart.
-    juce::Result leerBorrador (const juce::File& carpeta, juce::var& catalogo)
+    gestor::Resultado leerBorrador (const juce::File& carpeta, juce::var& catalogo)
     {
         const auto borrador = carpeta.getChildFile ("catalogo.json");
         juce::MemoryBlock datos;
 
         if (! carpeta.isDirectory())
-            return juce::Result::fail ("no existe la carpeta " + carpeta.getFullPathName());
+            return gestor::Resultado::fallo ("no existe la carpeta " + carpeta.getFullPathName());
 
         if (! borrador.exists())
-            return juce::Result::fail ("falta catalogo.json en " + carpeta.getFullPathName());
+            return gestor::Resultado::fallo ("falta catalogo.json en " + carpeta.getFullPathName());
 
         if (! borrador.existsAsFile() || ! borrador.loadFileAsData (datos))
-            return juce::Result::fail ("no se puede leer " + borrador.getFullPathName());
+            return gestor::Resultado::fallo ("no se puede leer " + borrador.getFullPathName());
 
         if (auto r = gestor::analizarCatalogo (datos, borrador.getFullPathName(), catalogo); r.failed())
             return r;
 
         if (! catalogo.isObject())
-            return juce::Result::fail (borrador.getFullPathName() + " no es un objeto JSON");
+            return gestor::Resultado::fallo (borrador.getFullPathName() + " no es un objeto JSON");
 
-        return juce::Result::ok();
+        return gestor::Resultado::ok();
     }
 
-    juce::Result leerClaveSecreta (const juce::File& secreta, juce::MemoryBlock& clave)
+    gestor::Resultado leerClaveSecreta (const juce::File& secreta, juce::MemoryBlock& clave)
     {
         // A folder opens for reading too, but reads nothing.
         if (! secreta.existsAsFile() || ! juce::FileInputStream (secreta).openedOk())
-            return juce::Result::fail ("no se puede leer la clave secreta " + secreta.getFullPathName());
+            return gestor::Resultado::fallo ("no se puede leer la clave secreta " + secreta.getFullPathName());
 
         if (! gestor::firma::leerClave (secreta, gestor::firma::bytesClaveSecreta, clave))
-            return juce::Result::fail (juce::String::fromUTF8 ("clave secreta no válida: ") + secreta.getFullPathName());
+            return gestor::Resultado::fallo (juce::String::fromUTF8 ("clave secreta no válida: ") + secreta.getFullPathName());
 
-        return juce::Result::ok();
+        return gestor::Resultado::ok();
     }
 
     juce::MemoryBlock bytesDe (const juce::String& texto)

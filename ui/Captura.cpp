@@ -42,7 +42,7 @@ void Captura::hacer()
     // ends with the failure on standard error and exit code 1.
     const auto escrita = foto::escribirPng (componente.createComponentSnapshot (componente.getLocalBounds(), true, 2.0f), png)
                            ? gestor::reemplazarArchivo (archivo, png.getMemoryBlock(), 0644)
-                           : juce::Result::fail ("No se puede escribir " + archivo.getFullPathName());
+                           : gestor::Resultado::fallo ("No se puede escribir " + archivo.getFullPathName());
 
     if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())
     {

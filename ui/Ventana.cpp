@@ -218,9 +218,9 @@ void Ventana::comprobar (const juce::String& ultimoPublicado, bool mostrarGuarda
 
         // Only a network that answers nothing at all is worth asking about; every other failure is
         // named as it is, and an unreadable file by its path.
-        if (r == gestor::sinConexion (origenCatalogo))
+        if (r.es (gestor::Resultado::Tipo::sinConexion))
             aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
-        else if (r == gestor::catalogoIlegible (origenCatalogo) && ! origenCatalogo.startsWith ("http"))
+        else if (r.es (gestor::Resultado::Tipo::ilegible) && ! origenCatalogo.startsWith ("http"))
             aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + gestor::archivoDeCatalogo (origenCatalogo).getFullPathName(), true);
         else
             aviso (r.getErrorMessage(), true);
@@ -267,7 +267,7 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
     });
 }
 
-void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos)
+void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const gestor::Resultado& resultado, int pedidos)
 {
     ponerCatalogo (nuevo);
     avisoError = resultado.failed();

@@ -52,7 +52,7 @@ private:
     void aplicar (gestor::Catalogo nuevo, juce::StringArray imagenesQueFaltan);
     void ponerCatalogo (gestor::Catalogo nuevo);
     void instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia);
-    void acabarInstalacion (const gestor::Catalogo& nuevo, const juce::Result& resultado, int pedidos);
+    void acabarInstalacion (const gestor::Catalogo& nuevo, const gestor::Resultado& resultado, int pedidos);
     void autoactualizarEnSegundoPlano (const gestor::Catalogo& copia);
     void cambiarIdioma();
     void mostrarTarjetas (bool rellenar);

@@ -1,4 +1,5 @@
 #include "Autoactualizacion.h"
+#include <base/Resultado.h>
 #include <confianza/Firma.h>
 #include <confianza/Suma.h>
 #include <disco/Carpeta.h>
@@ -24,7 +25,7 @@ namespace
     // in one step, or the old one gets a second name before the new one takes the first. The names
     // are reached through their open folder, so a longer one never makes a path too long; on failure
     // the hidden sibling is removed.
-    juce::Result ponerEnSuSitio (const juce::File& ejecutable)
+    Resultado ponerEnSuSitio (const juce::File& ejecutable)
     {
         const auto nombre = ejecutable.getFileName();
         const auto nuevo = hermanoNuevo (ejecutable).getFileName();
@@ -36,17 +37,17 @@ namespace
         if (carpeta.abierta() && carpeta.renombrar (nuevo.toRawUTF8(), nombre.toRawUTF8(), RENAME_EXCHANGE))
         {
             carpeta.renombrar (nuevo.toRawUTF8(), viejo.toRawUTF8());
-            return juce::Result::ok();
+            return Resultado::ok();
         }
 
-        auto fallo = juce::Result::fail ("No se puede apartar " + ejecutable.getFullPathName());
+        auto fallo = Resultado::fallo ("No se puede apartar " + ejecutable.getFullPathName());
 
         if (carpeta.abierta() && carpeta.enlazar (nombre.toRawUTF8(), viejo.toRawUTF8()))
         {
             if (carpeta.renombrar (nuevo.toRawUTF8(), nombre.toRawUTF8()))
-                return juce::Result::ok();
+                return Resultado::ok();
 
-            fallo = juce::Result::fail ("No se puede colocar el gestor nuevo en " + ejecutable.getFullPathName());
+            fallo = Resultado::fallo ("No se puede colocar el gestor nuevo en " + ejecutable.getFullPathName());
         }
 
         if (carpeta.abierta())
@@ -60,7 +61,7 @@ namespace
         return como.corte == nullptr || ! como.corte->cortado();
     }
 
-    juce::Result actualizarEn (const Autoactualizacion& como, const juce::File& trabajo)
+    Resultado actualizarEn (const Autoactualizacion& como, const juce::File& trabajo)
     {
         const auto archivo = hijo (trabajo, como.archivo);
         const auto seguir = [&] { return sigue (como); };
@@ -78,7 +79,7 @@ namespace
         juce::MemoryBlock datos;
 
         if (! archivo.loadFileAsData (datos) || ! firma::valida (datos, como.firma, como.clave))
-            return juce::Result::fail (juce::String::fromUTF8 ("Firma no válida: ") + como.archivo);
+            return Resultado::fallo (juce::String::fromUTF8 ("Firma no válida: ") + como.archivo);
 
         const auto nuevo = trabajo.getChildFile ("nuevo");
 
@@ -88,10 +89,10 @@ namespace
         const auto encontrado = buscarEjecutable (nuevo, como.ejecutable.getFileName());
 
         if (encontrado == juce::File())
-            return juce::Result::fail (como.archivo + " no trae " + como.ejecutable.getFileName());
+            return Resultado::fallo (como.archivo + " no trae " + como.ejecutable.getFileName());
 
         if (copiarAHermanoNuevo (como.ejecutable, encontrado, 0755).failed())
-            return juce::Result::fail ("No se puede colocar el gestor nuevo en " + como.ejecutable.getFullPathName());
+            return Resultado::fallo ("No se puede colocar el gestor nuevo en " + como.ejecutable.getFullPathName());
 
         if (auto r = ponerEnSuSitio (como.ejecutable); r.failed())
             return r;
@@ -114,10 +115,10 @@ juce::File carpetaTrabajoAutoactualizacion()
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestorNuevo");
 }
 
-juce::Result actualizarGestor (const Autoactualizacion& como)
+Resultado actualizarGestor (const Autoactualizacion& como)
 {
     if (! esNombreSimple (como.archivo))
-        return juce::Result::fail (juce::String::fromUTF8 ("Nombre no válido: ") + como.archivo);
+        return Resultado::fallo (juce::String::fromUTF8 ("Nombre no válido: ") + como.archivo);
 
     Cerrojo cerrojo;
 

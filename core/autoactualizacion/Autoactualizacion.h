@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <disco/Cerrojo.h>
 #include <red/Descarga.h>
 #include <red/Red.h>
@@ -38,6 +39,6 @@ juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nomb
 // whole, at every moment; on any failure before the swap it is never touched. It waits first while
 // another manager of the account works (cancelado() when the download's corte is cut meanwhile);
 // its work folder is removed at the end.
-juce::Result actualizarGestor (const Autoactualizacion& como);
+Resultado actualizarGestor (const Autoactualizacion& como);
 
 } // namespace gestor

@@ -1,4 +1,5 @@
 #include "Catalogo.h"
+#include <base/Resultado.h>
 #include <base/Texto.h>
 #include <catalogo/Json.h>
 
@@ -156,9 +157,9 @@ namespace
         return {};
     }
 
-    juce::Result noValido (const juce::String& que, const juce::String& origen)
+    Resultado noValido (const juce::String& que, const juce::String& origen)
     {
-        return juce::Result::fail (juce::String::fromUTF8 ("Catálogo no válido (") + que + "): " + origen);
+        return Resultado::fallo (juce::String::fromUTF8 ("Catálogo no válido (") + que + "): " + origen);
     }
 
     bool esUtf16 (const void* datos, size_t tamano)
@@ -171,7 +172,7 @@ namespace
     // at lead bytes only, so it reads other text as Windows-1252 or keeps it as broken UTF-8
     // depending on which letters it holds and what follows them. Void text, and no failure, when
     // the bytes do not open as a JSON document, as an error page in any encoding does.
-    juce::Result textoUtf8 (const char* datos, size_t tamano, juce::String& salida)
+    Resultado textoUtf8 (const char* datos, size_t tamano, juce::String& salida)
     {
         if (tamano >= 3 && juce::CharPointer_UTF8::isByteOrderMark (datos))
             datos += 3, tamano -= 3;
@@ -182,7 +183,7 @@ namespace
             ++primero;
 
         if (primero == datos + tamano || (*primero != '{' && *primero != '[') || tamano > (size_t) std::numeric_limits<int>::max())
-            return juce::Result::ok();
+            return Resultado::ok();
 
         // A copy ending in a zero, as the UTF-8 check reads up to one.
         juce::MemoryBlock copia (datos, tamano);
@@ -190,23 +191,23 @@ namespace
         const auto* inicio = static_cast<const char*> (copia.getData());
 
         if (const auto* roto = inicioUtf8Roto (inicio))
-            return juce::Result::fail (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (inicio, roto));
+            return Resultado::fallo (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (inicio, roto));
 
         // JUCE's text ends at a zero byte, and its parser would take what comes before for the whole.
         if (const auto* cero = static_cast<const char*> (std::memchr (inicio, 0, tamano)))
-            return juce::Result::fail (lugarEnTexto (inicio, cero));
+            return Resultado::fallo (lugarEnTexto (inicio, cero));
 
         salida = juce::String::fromUTF8 (inicio, (int) tamano);
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 }
 
-juce::Result analizarCatalogo (const juce::MemoryBlock& bytes, const juce::String& origen, juce::var& json)
+Resultado analizarCatalogo (const juce::MemoryBlock& bytes, const juce::String& origen, juce::var& json)
 {
     json = juce::var();
 
     if (bytes.isEmpty())
-        return juce::Result::ok();
+        return Resultado::ok();
 
     juce::String documento;
 
@@ -227,7 +228,7 @@ juce::Result analizarCatalogo (const juce::MemoryBlock& bytes, const juce::Strin
         return noValido (juce::String::fromUTF8 ("versión de ") + nombre + " sin comillas", origen);
 
     json = leido;
-    return juce::Result::ok();
+    return Resultado::ok();
 }
 
 Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <juce_core/juce_core.h>
 
 namespace gestor
@@ -55,7 +56,7 @@ struct Catalogo
 // number 1.1 and would never be offered over 1.9. That is looked for in every system and every
 // release note, and named by its plugin's id (its name when it has no id), or "gestor" for the
 // manager's own.
-juce::Result analizarCatalogo (const juce::MemoryBlock& bytes, const juce::String& origen, juce::var& json);
+Resultado analizarCatalogo (const juce::MemoryBlock& bytes, const juce::String& origen, juce::var& json);
 
 // Reads a parsed catalog document for one system. Never fails: whatever is missing or of the wrong
 // type reads as empty.

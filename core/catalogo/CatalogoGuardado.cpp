@@ -1,4 +1,5 @@
 #include "CatalogoGuardado.h"
+#include <base/Resultado.h>
 #include <catalogo/Comprobacion.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Suma.h>
@@ -22,12 +23,12 @@ juce::File catalogoGuardado (const juce::String& origen)
     return carpetaCatalogosGuardados().getChildFile (suma.hex() + ".json");
 }
 
-juce::Result guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& bytes)
+Resultado guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& bytes)
 {
     const auto archivo = catalogoGuardado (origen);
 
     if (const auto r = archivo.getParentDirectory().createDirectory(); r.failed())
-        return r;
+        return Resultado::fallo (r.getErrorMessage());
 
     return reemplazarArchivo (archivo, bytes, 0600);
 }

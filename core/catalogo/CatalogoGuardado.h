@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <catalogo/Catalogo.h>
 
 namespace gestor
@@ -15,7 +16,7 @@ juce::File carpetaCatalogosGuardados();
 juce::File catalogoGuardado (const juce::String& origen);
 
 // Keeps bytes, the own bytes of a catalog just accepted from origen, replacing whole what was kept.
-juce::Result guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& bytes);
+Resultado guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& bytes);
 
 // The catalog last kept for origen, for "Linux", with the installed versions read afresh; an empty
 // catalog when none was kept, or when what was kept cannot be read or is no catalog. Its signature

@@ -1,7 +1,7 @@
 #include "Comprobacion.h"
-#include <base/Cancelado.h>
 #include <base/Descriptor.h>
 #include <base/Fecha.h>
+#include <base/Resultado.h>
 #include <base/Texto.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
@@ -23,27 +23,27 @@ namespace
     class EnMemoria : public Receptor
     {
     public:
-        EnMemoria (int l, juce::Result d) : limite (l), demasiado (d) {}
+        EnMemoria (int l, Resultado d) : limite (l), demasiado (d) {}
 
-        juce::Result empezar (juce::int64 anunciados) override
+        Resultado empezar (juce::int64 anunciados) override
         {
-            return anunciados > limite ? demasiado : juce::Result::ok();
+            return anunciados > limite ? demasiado : Resultado::ok();
         }
 
-        juce::Result recibir (const void* datos, size_t n) override
+        Resultado recibir (const void* datos, size_t n) override
         {
             if (bytes.getDataSize() + n > (size_t) limite)
                 return demasiado;
 
             bytes.write (datos, n);
-            return juce::Result::ok();
+            return Resultado::ok();
         }
 
         juce::MemoryOutputStream bytes;
 
     private:
         const int limite;
-        const juce::Result demasiado;
+        const Resultado demasiado;
     };
 
     // An empty block has no data at all, which the text check must not be handed.
@@ -53,7 +53,7 @@ namespace
     }
 
     // Only the body of a 200 answer is read: the page of a missing catalog is no catalog.
-    juce::Result leerDeLaWeb (const juce::String& direccion, Corte* corte, int limite, const juce::Result& demasiado, juce::MemoryBlock& bytes)
+    Resultado leerDeLaWeb (const juce::String& direccion, Corte* corte, int limite, const Resultado& demasiado, juce::MemoryBlock& bytes)
     {
         EnMemoria receptor (limite, demasiado);
         const auto r = traer (juce::URL (direccion), receptor, corte);
@@ -66,18 +66,23 @@ namespace
         return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
     }
 
-    juce::Result catalogoDemasiadoGrande (const juce::String& origen)
+    Resultado catalogoIlegible (const juce::String& origen)
     {
-        return juce::Result::fail (juce::String::fromUTF8 ("Catálogo demasiado grande: ") + origen);
+        return Resultado::fallo (Resultado::Tipo::ilegible, juce::String::fromUTF8 ("Catálogo ilegible: ") + origen);
     }
 
-    juce::Result firmaNoValida (const juce::String& origen)
+    Resultado catalogoDemasiadoGrande (const juce::String& origen)
     {
-        return juce::Result::fail (juce::String::fromUTF8 ("Firma no válida: ") + origen);
+        return Resultado::fallo (juce::String::fromUTF8 ("Catálogo demasiado grande: ") + origen);
+    }
+
+    Resultado firmaNoValida (const juce::String& origen)
+    {
+        return Resultado::fallo (juce::String::fromUTF8 ("Firma no válida: ") + origen);
     }
 
     // The bytes of a catalog that are signed by clave; none when none arrived.
-    juce::Result leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::MemoryBlock& bytes)
+    Resultado leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::MemoryBlock& bytes)
     {
         juce::MemoryBlock datos;
 
@@ -88,21 +93,19 @@ namespace
         juce::MemoryBlock firma;
 
         if (auto r = leerDeLaWeb (direccionFirma, &corte, tamanoMaximoFirma, firmaNoValida (origen), firma); r.failed())
-            return r == juce::Result::fail ("HTTP 404: " + juce::URL (direccionFirma).toString (false))
-                 ? juce::Result::fail ("Falta la firma: " + origen)
-                 : r;
+            return r.es (Resultado::Tipo::http) && r.estado() == 404 ? Resultado::fallo ("Falta la firma: " + origen) : r;
 
         if (! firma::valida (datos, textoDe (firma), clave))
             return firmaNoValida (origen);
 
         bytes = datos;
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
     // A signed catalog is believed only while it is as new as any seen before, not past its date,
     // and not from a day this computer has not reached: accepted, its time would become the one that
     // no later catalog may undercut, and every honest one after it would be refused as old.
-    juce::Result comprobarFechas (const Catalogo& catalogo, const juce::String& origen, const juce::String& ultimoPublicado)
+    Resultado comprobarFechas (const Catalogo& catalogo, const juce::String& origen, const juce::String& ultimoPublicado)
     {
         const auto publicado = leerFechaUtc (catalogo.publicado);
         const auto caduca = leerFechaUtc (catalogo.caduca);
@@ -112,18 +115,18 @@ namespace
             return firmaNoValida (origen);
 
         if (*publicado > ahora + margenFechaFutura)
-            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + catalogo.publicado
+            return Resultado::fallo (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + catalogo.publicado
                                        + " (revisa la fecha de este equipo)");
 
         if (const auto anterior = leerFechaUtc (ultimoPublicado); anterior && *publicado < *anterior)
-            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado
+            return Resultado::fallo (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado
                                        + juce::String::fromUTF8 (" (ya se aceptó uno del ") + ultimoPublicado + ")");
 
         if (*caduca < ahora)
-            return juce::Result::fail (juce::String::fromUTF8 ("Catálogo caducado el ") + catalogo.caduca
+            return Resultado::fallo (juce::String::fromUTF8 ("Catálogo caducado el ") + catalogo.caduca
                                        + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta"));
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 }
 
@@ -162,16 +165,16 @@ juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnl
     }
 }
 
-juce::Result leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte)
+Resultado leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte)
 {
     if (origen.startsWith ("http"))
         return leerDeLaWeb (origen, corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), bytes);
 
     bytes = leerArchivoCatalogo (archivoDeCatalogo (origen), true);
-    return bytes.isEmpty() ? catalogoIlegible (origen) : juce::Result::ok();
+    return bytes.isEmpty() ? catalogoIlegible (origen) : Resultado::ok();
 }
 
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
+Resultado comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
                                 juce::MemoryBlock* bytesAceptados)
 {
     const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
@@ -209,7 +212,7 @@ juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, 
     if (bytesAceptados != nullptr)
         *bytesAceptados = std::move (bytes);
 
-    return juce::Result::ok();
+    return Resultado::ok();
 }
 
 juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::String& origen)
@@ -223,11 +226,6 @@ juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::Strin
                 faltan.add (p.imagen);
 
     return faltan;
-}
-
-juce::Result catalogoIlegible (const juce::String& origen)
-{
-    return juce::Result::fail (juce::String::fromUTF8 ("Catálogo ilegible: ") + origen);
 }
 
 } // namespace gestor

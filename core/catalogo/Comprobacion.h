@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <catalogo/Catalogo.h>
 #include <red/Red.h>
 
@@ -21,7 +22,7 @@ juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnl
 // only the body of a 200 answer: any other answer, or a failed transfer, fails as traer says, and a
 // body longer than tamanoMaximoCatalogo is "Catálogo demasiado grande: " + origen. Of a local file
 // only a regular file is read; one that cannot be read fails as catalogoIlegible (origen).
-juce::Result leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte = nullptr);
+Resultado leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte = nullptr);
 
 // How far a catalog's "publicado" may lie after this computer's clock: clocks that are merely a
 // little off, or in another time zone by mistake, are no reason to refuse one.
@@ -51,16 +52,12 @@ struct Confianza
 // A local file is the user's own choice and is never asked for a signature. On success a signed
 // catalog has firmado set, and its publicado is the one to remember for origen; bytesAceptados,
 // when given, receives the catalog's own bytes, as they arrived.
-juce::Result comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {},
+Resultado comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza = {},
                                 juce::MemoryBlock* bytesAceptados = nullptr);
 
 // The pictures of a catalog from origen that are not in the cache yet, each address once. A catalog
 // from the web may only name pictures on the web: a file address in it would copy any file the user
 // can read into the picture cache.
 juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::String& origen);
-
-// The failure of a check of origen whose text was empty or no JSON, or a local file that could not be
-// read: comprobarCatalogo (origen, ...) == catalogoIlegible (origen).
-juce::Result catalogoIlegible (const juce::String& origen);
 
 } // namespace gestor

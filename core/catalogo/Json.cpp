@@ -1,4 +1,5 @@
 #include "Json.h"
+#include <base/Resultado.h>
 #include <base/Texto.h>
 
 namespace gestor
@@ -95,19 +96,19 @@ namespace
         return encontrado;
     }
 
-    juce::Result fallaEn (const juce::String& texto, const char* donde)
+    Resultado fallaEn (const juce::String& texto, const char* donde)
     {
-        return juce::Result::fail (lugarEnTexto (texto.toRawUTF8(), donde));
+        return Resultado::fallo (lugarEnTexto (texto.toRawUTF8(), donde));
     }
 
     // JUCE's parser tells the place of what it refuses as "L:C: error: " and its own words.
-    juce::Result lugarDelAnalizador (const juce::Result& r)
+    Resultado lugarDelAnalizador (const juce::Result& r)
     {
         const auto lugar = r.getErrorMessage().upToFirstOccurrenceOf (": error:", false, false);
         const auto linea = lugar.upToFirstOccurrenceOf (":", false, false);
         const auto columna = lugar.fromFirstOccurrenceOf (":", false, false);
 
-        return juce::Result::fail (juce::String::fromUTF8 ("línea ") + juce::String (linea.getIntValue()) + ", columna "
+        return Resultado::fallo (juce::String::fromUTF8 ("línea ") + juce::String (linea.getIntValue()) + ", columna "
                                    + juce::String (columna.getIntValue()));
     }
 }
@@ -147,17 +148,17 @@ bool anidaMasDe (const juce::String& texto, int limite)
     return hondo != nullptr;
 }
 
-juce::Result analizarJson (const juce::String& texto, juce::var& json)
+Resultado analizarJson (const juce::String& texto, juce::var& json)
 {
     json = juce::var();
 
     if (const auto* roto = inicioUtf8Roto (texto.toRawUTF8()))
-        return juce::Result::fail (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (texto.toRawUTF8(), roto));
+        return Resultado::fallo (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (texto.toRawUTF8(), roto));
 
     const auto primero = *texto.getCharPointer().findEndOfWhitespace();
 
     if ((primero != '{' && primero != '[') || anidaMasDe (texto, profundidadMaximaJson))
-        return juce::Result::ok();
+        return Resultado::ok();
 
     if (const auto* donde = numeroDemasiadoLargo (texto))
         return fallaEn (texto, donde);
@@ -171,7 +172,7 @@ juce::Result analizarJson (const juce::String& texto, juce::var& json)
         return lugarDelAnalizador (r);
     }
 
-    return juce::Result::ok();
+    return Resultado::ok();
 }
 
 } // namespace gestor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <juce_core/juce_core.h>
 
 namespace gestor
@@ -26,6 +27,6 @@ juce::String lugarEnTexto (const char* inicio, const char* donde);
 // or exponent of more digits than JUCE's parser reads without overflowing, for a minus sign
 // before anything but a digit, which the parser would read as one, and for whatever the parser
 // refuses.
-juce::Result analizarJson (const juce::String& texto, juce::var& json);
+Resultado analizarJson (const juce::String& texto, juce::var& json);
 
 } // namespace gestor

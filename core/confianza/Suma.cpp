@@ -1,4 +1,5 @@
 #include "Suma.h"
+#include <base/Resultado.h>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -67,16 +68,16 @@ juce::String Suma::hex() const
     return juce::String::toHexString (digest, (int) largo, 0);
 }
 
-juce::Result comprobarSuma (const Suma& suma, const juce::String& esperada, bool obligatoria, const juce::String& archivo)
+Resultado comprobarSuma (const Suma& suma, const juce::String& esperada, bool obligatoria, const juce::String& archivo)
 {
     if (esperada.isEmpty() && ! obligatoria)
-        return juce::Result::ok();
+        return Resultado::ok();
 
     // A digest that could not be worked out matches nothing.
     if (const auto hecha = suma.hex(); hecha.isNotEmpty() && esperada == hecha)
-        return juce::Result::ok();
+        return Resultado::ok();
 
-    return juce::Result::fail (juce::String::fromUTF8 ("Suma no válida: ") + archivo);
+    return Resultado::fallo (juce::String::fromUTF8 ("Suma no válida: ") + archivo);
 }
 
 juce::String sumaDe (const juce::File& archivo)

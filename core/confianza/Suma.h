@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <juce_core/juce_core.h>
 #include <memory>
 
@@ -29,7 +30,7 @@ private:
 
 // An archive's digest against the one its catalog gives: "Suma no válida: " + archivo when they
 // differ, or when the catalog gives none and obligatoria says it must.
-juce::Result comprobarSuma (const Suma& suma, const juce::String& esperada, bool obligatoria, const juce::String& archivo);
+Resultado comprobarSuma (const Suma& suma, const juce::String& esperada, bool obligatoria, const juce::String& archivo);
 
 // The digest of a whole file; empty when it cannot be read.
 juce::String sumaDe (const juce::File& archivo);

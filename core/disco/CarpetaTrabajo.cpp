@@ -1,4 +1,5 @@
 #include "CarpetaTrabajo.h"
+#include <base/Resultado.h>
 #include <disco/Disco.h>
 
 #include <cstdlib>
@@ -42,10 +43,10 @@ CarpetaTrabajo::~CarpetaTrabajo()
         borrarArbol (carpeta);
 }
 
-juce::Result CarpetaTrabajo::crear (const juce::File& modelo)
+Resultado CarpetaTrabajo::crear (const juce::File& modelo)
 {
     const auto donde = modelo.getParentDirectory();
-    const auto noSePuede = juce::Result::fail ("No se puede escribir " + donde.getFullPathName());
+    const auto noSePuede = Resultado::fallo ("No se puede escribir " + donde.getFullPathName());
     const Carpeta temporal (donde, Carpeta::SiEsEnlace::seguir);
 
     if (! temporal.abierta())
@@ -70,7 +71,7 @@ juce::Result CarpetaTrabajo::crear (const juce::File& modelo)
             && ::lstat (plantilla.c_str(), &enSuSitio) == 0 && enSuSitio.st_ino == propio.st_ino && enSuSitio.st_dev == propio.st_dev)
         {
             carpeta = hecha;
-            return juce::Result::ok();
+            return Resultado::ok();
         }
 
         abierta.reset();

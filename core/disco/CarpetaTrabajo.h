@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <disco/Carpeta.h>
 
 #include <juce_core/juce_core.h>
@@ -22,7 +23,7 @@ public:
     // name + "-" + six characters of its own. Whatever stands at modelo's own path, or is another
     // user's, is left alone. When no folder can be made there: "No se puede escribir " + the
     // folder modelo stands in.
-    juce::Result crear (const juce::File& modelo);
+    Resultado crear (const juce::File& modelo);
 
     const juce::File& ruta() const { return carpeta; }
 

@@ -1,5 +1,5 @@
 #include "Cerrojo.h"
-#include <base/Cancelado.h>
+#include <base/Resultado.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,9 +8,9 @@
 namespace gestor
 {
 
-juce::Result Cerrojo::tomar (const juce::File& archivo, const std::function<bool()>& seguir, const std::function<void()>& esperando)
+Resultado Cerrojo::tomar (const juce::File& archivo, const std::function<bool()>& seguir, const std::function<void()>& esperando)
 {
-    const auto noSePuede = juce::Result::fail ("No se puede escribir " + archivo.getFullPathName());
+    const auto noSePuede = Resultado::fallo ("No se puede escribir " + archivo.getFullPathName());
 
     // The settings folder may be a link of the user's; the lock file itself is never followed.
     ::mkdir (archivo.getParentDirectory().getFullPathName().toRawUTF8(), S_IRWXU);
@@ -25,7 +25,7 @@ juce::Result Cerrojo::tomar (const juce::File& archivo, const std::function<bool
         if (::flock (abierto.fd, LOCK_EX | LOCK_NB) == 0)
         {
             descriptor = std::move (abierto);
-            return juce::Result::ok();
+            return Resultado::ok();
         }
 
         if (errno != EWOULDBLOCK && errno != EINTR)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <base/Descriptor.h>
+#include <base/Resultado.h>
 
 #include <juce_core/juce_core.h>
 #include <functional>
@@ -21,7 +22,7 @@ public:
     // manager holds it, esperando is told once and the lock is tried again ten times a second,
     // asking seguir in between: cancelado() when it says no. A lock file that cannot be opened (a
     // link, not a file) is "No se puede escribir " + its path.
-    juce::Result tomar (const juce::File& archivo, const std::function<bool()>& seguir, const std::function<void()>& esperando);
+    Resultado tomar (const juce::File& archivo, const std::function<bool()>& seguir, const std::function<void()>& esperando);
 
     bool tomado() const { return descriptor.valido(); }
 

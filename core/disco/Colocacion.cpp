@@ -1,5 +1,5 @@
 #include "Colocacion.h"
-#include <base/Cancelado.h>
+#include <base/Resultado.h>
 #include <disco/Disco.h>
 #include <disco/Nombres.h>
 
@@ -54,46 +54,46 @@ namespace
     }
 }
 
-juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const std::function<bool()>& seguir)
+Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const std::function<bool()>& seguir)
 {
     const auto destino = hijo (carpeta, nuevo.getFileName());
     const auto oculta = hermanoNuevo (destino);
     const CarpetaDeBundles dentro (carpeta);
 
     if (! dentro.carpeta.abierta())
-        return juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
+        return Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
 
     dentro.borrar (oculta);
 
     const auto movida = traslado == Traslado::mover && dentro.carpeta.traer (nuevo, oculta.getFileName().toRawUTF8());
 
-    if (auto copia = movida ? juce::Result::ok() : copiarArbolEn (nuevo, dentro.carpeta, oculta, seguir); copia.failed())
+    if (auto copia = movida ? Resultado::ok() : copiarArbolEn (nuevo, dentro.carpeta, oculta, seguir); copia.failed())
     {
         dentro.borrar (oculta);
-        return copia == cancelado() ? copia : juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
+        return copia.es (Resultado::Tipo::cancelado) ? copia : Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
     }
 
     if (! dentro.existe (destino))
     {
         if (dentro.renombrar (oculta, destino, RENAME_NOREPLACE))
-            return juce::Result::ok();
+            return Resultado::ok();
 
         dentro.borrar (oculta);
-        return juce::Result::fail ("No se puede copiar en " + destino.getFullPathName());
+        return Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
     }
 
     // After the exchange the hidden name holds the old bundle, or the link that stood for it.
     if (dentro.renombrar (oculta, destino, RENAME_EXCHANGE))
     {
         dentro.borrar (oculta);
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
     if ((errno == EINVAL || errno == ENOSYS) && cambiarEnDosPasos (dentro, oculta, destino))
-        return juce::Result::ok();
+        return Resultado::ok();
 
     dentro.borrar (oculta);
-    return juce::Result::fail ("No se puede reemplazar " + destino.getFullPathName()
+    return Resultado::fallo ("No se puede reemplazar " + destino.getFullPathName()
                                + juce::String::fromUTF8 (" (¿está abierto el DAW?)"));
 }
 

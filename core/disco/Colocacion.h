@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <juce_core/juce_core.h>
 #include <functional>
 
@@ -16,7 +17,7 @@ enum class Traslado { copiar, mover };
 // removed afterwards. On any failure the old bundle stays as it was. The failures are
 // "No se puede copiar en " + the bundle's path and
 // "No se puede reemplazar " + the bundle's path + " (¿está abierto el DAW?)", or cancelado().
-juce::Result colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado,
+Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado,
                             const std::function<bool()>& seguir = {});
 
 // Tidies what an interrupted placement left in carpeta: hidden copies are removed, and a bundle that

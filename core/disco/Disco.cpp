@@ -1,5 +1,5 @@
 #include "Disco.h"
-#include <base/Cancelado.h>
+#include <base/Resultado.h>
 #include <disco/Nombres.h>
 
 #include <cerrno>
@@ -15,9 +15,9 @@ namespace
     const char* const sufijoNuevo = ".quorvel-nuevo";
     const char* const sufijoViejo = ".quorvel-viejo";
 
-    juce::Result fallo (const juce::String& mensaje)
+    Resultado fallo (const juce::String& mensaje)
     {
-        return juce::Result::fail (mensaje);
+        return Resultado::fallo (mensaje);
     }
 
     bool vaciarDentro (const Carpeta& carpeta)
@@ -157,7 +157,7 @@ namespace
 
     // Writes the new content with escribir into the hidden sibling of destino in carpeta and forces
     // it to disk; nothing is left of it on failure.
-    juce::Result escribirHermano (const Carpeta& carpeta, const juce::File& destino, mode_t modo,
+    Resultado escribirHermano (const Carpeta& carpeta, const juce::File& destino, mode_t modo,
                                   const std::function<bool (const Descriptor&)>& escribir)
     {
         const auto oculto = hermanoNuevo (destino).getFileName();
@@ -166,13 +166,13 @@ namespace
         auto salida = carpeta.crearArchivo (oculto.toRawUTF8(), modo);
 
         if (salida.valido() && escribir (salida) && ::fsync (salida.fd) == 0 && salida.cerrar())
-            return juce::Result::ok();
+            return Resultado::ok();
 
         carpeta.borrarArchivo (oculto.toRawUTF8());
         return fallo ("No se puede escribir " + destino.getFullPathName());
     }
 
-    juce::Result reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
+    Resultado reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
     {
         const auto carpeta = carpetaDe (destino);
 
@@ -193,7 +193,7 @@ namespace
 
         // The rename itself reaches the disk with its folder.
         carpeta.sincronizar();
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 }
 
@@ -215,27 +215,27 @@ juce::File hermanoViejo (const juce::File& entrada)
 namespace
 {
     // The tree called nombre in carpeta (Carpeta::actual() with a whole path for nombre).
-    juce::Result borrar (const Carpeta& carpeta, const juce::String& nombre, const juce::File& entrada)
+    Resultado borrar (const Carpeta& carpeta, const juce::String& nombre, const juce::File& entrada)
     {
         const auto noSePuede = fallo ("No se puede borrar " + entrada.getFullPathName());
         const auto* n = nombre.toRawUTF8();
         struct stat st {};
 
         if (! carpeta.estado (n, st))
-            return errno == ENOENT ? juce::Result::ok() : noSePuede;
+            return errno == ENOENT ? Resultado::ok() : noSePuede;
 
         if (! S_ISDIR (st.st_mode))
-            return carpeta.borrarArchivo (n) ? juce::Result::ok() : noSePuede;
+            return carpeta.borrarArchivo (n) ? Resultado::ok() : noSePuede;
 
         const auto dentro = carpeta.abrirCarpeta (n);
 
         if (! dentro.abierta() || ! vaciarDentro (dentro) || ! carpeta.borrarCarpetaVacia (n))
             return noSePuede;
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
-    juce::Result copiar (const juce::File& origen, const Carpeta& carpeta, const juce::String& nombre, const juce::File& destino,
+    Resultado copiar (const juce::File& origen, const Carpeta& carpeta, const juce::String& nombre, const juce::File& destino,
                          const std::function<bool()>& seguir)
     {
         const auto noSePuede = fallo ("No se puede copiar en " + destino.getFullPathName());
@@ -250,33 +250,33 @@ namespace
         bool parado = false;
 
         if (a.abierta() && copiarDentro (de, a, seguir, parado))
-            return juce::Result::ok();
+            return Resultado::ok();
 
         return parado ? cancelado() : noSePuede;
     }
 }
 
-juce::Result borrarArbol (const juce::File& entrada)
+Resultado borrarArbol (const juce::File& entrada)
 {
     return borrar (Carpeta::actual(), entrada.getFullPathName(), entrada);
 }
 
-juce::Result borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada)
+Resultado borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada)
 {
     return borrar (carpeta, entrada.getFileName(), entrada);
 }
 
-juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir)
+Resultado copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir)
 {
     return copiar (origen, Carpeta::actual(), destino.getFullPathName(), destino, seguir);
 }
 
-juce::Result copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir)
+Resultado copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir)
 {
     return copiar (origen, carpeta, destino.getFileName(), destino, seguir);
 }
 
-juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo)
+Resultado reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo)
 {
     return reemplazarCon (destino, modo, [&] (const Descriptor& salida)
     {
@@ -284,7 +284,7 @@ juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlo
     });
 }
 
-juce::Result reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo)
+Resultado reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo)
 {
     const Carpeta dentro (carpeta, Carpeta::SiEsEnlace::seguir);
     const auto destino = [&] (const ArchivoNuevo& a) { return hijo (carpeta, a.nombre); };
@@ -350,10 +350,10 @@ juce::Result reemplazarJuntos (const juce::File& carpeta, const std::vector<Arch
     // The hidden siblings now hold the old contents.
     borrarOcultos();
     dentro.sincronizar();
-    return juce::Result::ok();
+    return Resultado::ok();
 }
 
-juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo)
+Resultado reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo)
 {
     const auto de = abrirParaLeer (origen);
 
@@ -363,7 +363,7 @@ juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& or
     return reemplazarCon (destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de, salida); });
 }
 
-juce::Result copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo)
+Resultado copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo)
 {
     const auto de = abrirParaLeer (origen);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <disco/Carpeta.h>
 
 #include <juce_core/juce_core.h>
@@ -18,26 +19,26 @@ Descriptor abrirParaLeer (const juce::File& archivo);
 
 // Removes a file or a whole folder tree. A link is removed itself, never followed; a missing entry
 // is no failure.
-juce::Result borrarArbol (const juce::File& entrada);
+Resultado borrarArbol (const juce::File& entrada);
 
 // Copies the folder tree origen to destino, which must not exist yet: folders and files with their
 // read, write and execute bits (the owner's read and write always; never a set-user-id,
 // set-group-id or sticky bit). A link or a special file in origen is a failure. seguir, when set,
 // is asked before each file, and cancelado() is the result when it says no.
-juce::Result copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir = {});
+Resultado copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir = {});
 
 // The same two for an entry right inside the open folder carpeta, reached by its name through that
 // folder: the path of a hidden sibling is longer than its entry's and may pass what the system
 // takes, its name never does.
-juce::Result borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada);
-juce::Result copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir = {});
+Resultado borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada);
+Resultado copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir = {});
 
 // Replaces destino whole: the new content is written to a hidden sibling (reached through its open
 // folder, so its longer name never makes a path too long), forced to disk and then renamed onto
 // destino, so destino holds either its old content or the new one, never a part of it. modo: the
 // permission bits of the new file, less the user's umask.
-juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo);
-juce::Result reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo);
+Resultado reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo);
+Resultado reemplazarConCopia (const juce::File& destino, const juce::File& origen, mode_t modo);
 
 // Replaces several files of the folder carpeta together, so that the folder shows either all their old
 // contents or all the new ones: what stands at each name is looked at first, and a folder or anything
@@ -51,11 +52,11 @@ struct ArchivoNuevo
     juce::MemoryBlock contenido;
 };
 
-juce::Result reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo);
+Resultado reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo);
 
 // Only the first half of that: a copy of origen in the hidden sibling of destino (hermanoNuevo),
 // forced to disk, for a caller that puts it in place itself.
-juce::Result copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo);
+Resultado copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo);
 
 // The hidden sibling of an entry that the program writes before renaming it into place, and the one
 // where a replaced entry is set aside: their names never end like the entry's own (no DAW takes a

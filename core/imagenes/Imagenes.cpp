@@ -1,4 +1,5 @@
 #include "Imagenes.h"
+#include <base/Resultado.h>
 #include <red/Descarga.h>
 
 namespace gestor
@@ -30,15 +31,15 @@ juce::File imagenEnLaCache (const juce::String& direccion)
     return f;
 }
 
-juce::Result traerImagen (const juce::String& direccion, Corte* corte)
+Resultado traerImagen (const juce::String& direccion, Corte* corte)
 {
     const auto f = imagenEnLaCache (direccion);
 
     if (f == juce::File())
-        return juce::Result::fail ("Sin nombre de imagen: " + direccion);
+        return Resultado::fallo ("Sin nombre de imagen: " + direccion);
 
     if (f.existsAsFile())
-        return juce::Result::ok();
+        return Resultado::ok();
 
     f.getParentDirectory().createDirectory();
     const auto parte = juce::File (f.getFullPathName() + ".part");

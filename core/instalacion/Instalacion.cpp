@@ -1,4 +1,5 @@
 #include "Instalacion.h"
+#include <base/Resultado.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Suma.h>
 #include <disco/CarpetaTrabajo.h>
@@ -17,14 +18,14 @@ namespace gestor
 
 namespace
 {
-    juce::Result nombresValidos (const juce::Array<Plugin>& lista)
+    Resultado nombresValidos (const juce::Array<Plugin>& lista)
     {
         for (const auto& p : lista)
             for (const auto& nombre : { p.archivo, p.id })
                 if (! esNombreSimple (nombre))
-                    return juce::Result::fail (juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
+                    return Resultado::fallo (juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
     juce::URL direccionDe (const Plugin& p, const juce::String& base)
@@ -51,37 +52,37 @@ namespace
     }
 
     // A second bundle of the same folder name would land on the first one's target.
-    juce::Result sinRepetidos (const juce::Array<juce::File>& bundles)
+    Resultado sinRepetidos (const juce::Array<juce::File>& bundles)
     {
         juce::StringArray vistos;
 
         for (const auto& b : bundles)
         {
             if (vistos.contains (b.getFileName()))
-                return juce::Result::fail ("El zip trae dos veces " + b.getFileName());
+                return Resultado::fallo ("El zip trae dos veces " + b.getFileName());
 
             vistos.add (b.getFileName());
         }
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
     // Bundles of other names may come with the plugin's own, but not in its place: the plugin's
     // installed version is read from its bundle. An archive with no bundle at all says so later.
-    juce::Result traeSuBundle (const juce::Array<juce::File>& bundles, const Plugin& p)
+    Resultado traeSuBundle (const juce::Array<juce::File>& bundles, const Plugin& p)
     {
         const auto suyo = p.bundle + ".vst3";
 
         if (bundles.isEmpty() || std::any_of (bundles.begin(), bundles.end(), [&] (const juce::File& b) { return b.getFileName() == suyo; }))
-            return juce::Result::ok();
+            return Resultado::ok();
 
-        return juce::Result::fail ("El zip no trae " + suyo + ": " + p.archivo);
+        return Resultado::fallo ("El zip no trae " + suyo + ": " + p.archivo);
     }
 
     // Every bundle must load in the user's DAW before any is placed: a plugin that would not is
     // no update. The user knows a plugin by its card's name; another bundle of the archive by its own.
     // The plugin's own bundle is checked first, so that its name leads the notice when all fail alike.
-    juce::Result cargan (juce::Array<juce::File> bundles, const Plugin& p)
+    Resultado cargan (juce::Array<juce::File> bundles, const Plugin& p)
     {
         const auto suyo = p.bundle + ".vst3";
         std::stable_partition (bundles.begin(), bundles.end(), [&] (const juce::File& b) { return b.getFileName() == suyo; });
@@ -90,7 +91,7 @@ namespace
             if (auto r = comprobarCarga (b, b.getFileName() == suyo ? p.nombre : b.getFileNameWithoutExtension()); r.failed())
                 return r;
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
     // The catalog's size of an archive goes before the one its server announces.
@@ -112,7 +113,7 @@ namespace
     }
 
     // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id.
-    juce::Result descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo,
+    Resultado descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo,
                                 juce::Array<juce::File>& desempacadas)
     {
         for (int i = 0; i < lista.size(); ++i)
@@ -132,7 +133,7 @@ namespace
 
             // A server can end a body early and announce only what it sent; the catalog knows better.
             if (p.bytes > 0 && archivo.getSize() < p.bytes)
-                return juce::Result::fail ("Descarga incompleta: " + p.archivo);
+                return Resultado::fallo ("Descarga incompleta: " + p.archivo);
 
             // The last report of a transfer comes up to a quarter of a second before its end.
             if (como.avance)
@@ -164,7 +165,7 @@ namespace
             desempacadas.add (carpeta);
         }
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
     // A bundle that holds another one, or lies inside another, is copied: both must stay whole. Any
@@ -179,21 +180,21 @@ namespace
     }
 
     // Phase 2: the bundles of one unpacked archive put into the VST3 folder.
-    juce::Result colocarBundles (const juce::File& desempacada, const Instalacion& como, const juce::File& vst3)
+    Resultado colocarBundles (const juce::File& desempacada, const Instalacion& como, const juce::File& vst3)
     {
         const auto bundles = bundlesEn (desempacada);
 
         if (bundles.isEmpty())
-            return juce::Result::fail ("El zip no trae plugins: " + desempacada.getFileName());
+            return Resultado::fallo ("El zip no trae plugins: " + desempacada.getFileName());
 
         for (const auto& b : bundles)
             if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), como.seguir); r.failed())
                 return r;
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
-    juce::Result instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo)
+    Resultado instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo)
     {
         juce::Array<juce::File> desempacadas;
 
@@ -213,7 +214,7 @@ namespace
                 return r;
         }
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 }
 
@@ -235,7 +236,7 @@ juce::File carpetaTrabajoInstalacion()
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestor");
 }
 
-juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo)
+Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo)
 {
     auto resultado = nombresValidos (lista);
     Cerrojo cerrojo;

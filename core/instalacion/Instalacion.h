@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <catalogo/Catalogo.h>
 #include <disco/Cerrojo.h>
 #include <red/Descarga.h>
@@ -64,6 +65,6 @@ juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 // Whatever happened, the work folder the job made is removed and the installed version of every
 // plugin of catalogo is read again. While another manager of the account works, the job waits for
 // it (cancelado() when seguir says no meanwhile).
-juce::Result instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);
+Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);
 
 } // namespace gestor

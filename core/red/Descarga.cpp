@@ -1,5 +1,5 @@
 #include "Descarga.h"
-#include <base/Cancelado.h>
+#include <base/Resultado.h>
 
 namespace gestor
 {
@@ -11,9 +11,9 @@ namespace
 
     constexpr juce::uint32 intervaloAvanceMs = 250;
 
-    juce::Result fallo (const juce::String& mensaje)
+    Resultado fallo (const juce::String& mensaje)
     {
-        return juce::Result::fail (mensaje);
+        return Resultado::fallo (mensaje);
     }
 
     // Where a web body goes: destino, emptied when the body begins, with every byte counted.
@@ -23,7 +23,7 @@ namespace
         HaciaArchivo (const juce::File& d, const std::function<bool()>& s, juce::int64 l, const juce::String& t, const Avance& a, Suma* su)
             : destino (d), seguir (s), limite (l), texto (t), avance (a), suma (su) {}
 
-        juce::Result empezar (juce::int64 anunciadosAhora) override
+        Resultado empezar (juce::int64 anunciadosAhora) override
         {
             anunciados = anunciadosAhora;
             destino.deleteFile();
@@ -32,10 +32,10 @@ namespace
             if (salida->failedToOpen())
                 return fallo ("No se puede escribir " + destino.getFullPathName());
 
-            return juce::Result::ok();
+            return Resultado::ok();
         }
 
-        juce::Result recibir (const void* datos, size_t bytes) override
+        Resultado recibir (const void* datos, size_t bytes) override
         {
             if (seguir && ! seguir())
                 return cancelado();
@@ -55,7 +55,7 @@ namespace
                 proximoAvance = juce::Time::getMillisecondCounter() + intervaloAvanceMs;
             }
 
-            return juce::Result::ok();
+            return Resultado::ok();
         }
 
         // Closes the file and says how much was written to it.
@@ -82,7 +82,7 @@ namespace
     // Closing the stream wrote its buffered tail without forcing the file to disk, which would cost a
     // quarter of the transfer time. A full disk can stop that last write too, silently: the file is
     // then shorter than what was written.
-    juce::Result comprobarEscrito (const juce::File& destino, juce::int64 escritos, juce::int64 anunciado, const juce::String& texto)
+    Resultado comprobarEscrito (const juce::File& destino, juce::int64 escritos, juce::int64 anunciado, const juce::String& texto)
     {
         const auto tamano = destino.getSize();
 
@@ -95,11 +95,11 @@ namespace
         if (anunciado >= 0 && tamano != anunciado)
             return fallo ("Descarga incompleta: " + texto);
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
     // A local file is handed over as a web body is, in blocks.
-    juce::Result copiarArchivo (const juce::File& origen, Receptor& receptor)
+    Resultado copiarArchivo (const juce::File& origen, Receptor& receptor)
     {
         juce::FileInputStream entrada (origen);
 
@@ -116,7 +116,7 @@ namespace
             const auto leidos = entrada.read (bloque.get(), tamanoBloque);
 
             if (leidos <= 0)
-                return entrada.getStatus().wasOk() ? juce::Result::ok() : fallo ("No se puede leer " + origen.getFullPathName());
+                return entrada.getStatus().wasOk() ? Resultado::ok() : fallo ("No se puede leer " + origen.getFullPathName());
 
             if (auto r = receptor.recibir (bloque.get(), (size_t) leidos); r.failed())
                 return r;
@@ -124,7 +124,7 @@ namespace
     }
 }
 
-juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir, Corte* corte,
+Resultado descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir, Corte* corte,
                         juce::int64 limite, const Avance& avance, Suma* suma)
 {
     const auto texto = direccion.toString (false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <confianza/Suma.h>
 #include <red/Red.h>
 #include <functional>
@@ -21,7 +22,7 @@ using Avance = std::function<void (juce::int64 recibidos, juce::int64 anunciados
 // destino is only touched once a 200 answer has come. A web transfer fails as traer says (a 200
 // answer whose body did not come whole is "Descarga incompleta: " + the address); a local file
 // that cannot be read is "No se puede leer " + its path.
-juce::Result descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir = {},
+Resultado descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir = {},
                         Corte* corte = nullptr, juce::int64 limite = sinLimite, const Avance& avance = {},
                         Suma* suma = nullptr);
 

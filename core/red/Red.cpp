@@ -1,5 +1,5 @@
 #include "Red.h"
-#include <base/Cancelado.h>
+#include <base/Resultado.h>
 #include <base/Texto.h>
 #include <red/Curl.h>
 
@@ -8,28 +8,6 @@
 
 namespace gestor
 {
-
-void Corte::cortar()
-{
-    std::lock_guard<std::mutex> l (cerrojo);
-    hecho = true;
-
-    if (despertarVigilado)
-        despertarVigilado();
-}
-
-bool Corte::vigilar (std::function<void()> despertar)
-{
-    std::lock_guard<std::mutex> l (cerrojo);
-    despertarVigilado = std::move (despertar);
-    return ! hecho;
-}
-
-void Corte::soltar()
-{
-    std::lock_guard<std::mutex> l (cerrojo);
-    despertarVigilado = nullptr;
-}
 
 void Ritmo::anotar (juce::int64 recibidos)
 {
@@ -91,9 +69,20 @@ namespace
         return estado == 301 || estado == 302 || estado == 303 || estado == 307 || estado == 308;
     }
 
-    juce::Result fallo (const char* texto, const juce::String& que)
+    Resultado fallo (const char* texto, const juce::String& que)
     {
-        return juce::Result::fail (juce::String::fromUTF8 (texto) + que);
+        return Resultado::fallo (juce::String::fromUTF8 (texto) + que);
+    }
+
+    // No route to the host, or no name server that could answer (silent, or with no network behind it).
+    Resultado sinConexion (const juce::String& direccion)
+    {
+        return Resultado::fallo (Resultado::Tipo::sinConexion, juce::String::fromUTF8 ("Sin conexión: ") + direccion);
+    }
+
+    Resultado faltaLibcurl (const juce::String& direccion)
+    {
+        return fallo ("Falta libcurl (libcurl4 o libcurl3-gnutls): ", direccion);
     }
 
     juce::String anfitrion (const juce::URL& direccion)
@@ -115,7 +104,7 @@ namespace
             return e;
         }
 
-        juce::Result empezar()
+        Resultado empezar()
         {
             curl_off_t anunciados = -1;
             curl.easy_getinfo (peticion, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciados);
@@ -138,7 +127,7 @@ namespace
             // The body would be written as the server coded it, which is not the file it names.
             if (p.codificacion.isNotEmpty())
             {
-                p.paro = juce::Result::fail (juce::String::fromUTF8 ("Codificación no pedida (") + p.codificacion + "): " + p.texto);
+                p.paro = Resultado::fallo (juce::String::fromUTF8 ("Codificación no pedida (") + p.codificacion + "): " + p.texto);
                 return 0;
             }
 
@@ -179,7 +168,7 @@ namespace
         const juce::String texto;
         juce::String location, codificacion;
         bool empezado = false;
-        juce::Result paro = juce::Result::ok();  // why a callback ended the transfer
+        Resultado paro = Resultado::ok();  // why a callback ended the transfer
         juce::int64 recibidos = 0;
         juce::int64 descartados = 0;
         char error[CURL_ERROR_SIZE] {};
@@ -265,7 +254,7 @@ namespace
         return error == EAI_NONAME || error == EAI_NODATA;
     }
 
-    juce::Result certificadoNoValido (const Peticion& p, const juce::String& host)
+    Resultado certificadoNoValido (const Peticion& p, const juce::String& host)
     {
         const auto error = juce::String (p.error).toLowerCase();
 
@@ -274,11 +263,11 @@ namespace
                          : error.contains ("host name") ? "de otro nombre"
                          : "no es de confianza";
 
-        return juce::Result::fail (juce::String::fromUTF8 ("Certificado no válido (") + juce::String::fromUTF8 (causa) + "): " + host);
+        return Resultado::fallo (juce::String::fromUTF8 ("Certificado no válido (") + juce::String::fromUTF8 (causa) + "): " + host);
     }
 
     // What a failed request says, once no body has begun.
-    juce::Result falloDeRed (CURLcode codigo, const Peticion& p, const juce::URL& direccion)
+    Resultado falloDeRed (CURLcode codigo, const Peticion& p, const juce::URL& direccion)
     {
         const auto& curl = p.curl;
         const auto host = anfitrion (direccion);
@@ -334,7 +323,7 @@ namespace
 
     // One request of a transfer: ok with siguiente set when its redirect is to be followed, ok with
     // siguiente empty once the body has been handed over whole, or the failure.
-    juce::Result pedir (const Libcurl& curl, const juce::URL& direccion, const juce::String& texto, Receptor& receptor,
+    Resultado pedir (const Libcurl& curl, const juce::URL& direccion, const juce::String& texto, Receptor& receptor,
                         Corte* corte, bool ultimoSalto, juce::URL& siguiente)
     {
         auto* peticion = curl.easy_init();
@@ -394,13 +383,13 @@ namespace
                 siguiente = destinoDeRedireccion (direccion, p.location);
 
                 if (! siguiente.isEmpty())
-                    return juce::Result::ok();
+                    return Resultado::ok();
             }
 
             if (estado != 200)
-                return fallo (("HTTP " + juce::String (estado) + ": ").toRawUTF8(), texto);
+                return Resultado::http ((int) estado, "HTTP " + juce::String (estado) + ": " + texto);
 
-            return p.empezado ? juce::Result::ok() : p.empezar();
+            return p.empezado ? Resultado::ok() : p.empezar();
         }();
 
         curl.easy_cleanup (peticion);
@@ -433,7 +422,7 @@ juce::URL destinoDeRedireccion (const juce::URL& desde, const juce::String& loca
     return destino;
 }
 
-juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte)
+Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte* corte)
 {
     const auto texto = direccion.toString (false);
 
@@ -460,16 +449,6 @@ juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte
         // Moved: JUCE's copy of a URL copies its empty post data through a null pointer.
         actual = std::move (siguiente);
     }
-}
-
-juce::Result sinConexion (const juce::String& direccion)
-{
-    return fallo ("Sin conexión: ", direccion);
-}
-
-juce::Result faltaLibcurl (const juce::String& direccion)
-{
-    return fallo ("Falta libcurl (libcurl4 o libcurl3-gnutls): ", direccion);
 }
 
 } // namespace gestor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <base/Corte.h>
+#include <base/Resultado.h>
 #include <juce_core/juce_core.h>
 #include <array>
 #include <functional>
@@ -12,34 +14,6 @@ namespace gestor
 // Every stream the program opens uses this connection time-out; without it a stalled server
 // would hold the reading thread for ever.
 constexpr int tiempoConexionMs = 15000;
-
-// Ends the network waits of a job from another thread: the transfer under way is ended at once, and
-// every later one fails. A job thread registers it as its listener, so that asking the thread to stop
-// also ends whatever the job is waiting for on the network.
-class Corte : public juce::Thread::Listener
-{
-public:
-    Corte() = default;
-
-    void cortar();
-    bool cortado() const { return hecho; }
-
-    // A new job starts with nothing cut.
-    void reanudar() { hecho = false; }
-
-    void exitSignalSent() override { cortar(); }
-
-    // The transfer under way registers how to wake its wait; false when the cut came first.
-    bool vigilar (std::function<void()> despertar);
-    void soltar();
-
-private:
-    std::mutex cerrojo;
-    std::function<void()> despertarVigilado;
-    std::atomic<bool> hecho { false };
-
-    JUCE_DECLARE_NON_COPYABLE (Corte)
-};
 
 // The stall rule of a web transfer, told once a second how many bytes have come so far: the transfer
 // has stalled once nothing came for 30 s, or less than 60 KiB over the last 60 s.
@@ -66,8 +40,8 @@ class Receptor
 {
 public:
     virtual ~Receptor() = default;
-    virtual juce::Result empezar (juce::int64 anunciados) = 0;
-    virtual juce::Result recibir (const void* datos, size_t bytes) = 0;
+    virtual Resultado empezar (juce::int64 anunciados) = 0;
+    virtual Resultado recibir (const void* datos, size_t bytes) = 0;
 };
 
 // Fetches an http or https address with libcurl (any other scheme is refused), handing the body of
@@ -85,14 +59,7 @@ public:
 //   "Proxy HTTP " + status + ": " + host, "Codificación no pedida (" + coding + "): " + address,
 //   sinConexion (address) when no route leads to the host or no name server could answer,
 //   faltaLibcurl (address) when the system has no libcurl.
-juce::Result traer (const juce::URL& direccion, Receptor& receptor, Corte* corte = nullptr);
-
-// The failure of a transfer that found no network at all: no route to the host, or no name server
-// that could answer (silent, or with no network behind it).
-juce::Result sinConexion (const juce::String& direccion);
-
-// The failure of a web transfer on a system without libcurl.
-juce::Result faltaLibcurl (const juce::String& direccion);
+Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte* corte = nullptr);
 
 // Where a redirect's Location leads from the address that answered with it; an empty URL when it
 // leads anywhere but http or https, or leaves https.

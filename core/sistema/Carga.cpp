@@ -1,4 +1,5 @@
 #include "Carga.h"
+#include <base/Resultado.h>
 #include <base/Version.h>
 #include <sistema/Elf.h>
 #include <sistema/Lanzamiento.h>
@@ -57,18 +58,18 @@ juce::Array<juce::File> bibliotecasLinux (const juce::File& bundle)
     return bibliotecas;
 }
 
-juce::Result comprobarArquitectura (const juce::File& bundle, const juce::String& nombre)
+Resultado comprobarArquitectura (const juce::File& bundle, const juce::String& nombre)
 {
     const auto bibliotecas = bibliotecasLinux (bundle);
 
     if (bibliotecas.isEmpty())
-        return juce::Result::fail (sinVersion (nombre));
+        return Resultado::fallo (sinVersion (nombre));
 
     for (const auto& b : bibliotecas)
         if (const auto elf = leerElf (b); ! elf.has_value() || ! elf->paraX86_64)
-            return juce::Result::fail (sinVersion (nombre));
+            return Resultado::fallo (sinVersion (nombre));
 
-    return juce::Result::ok();
+    return Resultado::ok();
 }
 
 Faltas faltasEnLista (const juce::String& texto)
@@ -102,7 +103,7 @@ juce::String glibcMasNueva (const juce::StringArray& versiones)
     return masNueva;
 }
 
-juce::Result comprobarCarga (const juce::File& bundle, const juce::String& nombre)
+Resultado comprobarCarga (const juce::File& bundle, const juce::String& nombre)
 {
     if (auto r = comprobarArquitectura (bundle, nombre); r.failed())
         return r;
@@ -112,16 +113,16 @@ juce::Result comprobarCarga (const juce::File& bundle, const juce::String& nombr
         Salida lista;
 
         if (auto r = ejecutar (cargador, { "--list", b.getFullPathName() }, plazoCargador, lista); r.failed())
-            return juce::Result::fail (nombre + " no carga en este sistema: " + r.getErrorMessage());
+            return Resultado::fallo (nombre + " no carga en este sistema: " + r.getErrorMessage());
 
         if (const auto falta = queFalta (faltasEnLista (lista.texto)); falta.isNotEmpty())
-            return juce::Result::fail (nombre + " no carga en este sistema: " + falta);
+            return Resultado::fallo (nombre + " no carga en este sistema: " + falta);
 
         if (lista.codigo != 0)
-            return juce::Result::fail (nombre + " no carga en este sistema: " + b.getFileName() + ": " + motivoDelCargador (lista.texto));
+            return Resultado::fallo (nombre + " no carga en este sistema: " + b.getFileName() + ": " + motivoDelCargador (lista.texto));
     }
 
-    return juce::Result::ok();
+    return Resultado::ok();
 }
 
 } // namespace gestor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <juce_core/juce_core.h>
 
 namespace gestor
@@ -12,7 +13,7 @@ juce::Array<juce::File> bibliotecasLinux (const juce::File& bundle);
 // Whether the bundle carries a library for this machine: at least one Linux library, and every one
 // of them a 64-bit x86-64 shared object by its own headers. Otherwise the failure is
 // nombre + " no trae la versión para Linux x86-64".
-juce::Result comprobarArquitectura (const juce::File& bundle, const juce::String& nombre);
+Resultado comprobarArquitectura (const juce::File& bundle, const juce::String& nombre);
 
 // What the system's loader says is missing when it lists a library.
 struct Faltas
@@ -34,6 +35,6 @@ juce::String glibcMasNueva (const juce::StringArray& versiones);
 // plugin's code runs here. The first library that would not load is the failure
 // nombre + " no carga en este sistema: " + what it lacks: "necesita " + the newest missing GLIBC
 // version, else "falta " + a missing library, else "necesita " + another missing symbol version.
-juce::Result comprobarCarga (const juce::File& bundle, const juce::String& nombre);
+Resultado comprobarCarga (const juce::File& bundle, const juce::String& nombre);
 
 } // namespace gestor

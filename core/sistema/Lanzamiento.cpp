@@ -1,5 +1,6 @@
 #include "Lanzamiento.h"
 #include <base/Descriptor.h>
+#include <base/Resultado.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -132,7 +133,7 @@ std::vector<std::string> entornoSin (std::initializer_list<const char*> prefijos
     return entorno;
 }
 
-juce::Result lanzarSuelto (const juce::File& ejecutable)
+Resultado lanzarSuelto (const juce::File& ejecutable)
 {
     Inicio inicio;
     inicio.orden = { ejecutable.getFullPathName().toStdString() };
@@ -140,17 +141,17 @@ juce::Result lanzarSuelto (const juce::File& ejecutable)
     inicio.apartado = POSIX_SPAWN_SETSID;
 
     if (iniciar (inicio) < 0)
-        return juce::Result::fail ("No se puede iniciar " + ejecutable.getFullPathName());
+        return Resultado::fallo ("No se puede iniciar " + ejecutable.getFullPathName());
 
-    return juce::Result::ok();
+    return Resultado::ok();
 }
 
-juce::Result ejecutar (const juce::File& ejecutable, const juce::StringArray& argumentos, int plazoMs, Salida& salida, size_t limite)
+Resultado ejecutar (const juce::File& ejecutable, const juce::StringArray& argumentos, int plazoMs, Salida& salida, size_t limite)
 {
     int tubo[2];
 
     if (::pipe2 (tubo, O_CLOEXEC) != 0)
-        return juce::Result::fail ("No se puede iniciar " + ejecutable.getFullPathName());
+        return Resultado::fallo ("No se puede iniciar " + ejecutable.getFullPathName());
 
     Descriptor lectura (tubo[0]), escritura (tubo[1]);
 
@@ -167,7 +168,7 @@ juce::Result ejecutar (const juce::File& ejecutable, const juce::StringArray& ar
     escritura.cerrar();
 
     if (pid < 0)
-        return juce::Result::fail ("No se puede iniciar " + ejecutable.getFullPathName());
+        return Resultado::fallo ("No se puede iniciar " + ejecutable.getFullPathName());
 
     juce::MemoryOutputStream texto;
     const auto aTiempo = leerHastaElFin (lectura.fd, juce::Time::getMillisecondCounter() + (juce::uint32) plazoMs, limite, texto);
@@ -182,11 +183,11 @@ juce::Result ejecutar (const juce::File& ejecutable, const juce::StringArray& ar
     }
 
     if (! aTiempo)
-        return juce::Result::fail (ejecutable.getFileName() + " no responde");
+        return Resultado::fallo (ejecutable.getFileName() + " no responde");
 
     salida.texto = soloAscii (texto.getMemoryBlock());
     salida.codigo = WIFEXITED (estado) ? WEXITSTATUS (estado) : -1;
-    return juce::Result::ok();
+    return Resultado::ok();
 }
 
 } // namespace gestor

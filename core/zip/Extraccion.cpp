@@ -1,6 +1,6 @@
 #include "Extraccion.h"
-#include <base/Cancelado.h>
 #include <base/Descriptor.h>
+#include <base/Resultado.h>
 #include <zip/LectorZip.h>
 #include <zip/NombresDeEntrada.h>
 
@@ -28,7 +28,7 @@ namespace
         std::function<LectorZip()> abrir;
         juce::String nombre;
 
-        juce::Result danado() const { return juce::Result::fail (juce::String::fromUTF8 ("Zip dañado: ") + nombre); }
+        Resultado danado() const { return Resultado::fallo (juce::String::fromUTF8 ("Zip dañado: ") + nombre); }
     };
 
     // Deflate64, which 7-Zip writes when asked and Windows for large files, is a method libarchive
@@ -52,7 +52,7 @@ namespace
     // Reads every entry's header: an archive without entries is damaged, one with an encrypted entry
     // or one packed in a method that cannot be read is refused, and the bytes every entry declares
     // must fit the free space of the folder's disk.
-    juce::Result revisar (const Origen& origen, const juce::File& carpeta)
+    Resultado revisar (const Origen& origen, const juce::File& carpeta)
     {
         const auto lector = origen.abrir();
 
@@ -67,10 +67,10 @@ namespace
         while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
         {
             if (archive_entry_is_encrypted (entrada))
-                return juce::Result::fail (juce::String::fromUTF8 ("El zip está cifrado: ") + origen.nombre);
+                return Resultado::fallo (juce::String::fromUTF8 ("El zip está cifrado: ") + origen.nombre);
 
             if (usaDeflate64 (lector.get()))
-                return juce::Result::fail (juce::String::fromUTF8 ("El zip usa un método de compresión que no se puede leer (Deflate64): ")
+                return Resultado::fallo (juce::String::fromUTF8 ("El zip usa un método de compresión que no se puede leer (Deflate64): ")
                                            + origen.nombre);
 
             ++entradas;
@@ -86,9 +86,9 @@ namespace
 
         if (::statvfs (carpeta.getParentDirectory().getFullPathName().toRawUTF8(), &disco) != 0
             || total > (juce::int64) disco.f_bavail * (juce::int64) disco.f_frsize - margenDisco)
-            return juce::Result::fail ("Disco lleno: " + carpeta.getFullPathName());
+            return Resultado::fallo ("Disco lleno: " + carpeta.getFullPathName());
 
-        return juce::Result::ok();
+        return Resultado::ok();
     }
 
     class Extractor
@@ -99,7 +99,7 @@ namespace
         {
         }
 
-        juce::Result extraer()
+        Resultado extraer()
         {
             const auto lector = origen.abrir();
 
@@ -128,13 +128,13 @@ namespace
                     return resultado;
             }
 
-            return r == ARCHIVE_EOF ? juce::Result::ok() : origen.danado();
+            return r == ARCHIVE_EOF ? Resultado::ok() : origen.danado();
         }
 
     private:
-        static juce::Result noSeCrea (const juce::String& ruta) { return juce::Result::fail ("No se puede crear " + ruta); }
+        static Resultado noSeCrea (const juce::String& ruta) { return Resultado::fallo ("No se puede crear " + ruta); }
 
-        juce::Result extraerEntrada (archive* lector, archive_entry* entrada)
+        Resultado extraerEntrada (archive* lector, archive_entry* entrada)
         {
             const auto nombre = nombreDeEntrada (archive_entry_pathname (entrada));
             const auto piezas = nombre ? piezasDeEntrada (nombre->c_str()) : std::nullopt;
@@ -143,10 +143,10 @@ namespace
                 return origen.danado();
 
             if (archive_entry_hardlink (entrada) != nullptr || archive_entry_filetype (entrada) == AE_IFLNK)
-                return juce::Result::fail ("El zip trae un enlace: " + juce::String::fromUTF8 (nombre->c_str()));
+                return Resultado::fallo ("El zip trae un enlace: " + juce::String::fromUTF8 (nombre->c_str()));
 
             if (piezas->empty() || esDelFinder (texto (*piezas, piezas->size())))
-                return juce::Result::ok();
+                return Resultado::ok();
 
             const auto modo = (mode_t) archive_entry_perm (entrada) & 0777;
 
@@ -154,7 +154,7 @@ namespace
             {
                 case AE_IFDIR:
                     return abrirCarpetas (*piezas, piezas->size(), modo).valido()
-                               ? juce::Result::ok()
+                               ? Resultado::ok()
                                : noSeCrea (rutaDe (*piezas, piezas->size()));
 
                 case AE_IFREG:
@@ -188,10 +188,10 @@ namespace
             return actual;
         }
 
-        juce::Result escribirArchivo (archive* lector, archive_entry* entrada, const std::vector<std::string>& piezas, mode_t modo)
+        Resultado escribirArchivo (archive* lector, archive_entry* entrada, const std::vector<std::string>& piezas, mode_t modo)
         {
             const auto ruta = rutaDe (piezas, piezas.size());
-            const auto noSePuede = juce::Result::fail ("No se puede escribir " + ruta);
+            const auto noSePuede = Resultado::fallo ("No se puede escribir " + ruta);
             const auto dentro = abrirCarpetas (piezas, piezas.size() - 1, 0755);
 
             if (! dentro.valido())
@@ -232,7 +232,7 @@ namespace
             if (declarado >= 0 && escritos != declarado)
                 return origen.danado();
 
-            return salida.cerrar() ? juce::Result::ok() : noSePuede;
+            return salida.cerrar() ? Resultado::ok() : noSePuede;
         }
 
         const Origen& origen;
@@ -270,7 +270,7 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (LocaleUtf8)
     };
 
-    juce::Result extraerDe (const Origen& origen, const juce::File& carpeta, const std::function<bool()>& seguir)
+    Resultado extraerDe (const Origen& origen, const juce::File& carpeta, const std::function<bool()>& seguir)
     {
         const LocaleUtf8 locale;
 
@@ -281,12 +281,12 @@ namespace
     }
 }
 
-juce::Result extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir)
+Resultado extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir)
 {
     return extraerDe ({ [&archivo] { return LectorZip (archivo); }, archivo.getFileName() }, carpeta, seguir);
 }
 
-juce::Result extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
+Resultado extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
                          const std::function<bool()>& seguir)
 {
     return extraerDe ({ [&datos] { return LectorZip (datos); }, nombre }, carpeta, seguir);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Resultado.h>
 #include <juce_core/juce_core.h>
 #include <functional>
 
@@ -22,10 +23,10 @@ constexpr juce::int64 margenDisco = 64 * 1024 * 1024;
 // or "No se puede escribir " + its path. Names are read as nombreDeEntrada says, whatever the
 // process's locale. The Finder's metadata ("__MACOSX" folders, "._" files, ".DS_Store") is never
 // unpacked. Nothing is ever written outside carpeta. seguir, when set, is asked before each entry.
-juce::Result extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir = {});
+Resultado extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir = {});
 
 // The same from an archive already in memory; nombre is the archive's file name for the messages.
-juce::Result extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
+Resultado extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
                          const std::function<bool()>& seguir = {});
 
 } // namespace gestor

@@ -27,7 +27,7 @@ namespace
 
         const juce::String operacion (argv[3]);
         const auto argumento = [&] (int i) { return juce::String (i + 4 < argc ? argv[i + 4] : ""); };
-        auto r = juce::Result::fail ("unknown operation " + operacion);
+        auto r = gestor::Resultado::fallo ("unknown operation " + operacion);
 
         if (operacion == "descargar")
             r = gestor::descargar (juce::URL (argumento (0)), juce::File (argumento (1)));
@@ -43,7 +43,7 @@ namespace
                                           0644);
 
         if (operacion == "autoinstalar")
-            r = juce::Result::fail (colocarEnCarpetaDeUsuario (juce::File (argumento (0)), juce::File (argumento (1)), juce::File (argumento (2)))
+            r = gestor::Resultado::fallo (colocarEnCarpetaDeUsuario (juce::File (argumento (0)), juce::File (argumento (1)), juce::File (argumento (2)))
                                         ? "true" : "false");
 
         std::fputs ((r.wasOk() ? juce::String ("ok") : r.getErrorMessage()).toRawUTF8(), stdout);

@@ -276,7 +276,7 @@ TEST_F (Autoactualizacion, MientrasOtroGestorTrabajaSeEsperaYLaEsperaSeCorta)
     std::atomic<int> esperas { 0 };
     como.corte = &corte;
     como.esperando = [&] { ++esperas; };
-    auto r = juce::Result::ok();
+    auto r = gestor::Resultado::ok();
     std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
 
     ASSERT_TRUE (esperarQue ([&] { return esperas > 0; }));
@@ -301,7 +301,7 @@ TEST_F (Autoactualizacion, TrasEsperarAOtroGestorSeActualiza)
 
     std::atomic<bool> esperando { false };
     como.esperando = [&] { esperando = true; };
-    auto r = juce::Result::fail ("sin acabar");
+    auto r = gestor::Resultado::fallo ("sin acabar");
     std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
 
     ASSERT_TRUE (esperarQue ([&] { return esperando.load(); }));

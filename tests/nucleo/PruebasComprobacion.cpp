@@ -84,14 +84,26 @@ TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
     PuertoCerrado cerrado;
     const auto sinServidor = cerrado.direccion ("catalogo.json");
 
-    for (const auto& origen : { servidor.direccion ("pagina.html"), servidor.direccion ("_/estado/500"), servidor.direccion ("_/vacio"),
-                                sinServidor, sitio.carpeta.getChildFile ("no-existe.json").getFullPathName(),
-                                servidor.direccion ("catalogo.json").replace ("http", "HTTP") })
+    using Tipo = gestor::Resultado::Tipo;
+    struct Caso { juce::String origen; Tipo tipo; int estado; };
+    const std::vector<Caso> casos {
+        { servidor.direccion ("pagina.html"), Tipo::ilegible, 0 },
+        { servidor.direccion ("_/estado/500"), Tipo::http, 500 },
+        { servidor.direccion ("_/vacio"), Tipo::ilegible, 0 },
+        { sinServidor, Tipo::otro, 0 },
+        { sitio.carpeta.getChildFile ("no-existe.json").getFullPathName(), Tipo::ilegible, 0 },
+        { servidor.direccion ("catalogo.json").replace ("http", "HTTP"), Tipo::ilegible, 0 },
+    };
+
+    for (const auto& caso : casos)
     {
-        SCOPED_TRACE (origen);
+        SCOPED_TRACE (caso.origen);
         gestor::Catalogo c;
         c.versionGestor = "sin tocar";
-        EXPECT_TRUE (gestor::comprobarCatalogo (origen, c, corte).failed());
+        const auto r = gestor::comprobarCatalogo (caso.origen, c, corte);
+        EXPECT_TRUE (r.failed());
+        EXPECT_EQ (r.tipo(), caso.tipo) << r.getErrorMessage();
+        EXPECT_EQ (r.estado(), caso.estado);
         EXPECT_EQ (c.versionGestor, "sin tocar");
     }
 }
@@ -145,7 +157,7 @@ TEST_F (Comprobacion, UnCatalogoMalEscritoSeRechazaNombrandoLoComoSeDio)
         const auto r = gestor::comprobarCatalogo (caso.origen, c, corte);
 
         EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("Catálogo no válido ") + caso.fallo);
-        EXPECT_NE (r, gestor::catalogoIlegible (caso.origen));
+        EXPECT_FALSE (r.es (gestor::Resultado::Tipo::ilegible));
         EXPECT_EQ (c.versionGestor, "viejo");
         EXPECT_TRUE (c.plugins.isEmpty());
     }

@@ -36,7 +36,7 @@ protected:
     }
 
     // Extracts the archive as a.zip into trabajo/x; the home folder outside trabajo must not change.
-    juce::Result extraer (const juce::MemoryBlock& zip)
+    gestor::Resultado extraer (const juce::MemoryBlock& zip)
     {
         const auto archivo = trabajo.getChildFile ("a.zip");
         EXPECT_TRUE (zips::guardar (archivo, zip));

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE (catalogo.replaceWithText (juce::JSON::toString (json)));
     }
 
-    juce::Result comprobar (gestor::Catalogo& c)
+    gestor::Resultado comprobar (gestor::Catalogo& c)
     {
         return gestor::comprobarCatalogo (direccion, c, corte, confianza);
     }
@@ -137,7 +137,7 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
         const auto r = comprobar (c);
 
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
-        EXPECT_NE (r, gestor::catalogoIlegible (direccion));
+        EXPECT_FALSE (r.es (gestor::Resultado::Tipo::ilegible));
         EXPECT_EQ (c.versionGestor, "el de antes");
         EXPECT_TRUE (c.plugins.isEmpty());
     }

@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE (zips::guardar (sitio.carpeta.getChildFile ("descargas/" + archivo), zip));
     }
 
-    juce::Result instalar (const juce::Array<gestor::Plugin>& lista)
+    gestor::Resultado instalar (const juce::Array<gestor::Plugin>& lista)
     {
         return gestor::instalarPlugins (lista, como, catalogo);
     }
@@ -567,7 +567,7 @@ TEST_F (Instalacion, MientrasOtroGestorTrabajaSeEsperaYLuegoSeInstala)
 
     std::atomic<int> esperas { 0 };
     como.esperando = [&] { ++esperas; };
-    auto r = juce::Result::fail ("sin acabar");
+    auto r = gestor::Resultado::fallo ("sin acabar");
     std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
 
     const auto esperando = esperarQue ([&] { return esperas > 0; }, 20000);
@@ -594,7 +594,7 @@ TEST_F (Instalacion, LaEsperaPorOtroGestorSeCortaEnseguida)
     std::atomic<bool> esperando { false }, cortado { false };
     como.esperando = [&] { esperando = true; };
     como.seguir = [&] { return ! cortado; };
-    auto r = juce::Result::ok();
+    auto r = gestor::Resultado::ok();
     std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
 
     EXPECT_TRUE (esperarQue ([&] { return esperando.load(); }, 20000));
