@@ -58,7 +58,8 @@ namespace
         destino.deleteFile();
         vaciarCacheDeEscritura();
         const auto inicio = juce::Time::getHighResolutionTicks();
-        const auto r = gestor::descargar (juce::URL (direccion), destino);
+        gestor::Corte corte;
+        const auto r = gestor::descargar ({ juce::URL (direccion), destino }, corte);
         const auto s = segundosDesde (inicio);
         return r.wasOk() && destino.getSize() == tamano ? s : -1.0;
     }

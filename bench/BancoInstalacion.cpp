@@ -134,9 +134,9 @@ namespace
         como.exigirSumas = true;
         como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
         como.progreso = [] (const juce::String&) {};
-        como.seguir = [] { return true; };
         gestor::Catalogo catalogo;
-        return gestor::instalarPlugins ({ p }, como, catalogo).wasOk() ? 0 : 1;
+        gestor::Corte corte;
+        return gestor::instalarPlugins ({ p }, como, catalogo, corte).wasOk() ? 0 : 1;
     }
 
     // The peak resident memory of a command, in MiB, as /usr/bin/time reports it.

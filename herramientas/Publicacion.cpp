@@ -48,7 +48,10 @@ namespace
 
         const auto destino = r.trabajo.getChildFile (juce::String (r.desempacadas++));
 
-        if (auto e = gestor::extraerZip (zip, destino); e.failed())
+        // The tool runs to its end: nothing stops it half-way.
+        const gestor::Corte nunca;
+
+        if (auto e = gestor::extraerZip (zip, destino, nunca); e.failed())
         {
             r.problemas.add (quien + ": " + archivo + ": " + e.getErrorMessage());
             return {};

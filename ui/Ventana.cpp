@@ -254,11 +254,9 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
         descarga.empezar (texto ("Installing ", "Instalando ") + nombre + juce::String::fromUTF8 ("…"));
     };
     como.exigirSumas = copia.firmado;
-    como.seguir = [this] { return ! threadShouldExit(); };
-    como.corte = &corte;
     como.esperando = [&descarga] { descarga.empezar (esperandoOtroGestor()); };
 
-    const auto resultado = gestor::instalarPlugins (plugins, como, copia);
+    const auto resultado = gestor::instalarPlugins (plugins, como, copia, corte);
 
     juce::MessageManager::callAsync ([p = punteroSeguro, copia, resultado, pedidos = plugins.size()]
     {
@@ -294,7 +292,6 @@ void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
     como.clave = gestor::clavePublica;
     como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    como.corte = &corte;
     como.esperando = [&]
     {
         descarga.empezar (esperandoOtroGestor());
@@ -309,7 +306,7 @@ void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
         descarga.avanzar (recibidos, total);
     };
 
-    const auto resultado = gestor::actualizarGestor (como);
+    const auto resultado = gestor::actualizarGestor (como, corte);
 
     if (resultado.failed())
     {

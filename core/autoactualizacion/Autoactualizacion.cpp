@@ -56,19 +56,13 @@ namespace
         return fallo;
     }
 
-    bool sigue (const Autoactualizacion& como)
-    {
-        return como.corte == nullptr || ! como.corte->cortado();
-    }
-
-    Resultado actualizarEn (const Autoactualizacion& como, const juce::File& trabajo)
+    Resultado actualizarEn (const Autoactualizacion& como, const juce::File& trabajo, Corte& corte)
     {
         const auto archivo = hijo (trabajo, como.archivo);
-        const auto seguir = [&] { return sigue (como); };
 
         Suma suma;
 
-        if (auto r = descargar (juce::URL (como.base + como.archivo), archivo, seguir, como.corte, tamanoMaximoArchivo, como.avance, &suma);
+        if (auto r = descargar ({ juce::URL (como.base + como.archivo), archivo, tamanoMaximoArchivo, como.avance, &suma }, corte);
             r.failed())
             return r;
 
@@ -83,7 +77,7 @@ namespace
 
         const auto nuevo = trabajo.getChildFile ("nuevo");
 
-        if (auto r = extraerZip (datos, como.archivo, nuevo, seguir); r.failed())
+        if (auto r = extraerZip (datos, como.archivo, nuevo, corte); r.failed())
             return r;
 
         const auto encontrado = buscarEjecutable (nuevo, como.ejecutable.getFileName());
@@ -115,14 +109,14 @@ juce::File carpetaTrabajoAutoactualizacion()
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestorNuevo");
 }
 
-Resultado actualizarGestor (const Autoactualizacion& como)
+Resultado actualizarGestor (const Autoactualizacion& como, Corte& corte)
 {
     if (! esNombreSimple (como.archivo))
         return Resultado::fallo (juce::String::fromUTF8 ("Nombre no válido: ") + como.archivo);
 
     Cerrojo cerrojo;
 
-    if (auto r = cerrojo.tomar (como.cerrojo, [&] { return sigue (como); }, como.esperando); r.failed())
+    if (auto r = cerrojo.tomar (como.cerrojo, corte, como.esperando); r.failed())
         return r;
 
     CarpetaTrabajo trabajo;
@@ -130,7 +124,7 @@ Resultado actualizarGestor (const Autoactualizacion& como)
     if (auto r = trabajo.crear (como.carpetaTrabajo); r.failed())
         return r;
 
-    return actualizarEn (como, trabajo.ruta());
+    return actualizarEn (como, trabajo.ruta(), corte);
 }
 
 } // namespace gestor

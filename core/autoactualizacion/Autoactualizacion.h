@@ -21,7 +21,6 @@ struct Autoactualizacion
     juce::File cerrojo = archivoCerrojo();   // the account's lock, held to the end
     std::function<void()> esperando;         // told once while another manager works
     juce::File ejecutable;        // the running manager, replaced by the new one
-    Corte* corte = nullptr;       // ends the download's wait when the window closes
     Avance avance;                // follows the archive's download
 };
 
@@ -32,13 +31,12 @@ juce::File carpetaTrabajoAutoactualizacion();
 // The first regular file of this name in an unpacked archive, at any depth; none is the empty File.
 juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre);
 
-// Downloads the manager archive and checks its sum ("Suma no válida: " + the archive's name) and
-// its signature ("Firma no válida: " + the archive's name) before anything of it is unpacked; unpacks it, takes the file of the running
-// executable's name from it, puts it in the executable's place whole (the old one set aside under
-// its name + ".old") and starts it. The executable's path holds the old program or the new one,
-// whole, at every moment; on any failure before the swap it is never touched. It waits first while
-// another manager of the account works (cancelado() when the download's corte is cut meanwhile);
-// its work folder is removed at the end.
-Resultado actualizarGestor (const Autoactualizacion& como);
+// Downloads the manager archive and checks its sum and its signature before anything of it is
+// unpacked; unpacks it, takes the file of the running executable's name from it, puts it in the
+// executable's place whole (the old one set aside under its name + ".old") and starts it. The
+// executable's path holds the old program or the new one, whole, at every moment; on any failure
+// before the swap it is never touched. It waits first while another manager of the account works;
+// corte stops it at any step before the swap. Its work folder is removed at the end.
+Resultado actualizarGestor (const Autoactualizacion& como, Corte& corte);
 
 } // namespace gestor

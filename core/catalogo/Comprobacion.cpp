@@ -53,7 +53,7 @@ namespace
     }
 
     // Only the body of a 200 answer is read: the page of a missing catalog is no catalog.
-    Resultado leerDeLaWeb (const juce::String& direccion, Corte* corte, int limite, const Resultado& demasiado, juce::MemoryBlock& bytes)
+    Resultado leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite, const Resultado& demasiado, juce::MemoryBlock& bytes)
     {
         EnMemoria receptor (limite, demasiado);
         const auto r = traer (juce::URL (direccion), receptor, corte);
@@ -86,13 +86,13 @@ namespace
     {
         juce::MemoryBlock datos;
 
-        if (auto r = leerDeLaWeb (origen, &corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), datos); r.failed() || datos.isEmpty())
+        if (auto r = leerDeLaWeb (origen, corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), datos); r.failed() || datos.isEmpty())
             return r;
 
         const auto direccionFirma = origen + ".firma";
         juce::MemoryBlock firma;
 
-        if (auto r = leerDeLaWeb (direccionFirma, &corte, tamanoMaximoFirma, firmaNoValida (origen), firma); r.failed())
+        if (auto r = leerDeLaWeb (direccionFirma, corte, tamanoMaximoFirma, firmaNoValida (origen), firma); r.failed())
             return r.es (Resultado::Tipo::http) && r.estado() == 404 ? Resultado::fallo ("Falta la firma: " + origen) : r;
 
         if (! firma::valida (datos, textoDe (firma), clave))
@@ -165,7 +165,7 @@ juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnl
     }
 }
 
-Resultado leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte)
+Resultado leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte& corte)
 {
     if (origen.startsWith ("http"))
         return leerDeLaWeb (origen, corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), bytes);
@@ -180,7 +180,7 @@ Resultado comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Cor
     const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
     juce::MemoryBlock bytes;
 
-    if (auto r = firmado ? leerFirmado (origen, confianza.clave, corte, bytes) : leerBytesCatalogo (origen, bytes, &corte);
+    if (auto r = firmado ? leerFirmado (origen, confianza.clave, corte, bytes) : leerBytesCatalogo (origen, bytes, corte);
         r.failed())
         return corte.cortado() ? cancelado() : r;
 

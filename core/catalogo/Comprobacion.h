@@ -22,7 +22,7 @@ juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnl
 // only the body of a 200 answer: any other answer, or a failed transfer, fails as traer says, and a
 // body longer than tamanoMaximoCatalogo is "Catálogo demasiado grande: " + origen. Of a local file
 // only a regular file is read; one that cannot be read fails as catalogoIlegible (origen).
-Resultado leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte* corte = nullptr);
+Resultado leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte& corte);
 
 // How far a catalog's "publicado" may lie after this computer's clock: clocks that are merely a
 // little off, or in another time zone by mistake, are no reason to refuse one.

@@ -8,7 +8,7 @@
 namespace gestor
 {
 
-Resultado Cerrojo::tomar (const juce::File& archivo, const std::function<bool()>& seguir, const std::function<void()>& esperando)
+Resultado Cerrojo::tomar (const juce::File& archivo, const Corte& corte, const std::function<void()>& esperando)
 {
     const auto noSePuede = Resultado::fallo ("No se puede escribir " + archivo.getFullPathName());
 
@@ -35,12 +35,12 @@ Resultado Cerrojo::tomar (const juce::File& archivo, const std::function<bool()>
             esperando();
 
         // Polled rather than waited for: a closing window must end the wait within moments.
-        if (seguir && ! seguir())
+        if (corte.cortado())
             return cancelado();
 
         juce::Thread::sleep (100);
 
-        if (seguir && ! seguir())
+        if (corte.cortado())
             return cancelado();
     }
 }

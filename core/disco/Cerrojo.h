@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Corte.h>
 #include <base/Descriptor.h>
 #include <base/Resultado.h>
 
@@ -20,9 +21,8 @@ public:
 
     // Takes the lock file archivo (made owner-only when missing, with its folder). While another
     // manager holds it, esperando is told once and the lock is tried again ten times a second,
-    // asking seguir in between: cancelado() when it says no. A lock file that cannot be opened (a
-    // link, not a file) is "No se puede escribir " + its path.
-    Resultado tomar (const juce::File& archivo, const std::function<bool()>& seguir, const std::function<void()>& esperando);
+    // asking corte in between. A lock file that cannot be opened (a link, not a file) fails.
+    Resultado tomar (const juce::File& archivo, const Corte& corte, const std::function<void()>& esperando);
 
     bool tomado() const { return descriptor.valido(); }
 

@@ -54,7 +54,7 @@ namespace
     }
 }
 
-Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const std::function<bool()>& seguir)
+Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte)
 {
     const auto destino = hijo (carpeta, nuevo.getFileName());
     const auto oculta = hermanoNuevo (destino);
@@ -67,7 +67,7 @@ Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Tra
 
     const auto movida = traslado == Traslado::mover && dentro.carpeta.traer (nuevo, oculta.getFileName().toRawUTF8());
 
-    if (auto copia = movida ? Resultado::ok() : copiarArbolEn (nuevo, dentro.carpeta, oculta, seguir); copia.failed())
+    if (auto copia = movida ? Resultado::ok() : copiarArbolEn (nuevo, dentro.carpeta, oculta, corte); copia.failed())
     {
         dentro.borrar (oculta);
         return copia.es (Resultado::Tipo::cancelado) ? copia : Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <base/Corte.h>
 #include <base/Resultado.h>
 #include <juce_core/juce_core.h>
-#include <functional>
 
 namespace gestor
 {
@@ -14,11 +14,8 @@ enum class Traslado { copiar, mover };
 // Puts the bundle folder `nuevo` into `carpeta` under the bundle's own name, in place of whatever
 // stood there, whole or not at all: the bundle is first copied or moved to a hidden sibling and then
 // swapped in with one rename, and the old bundle (or the link to it: its target is never touched) is
-// removed afterwards. On any failure the old bundle stays as it was. The failures are
-// "No se puede copiar en " + the bundle's path and
-// "No se puede reemplazar " + the bundle's path + " (¿está abierto el DAW?)", or cancelado().
-Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado,
-                            const std::function<bool()>& seguir = {});
+// removed afterwards. On any failure, or when corte stops the copy, the old bundle stays as it was.
+Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte);
 
 // Tidies what an interrupted placement left in carpeta: hidden copies are removed, and a bundle that
 // is missing while its set-aside copy is there is put back.

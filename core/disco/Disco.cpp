@@ -100,15 +100,12 @@ namespace
         }
     }
 
-    bool copiarDentro (const Carpeta& origen, const Carpeta& destino, const std::function<bool()>& seguir, bool& parado)
+    bool copiarDentro (const Carpeta& origen, const Carpeta& destino, const Corte& corte)
     {
         for (const auto& nombre : origen.nombres())
         {
-            if (seguir && ! seguir())
-            {
-                parado = true;
+            if (corte.cortado())
                 return false;
-            }
 
             const auto* n = nombre.c_str();
             struct stat st {};
@@ -124,7 +121,7 @@ namespace
                 const auto de = origen.abrirCarpeta (n);
                 const auto a = destino.abrirCarpeta (n);
 
-                if (! de.abierta() || ! a.abierta() || ! copiarDentro (de, a, seguir, parado))
+                if (! de.abierta() || ! a.abierta() || ! copiarDentro (de, a, corte))
                     return false;
             }
             else if (S_ISREG (st.st_mode))
@@ -236,7 +233,7 @@ namespace
     }
 
     Resultado copiar (const juce::File& origen, const Carpeta& carpeta, const juce::String& nombre, const juce::File& destino,
-                         const std::function<bool()>& seguir)
+                         const Corte& corte)
     {
         const auto noSePuede = fallo ("No se puede copiar en " + destino.getFullPathName());
         const auto* n = nombre.toRawUTF8();
@@ -247,12 +244,10 @@ namespace
             return noSePuede;
 
         const auto a = carpeta.abrirCarpeta (n);
-        bool parado = false;
-
-        if (a.abierta() && copiarDentro (de, a, seguir, parado))
+        if (a.abierta() && copiarDentro (de, a, corte))
             return Resultado::ok();
 
-        return parado ? cancelado() : noSePuede;
+        return corte.cortado() ? cancelado() : noSePuede;
     }
 }
 
@@ -266,14 +261,14 @@ Resultado borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada)
     return borrar (carpeta, entrada.getFileName(), entrada);
 }
 
-Resultado copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir)
+Resultado copiarArbol (const juce::File& origen, const juce::File& destino, const Corte& corte)
 {
-    return copiar (origen, Carpeta::actual(), destino.getFullPathName(), destino, seguir);
+    return copiar (origen, Carpeta::actual(), destino.getFullPathName(), destino, corte);
 }
 
-Resultado copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir)
+Resultado copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const Corte& corte)
 {
-    return copiar (origen, carpeta, destino.getFileName(), destino, seguir);
+    return copiar (origen, carpeta, destino.getFileName(), destino, corte);
 }
 
 Resultado reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& contenido, mode_t modo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Corte.h>
 #include <base/Resultado.h>
 #include <disco/Carpeta.h>
 
@@ -23,15 +24,15 @@ Resultado borrarArbol (const juce::File& entrada);
 
 // Copies the folder tree origen to destino, which must not exist yet: folders and files with their
 // read, write and execute bits (the owner's read and write always; never a set-user-id,
-// set-group-id or sticky bit). A link or a special file in origen is a failure. seguir, when set,
-// is asked before each file, and cancelado() is the result when it says no.
-Resultado copiarArbol (const juce::File& origen, const juce::File& destino, const std::function<bool()>& seguir = {});
+// set-group-id or sticky bit). A link or a special file in origen is a failure. corte is asked
+// before each file.
+Resultado copiarArbol (const juce::File& origen, const juce::File& destino, const Corte& corte);
 
 // The same two for an entry right inside the open folder carpeta, reached by its name through that
 // folder: the path of a hidden sibling is longer than its entry's and may pass what the system
 // takes, its name never does.
 Resultado borrarArbolEn (const Carpeta& carpeta, const juce::File& entrada);
-Resultado copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const std::function<bool()>& seguir = {});
+Resultado copiarArbolEn (const juce::File& origen, const Carpeta& carpeta, const juce::File& destino, const Corte& corte);
 
 // Replaces destino whole: the new content is written to a hidden sibling (reached through its open
 // folder, so its longer name never makes a path too long), forced to disk and then renamed onto

@@ -31,7 +31,7 @@ juce::File imagenEnLaCache (const juce::String& direccion)
     return f;
 }
 
-Resultado traerImagen (const juce::String& direccion, Corte* corte)
+Resultado traerImagen (const juce::String& direccion, Corte& corte)
 {
     const auto f = imagenEnLaCache (direccion);
 
@@ -43,7 +43,7 @@ Resultado traerImagen (const juce::String& direccion, Corte* corte)
 
     f.getParentDirectory().createDirectory();
     const auto parte = juce::File (f.getFullPathName() + ".part");
-    const auto resultado = descargar (juce::URL (direccion), parte, {}, corte, tamanoMaximoImagen);
+    const auto resultado = descargar ({ juce::URL (direccion), parte, tamanoMaximoImagen }, corte);
 
     if (resultado.wasOk())
         parte.moveFileTo (f);

@@ -21,6 +21,6 @@ constexpr juce::int64 tamanoMaximoImagen = 32 * 1024 * 1024;
 
 // Makes sure the picture of an address is in the cache, downloading it when missing. The cache file
 // only ever appears complete. Succeeds at once when the picture is already there.
-Resultado traerImagen (const juce::String& direccion, Corte* corte = nullptr);
+Resultado traerImagen (const juce::String& direccion, Corte& corte);
 
 } // namespace gestor

@@ -22,7 +22,7 @@ public:
     {
         for (auto direccion = recogida.siguiente(); direccion.isNotEmpty() && ! threadShouldExit(); direccion = recogida.siguiente())
         {
-            traerImagen (direccion, &corte);
+            traerImagen (direccion, corte);
 
             if (! threadShouldExit())
                 recogida.llegada (direccion);

@@ -113,8 +113,8 @@ namespace
     }
 
     // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id.
-    Resultado descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo,
-                                juce::Array<juce::File>& desempacadas)
+    Resultado descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, Corte& corte,
+                             juce::Array<juce::File>& desempacadas)
     {
         for (int i = 0; i < lista.size(); ++i)
         {
@@ -126,9 +126,7 @@ namespace
 
             Suma suma;
 
-            if (auto r = descargar (direccionDe (p, como.baseDescargas), archivo, como.seguir, como.corte, sinLimite, avanceDe (p, como),
-                                    &suma);
-                r.failed())
+            if (auto r = descargar ({ direccionDe (p, como.baseDescargas), archivo, sinLimite, avanceDe (p, como), &suma }, corte); r.failed())
                 return r;
 
             // A server can end a body early and announce only what it sent; the catalog knows better.
@@ -147,7 +145,7 @@ namespace
 
             anunciarInstalacion (p, como);
 
-            if (auto r = extraerZip (archivo, carpeta, como.seguir); r.failed())
+            if (auto r = extraerZip (archivo, carpeta, corte); r.failed())
                 return r;
 
             const auto bundles = bundlesEn (carpeta);
@@ -180,7 +178,7 @@ namespace
     }
 
     // Phase 2: the bundles of one unpacked archive put into the VST3 folder.
-    Resultado colocarBundles (const juce::File& desempacada, const Instalacion& como, const juce::File& vst3)
+    Resultado colocarBundles (const juce::File& desempacada, const juce::File& vst3, const Corte& corte)
     {
         const auto bundles = bundlesEn (desempacada);
 
@@ -188,17 +186,17 @@ namespace
             return Resultado::fallo ("El zip no trae plugins: " + desempacada.getFileName());
 
         for (const auto& b : bundles)
-            if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), como.seguir); r.failed())
+            if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), corte); r.failed())
                 return r;
 
         return Resultado::ok();
     }
 
-    Resultado instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo)
+    Resultado instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, Corte& corte)
     {
         juce::Array<juce::File> desempacadas;
 
-        if (auto r = descargarTodo (lista, como, trabajo, desempacadas); r.failed())
+        if (auto r = descargarTodo (lista, como, trabajo, corte, desempacadas); r.failed())
             return r;
 
         // A VST3 folder that is a link (plugins kept on another disk) is followed here, once.
@@ -210,7 +208,7 @@ namespace
         {
             anunciarInstalacion (lista.getReference (i), como);
 
-            if (auto r = colocarBundles (desempacadas.getReference (i), como, vst3); r.failed())
+            if (auto r = colocarBundles (desempacadas.getReference (i), vst3, corte); r.failed())
                 return r;
         }
 
@@ -236,13 +234,13 @@ juce::File carpetaTrabajoInstalacion()
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestor");
 }
 
-Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo)
+Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte)
 {
     auto resultado = nombresValidos (lista);
     Cerrojo cerrojo;
 
     if (resultado.wasOk())
-        resultado = cerrojo.tomar (como.cerrojo, como.seguir, como.esperando);
+        resultado = cerrojo.tomar (como.cerrojo, corte, como.esperando);
 
     // The work folder goes while the lock is still held.
     {
@@ -252,7 +250,7 @@ Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& 
             resultado = trabajo.crear (como.carpetaTrabajo);
 
         if (resultado.wasOk())
-            resultado = instalarEn (lista, como, trabajo.ruta());
+            resultado = instalarEn (lista, como, trabajo.ruta(), corte);
     }
 
     for (auto& p : catalogo.plugins)

@@ -39,10 +39,6 @@ struct Instalacion
 
     // Every archive must carry a sum (its catalog was signed); otherwise only those given are checked.
     bool exigirSumas = false;
-
-    // Asked between steps; the job ends as "cancelado" when it says no. corte ends a network wait.
-    std::function<bool()> seguir;
-    Corte* corte = nullptr;
 };
 
 // Where the installation's work folders are made, beside "QuorvelGestor" in the system's temporary
@@ -55,16 +51,15 @@ juce::File carpetaTrabajoInstalacion();
 juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 
 // Installs the plugins of the list: every archive is downloaded, checked against its size (shorter
-// than the catalog's "bytes" is "Descarga incompleta: " + archivo) and its sum ("Suma no válida: " +
-// archivo, see exigirSumas) and unpacked first, and only when all of them are, every
-// ".vst3" bundle found in them (not one directly inside another bundle) is put into the VST3 folder,
-// replacing the one of its name whole. An archive with two bundles of the same folder name is
-// refused ("El zip trae dos veces " + that name) before anything is installed, and so is one with
-// bundles none of which is the plugin's own ("El zip no trae " + its bundle + ".vst3: " + the
-// archive), which would leave it not installed. The first failure ends the work.
-// Whatever happened, the work folder the job made is removed and the installed version of every
-// plugin of catalogo is read again. While another manager of the account works, the job waits for
-// it (cancelado() when seguir says no meanwhile).
-Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo);
+// than the catalog's "bytes" is refused) and its sum (see exigirSumas), unpacked, and its bundles
+// checked to load on this system first, and only when all of them are, every ".vst3" bundle found
+// in them (not one directly inside another bundle) is put into the VST3 folder, replacing the one of
+// its name whole. An archive with two bundles of the same folder name is refused before anything is
+// installed, and so is one with bundles none of which is the plugin's own, which would leave it not
+// installed. The first failure ends the work. Whatever happened, the work folder the job made is
+// removed and the installed version of every plugin of catalogo is read again. While another manager
+// of the account works, the job waits for it. corte stops it between any two steps, and at once
+// while it waits.
+Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte);
 
 } // namespace gestor

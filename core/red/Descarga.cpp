@@ -20,8 +20,8 @@ namespace
     class HaciaArchivo : public Receptor
     {
     public:
-        HaciaArchivo (const juce::File& d, const std::function<bool()>& s, juce::int64 l, const juce::String& t, const Avance& a, Suma* su)
-            : destino (d), seguir (s), limite (l), texto (t), avance (a), suma (su) {}
+        HaciaArchivo (const Descarga& d, const Corte& c, const juce::String& t)
+            : destino (d.destino), corte (c), limite (d.limite), texto (t), avance (d.avance), suma (d.suma) {}
 
         Resultado empezar (juce::int64 anunciadosAhora) override
         {
@@ -37,7 +37,7 @@ namespace
 
         Resultado recibir (const void* datos, size_t bytes) override
         {
-            if (seguir && ! seguir())
+            if (corte.cortado())
                 return cancelado();
 
             if (limite != sinLimite && salida->getPosition() + (juce::int64) bytes > limite)
@@ -70,7 +70,7 @@ namespace
 
     private:
         const juce::File& destino;
-        const std::function<bool()>& seguir;
+        const Corte& corte;
         const juce::int64 limite;
         const juce::String& texto;
         const Avance& avance;
@@ -124,18 +124,18 @@ namespace
     }
 }
 
-Resultado descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir, Corte* corte,
-                        juce::int64 limite, const Avance& avance, Suma* suma)
+Resultado descargar (const Descarga& descarga, Corte& corte)
 {
+    const auto& direccion = descarga.direccion;
     const auto texto = direccion.toString (false);
 
-    HaciaArchivo receptor (destino, seguir, limite, texto, avance, suma);
+    HaciaArchivo receptor (descarga, corte, texto);
 
     if (auto r = direccion.isLocalFile() ? copiarArchivo (direccion.getLocalFile(), receptor) : traer (direccion, receptor, corte);
         r.failed())
         return r;
 
-    return comprobarEscrito (destino, receptor.cerrar(), receptor.anunciados, texto);
+    return comprobarEscrito (descarga.destino, receptor.cerrar(), receptor.anunciados, texto);
 }
 
 } // namespace gestor

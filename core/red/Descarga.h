@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Corte.h>
 #include <base/Resultado.h>
 #include <confianza/Suma.h>
 #include <red/Red.h>
@@ -14,16 +15,20 @@ constexpr juce::int64 sinLimite = -1;
 // four times a second while a transfer runs; called on the transferring thread.
 using Avance = std::function<void (juce::int64 recibidos, juce::int64 anunciados)>;
 
-// Copies the body of an address (https, or the URL of a local file) into destino, whose folder must
-// exist. seguir, when set, is asked before each block and abandons the transfer (cancelado()) by returning false;
-// corte, when given, also ends a wait for the server at once. A body longer than limite bytes (when
-// not sinLimite) is refused. avance, when set, follows the transfer; suma, when given, is fed every
-// byte as it is written. Blocks until the transfer ends; succeeds when destino holds the whole body.
-// destino is only touched once a 200 answer has come. A web transfer fails as traer says (a 200
-// answer whose body did not come whole is "Descarga incompleta: " + the address); a local file
-// that cannot be read is "No se puede leer " + its path.
-Resultado descargar (const juce::URL& direccion, const juce::File& destino, std::function<bool()> seguir = {},
-                        Corte* corte = nullptr, juce::int64 limite = sinLimite, const Avance& avance = {},
-                        Suma* suma = nullptr);
+// One body to copy into a file.
+struct Descarga
+{
+    juce::URL direccion;              // https, or the URL of a local file
+    juce::File destino;               // in a folder that exists; touched only once a 200 answer has come
+    juce::int64 limite = sinLimite;   // a longer body is refused
+    Avance avance;                    // follows the transfer, when set
+    Suma* suma = nullptr;             // fed every byte as it is written, when given
+};
+
+// Copies the body of the address into destino and blocks until the transfer ends; succeeds when
+// destino holds the whole body. corte is asked before each block and ends a wait for the server at
+// once. A web transfer fails as traer says, a short or empty one too; so does a file that the disk
+// did not take whole.
+Resultado descargar (const Descarga& descarga, Corte& corte);
 
 } // namespace gestor

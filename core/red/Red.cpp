@@ -177,7 +177,7 @@ namespace
 
     // Runs the request until it ends, is cut or stalls. Every wait is short, and a cut wakes it at
     // once.
-    CURLcode correr (Peticion& p, Corte* corte)
+    CURLcode correr (Peticion& p, Corte& corte)
     {
         const auto& curl = p.curl;
         auto* multi = curl.multi_init();
@@ -189,7 +189,7 @@ namespace
         curl.multi_add_handle (multi, p.peticion);
         auto codigo = CURLE_ABORTED_BY_CALLBACK;
 
-        if (corte == nullptr || corte->vigilar ([&curl, multi] { curl.multi_wakeup (multi); }))
+        if (corte.vigilar ([&curl, multi] { curl.multi_wakeup (multi); }))
         {
             Ritmo ritmo;
             auto proximoSegundo = juce::Time::getMillisecondCounter() + 1000;
@@ -210,7 +210,7 @@ namespace
                     break;
                 }
 
-                if (corte != nullptr && corte->cortado())
+                if (corte.cortado())
                     break;
 
                 if (juce::Time::getMillisecondCounter() >= proximoSegundo)
@@ -226,8 +226,7 @@ namespace
             }
         }
 
-        if (corte != nullptr)
-            corte->soltar();
+        corte.soltar();
 
         curl.multi_remove_handle (multi, p.peticion);
         curl.multi_cleanup (multi);
@@ -324,7 +323,7 @@ namespace
     // One request of a transfer: ok with siguiente set when its redirect is to be followed, ok with
     // siguiente empty once the body has been handed over whole, or the failure.
     Resultado pedir (const Libcurl& curl, const juce::URL& direccion, const juce::String& texto, Receptor& receptor,
-                        Corte* corte, bool ultimoSalto, juce::URL& siguiente)
+                        Corte& corte, bool ultimoSalto, juce::URL& siguiente)
     {
         auto* peticion = curl.easy_init();
 
@@ -362,7 +361,7 @@ namespace
 
         const auto resultado = [&]
         {
-            if (corte != nullptr && corte->cortado())
+            if (corte.cortado())
                 return cancelado();
 
             if (p.paro.failed())
@@ -422,7 +421,7 @@ juce::URL destinoDeRedireccion (const juce::URL& desde, const juce::String& loca
     return destino;
 }
 
-Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte* corte)
+Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte& corte)
 {
     const auto texto = direccion.toString (false);
 
@@ -438,7 +437,7 @@ Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte* corte)
 
     for (int saltos = 0;; ++saltos)
     {
-        if (corte != nullptr && corte->cortado())
+        if (corte.cortado())
             return cancelado();
 
         juce::URL siguiente;

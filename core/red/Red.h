@@ -49,17 +49,13 @@ public:
 // environment, as curl reads it (no_proxy included), is used, and then the name of the address is
 // left to the proxy. Each connection waits at most tiempoConexionMs. Redirects, at most five, are
 // followed here, only to http or https and never from https to anything else. A body that stalls
-// (see Ritmo) is cut. corte, when given, ends the wait at any moment (cancelado()). A failure says
-// what happened, with the address or its host:
-//   "HTTP " + status + ": " + address        an answer other than 200, a refused or a sixth redirect
-//   "Descarga incompleta: " + address       a 200 answer whose body did not come whole
-//   "Certificado no válido (" + cause + "): " + host
-//   "No se pudo acordar TLS: " + host, "Conexión rechazada: " + host, "Tiempo de conexión agotado: "
-//   + host, "Sin respuesta: " + host, "Conexión cortada: " + host, "Nombre no encontrado: " + host,
-//   "Proxy HTTP " + status + ": " + host, "Codificación no pedida (" + coding + "): " + address,
-//   sinConexion (address) when no route leads to the host or no name server could answer,
-//   faltaLibcurl (address) when the system has no libcurl.
-Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte* corte = nullptr);
+// (see Ritmo) is cut. corte ends the wait at any moment. A failure says what happened, naming the
+// address or its host: an answer other than 200 (a refused or a sixth redirect among them) is of
+// the kind http, with its status; no route to the host, or no name server that could answer, is of
+// the kind sinConexion; a body that did not come whole, a certificate, the TLS handshake, a refused,
+// silent or cut connection, a name that does not exist, a proxy's refusal, a coding not asked for
+// and a system without libcurl each have a text of their own.
+Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte& corte);
 
 // Where a redirect's Location leads from the address that answered with it; an empty URL when it
 // leads anywhere but http or https, or leaves https.

@@ -23,7 +23,7 @@ namespace
     constexpr size_t tamanoBloque = 256 * 1024;
 
     // The archive to unpack, which is read twice: its headers first, then its entries.
-    struct Origen
+    struct Fuente
     {
         std::function<LectorZip()> abrir;
         juce::String nombre;
@@ -52,12 +52,12 @@ namespace
     // Reads every entry's header: an archive without entries is damaged, one with an encrypted entry
     // or one packed in a method that cannot be read is refused, and the bytes every entry declares
     // must fit the free space of the folder's disk.
-    Resultado revisar (const Origen& origen, const juce::File& carpeta)
+    Resultado revisar (const Fuente& fuente, const juce::File& carpeta)
     {
-        const auto lector = origen.abrir();
+        const auto lector = fuente.abrir();
 
         if (lector.get() == nullptr)
-            return origen.danado();
+            return fuente.danado();
 
         juce::int64 total = 0;
         int entradas = 0;
@@ -67,11 +67,11 @@ namespace
         while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
         {
             if (archive_entry_is_encrypted (entrada))
-                return Resultado::fallo (juce::String::fromUTF8 ("El zip está cifrado: ") + origen.nombre);
+                return Resultado::fallo (juce::String::fromUTF8 ("El zip está cifrado: ") + fuente.nombre);
 
             if (usaDeflate64 (lector.get()))
                 return Resultado::fallo (juce::String::fromUTF8 ("El zip usa un método de compresión que no se puede leer (Deflate64): ")
-                                           + origen.nombre);
+                                           + fuente.nombre);
 
             ++entradas;
 
@@ -80,7 +80,7 @@ namespace
         }
 
         if (r != ARCHIVE_EOF || entradas == 0)
-            return origen.danado();
+            return fuente.danado();
 
         struct statvfs disco {};
 
@@ -94,17 +94,17 @@ namespace
     class Extractor
     {
     public:
-        Extractor (const Origen& o, const juce::File& c, const std::function<bool()>& s)
-            : origen (o), carpeta (c), seguir (s), raiz (-1)
+        Extractor (const Fuente& o, const juce::File& c, const Corte& k)
+            : fuente (o), carpeta (c), corte (k), raiz (-1)
         {
         }
 
         Resultado extraer()
         {
-            const auto lector = origen.abrir();
+            const auto lector = fuente.abrir();
 
             if (lector.get() == nullptr)
-                return origen.danado();
+                return fuente.danado();
 
             if (::mkdir (carpeta.getFullPathName().toRawUTF8(), S_IRWXU) != 0)
                 return noSeCrea (carpeta.getFullPathName());
@@ -121,14 +121,14 @@ namespace
             // taken for damage: the archive must say one thing about each entry.
             while ((r = archive_read_next_header (lector.get(), &entrada)) == ARCHIVE_OK)
             {
-                if (seguir && ! seguir())
+                if (corte.cortado())
                     return cancelado();
 
                 if (auto resultado = extraerEntrada (lector.get(), entrada); resultado.failed())
                     return resultado;
             }
 
-            return r == ARCHIVE_EOF ? Resultado::ok() : origen.danado();
+            return r == ARCHIVE_EOF ? Resultado::ok() : fuente.danado();
         }
 
     private:
@@ -140,7 +140,7 @@ namespace
             const auto piezas = nombre ? piezasDeEntrada (nombre->c_str()) : std::nullopt;
 
             if (! piezas)
-                return origen.danado();
+                return fuente.danado();
 
             if (archive_entry_hardlink (entrada) != nullptr || archive_entry_filetype (entrada) == AE_IFLNK)
                 return Resultado::fallo ("El zip trae un enlace: " + juce::String::fromUTF8 (nombre->c_str()));
@@ -161,7 +161,7 @@ namespace
                     return escribirArchivo (lector, entrada, *piezas, modo);
 
                 default:
-                    return origen.danado();
+                    return fuente.danado();
             }
         }
 
@@ -208,13 +208,13 @@ namespace
 
             for (;;)
             {
-                if (seguir && ! seguir())
+                if (corte.cortado())
                     return cancelado();
 
                 const auto leidos = archive_read_data (lector, bloque.data(), bloque.size());
 
                 if (leidos < 0)
-                    return origen.danado();
+                    return fuente.danado();
 
                 if (leidos == 0)
                     break;
@@ -223,21 +223,21 @@ namespace
                 escritos += leidos;
 
                 if (declarado >= 0 && escritos > declarado)
-                    return origen.danado();
+                    return fuente.danado();
 
                 if (! salida.escribir (bloque.data(), (size_t) leidos))
                     return noSePuede;
             }
 
             if (declarado >= 0 && escritos != declarado)
-                return origen.danado();
+                return fuente.danado();
 
             return salida.cerrar() ? Resultado::ok() : noSePuede;
         }
 
-        const Origen& origen;
+        const Fuente& fuente;
         const juce::File& carpeta;
-        const std::function<bool()>& seguir;
+        const Corte& corte;
         Descriptor raiz;
         std::vector<char> bloque = std::vector<char> (tamanoBloque);
     };
@@ -270,26 +270,25 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (LocaleUtf8)
     };
 
-    Resultado extraerDe (const Origen& origen, const juce::File& carpeta, const std::function<bool()>& seguir)
+    Resultado extraerDe (const Fuente& fuente, const juce::File& carpeta, const Corte& corte)
     {
         const LocaleUtf8 locale;
 
-        if (auto revisado = revisar (origen, carpeta); revisado.failed())
+        if (auto revisado = revisar (fuente, carpeta); revisado.failed())
             return revisado;
 
-        return Extractor (origen, carpeta, seguir).extraer();
+        return Extractor (fuente, carpeta, corte).extraer();
     }
 }
 
-Resultado extraerZip (const juce::File& archivo, const juce::File& carpeta, const std::function<bool()>& seguir)
+Resultado extraerZip (const juce::File& archivo, const juce::File& carpeta, const Corte& corte)
 {
-    return extraerDe ({ [&archivo] { return LectorZip (archivo); }, archivo.getFileName() }, carpeta, seguir);
+    return extraerDe ({ [&archivo] { return LectorZip (archivo); }, archivo.getFileName() }, carpeta, corte);
 }
 
-Resultado extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta,
-                         const std::function<bool()>& seguir)
+Resultado extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta, const Corte& corte)
 {
-    return extraerDe ({ [&datos] { return LectorZip (datos); }, nombre }, carpeta, seguir);
+    return extraerDe ({ [&datos] { return LectorZip (datos); }, nombre }, carpeta, corte);
 }
 
 } // namespace gestor

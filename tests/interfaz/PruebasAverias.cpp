@@ -9,6 +9,7 @@
 #include <Entorno.h>
 #include <Esperar.h>
 #include <ServidorPrueba.h>
+#include <SinCortar.h>
 #include <Zips.h>
 #include <catalogo/Versiones.h>
 #include <imagenes/Imagenes.h>
@@ -52,7 +53,7 @@ protected:
         // What the new bundle is, unpacked as it comes.
         const auto muestra = sitio.carpeta.getChildFile ("muestra");
         muestra.deleteRecursively();
-        ASSERT_TRUE (gestor::extraerZip (catalogo.getSiblingFile ("P0-linux.zip"), muestra).wasOk());
+        ASSERT_TRUE (gestor::extraerZip (catalogo.getSiblingFile ("P0-linux.zip"), muestra, sinCortar()).wasOk());
         huellaNueva = huella (muestra);
         huellaVieja = huella (gestor::carpetaVst3());
     }

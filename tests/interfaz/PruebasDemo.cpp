@@ -47,9 +47,9 @@ TEST (Demo, CadaArchivoSeInstalaYCadaImagenSeDecodifica)
     como.baseDescargas = demo.getFullPathName();
     como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
     como.progreso = [] (const juce::String&) {};
-    como.seguir = [] { return true; };
+    gestor::Corte corte;
 
-    ASSERT_TRUE (gestor::instalarPlugins (catalogo.plugins, como, catalogo).wasOk());
+    ASSERT_TRUE (gestor::instalarPlugins (catalogo.plugins, como, catalogo, corte).wasOk());
 
     for (const auto& p : catalogo.plugins)
     {

@@ -28,13 +28,14 @@ namespace
         const juce::String operacion (argv[3]);
         const auto argumento = [&] (int i) { return juce::String (i + 4 < argc ? argv[i + 4] : ""); };
         auto r = gestor::Resultado::fallo ("unknown operation " + operacion);
+        gestor::Corte corte;
 
         if (operacion == "descargar")
-            r = gestor::descargar (juce::URL (argumento (0)), juce::File (argumento (1)));
+            r = gestor::descargar ({ juce::URL (argumento (0)), juce::File (argumento (1)) }, corte);
         else if (operacion == "extraer")
-            r = gestor::extraerZip (juce::File (argumento (0)), juce::File (argumento (1)));
+            r = gestor::extraerZip (juce::File (argumento (0)), juce::File (argumento (1)), corte);
         else if (operacion == "colocar")
-            r = gestor::colocarBundle (juce::File (argumento (0)), juce::File (argumento (1)), gestor::Traslado::copiar);
+            r = gestor::colocarBundle (juce::File (argumento (0)), juce::File (argumento (1)), gestor::Traslado::copiar, corte);
         else if (operacion == "reemplazar")
             r = gestor::reemplazarConCopia (juce::File (argumento (0)), juce::File (argumento (1)), 0755);
         else if (operacion == "reemplazar-juntos")
@@ -59,12 +60,13 @@ namespace
         como.clave = argv[3];
         como.ejecutable = juce::File (juce::String (argv[4]));
         como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
+        gestor::Corte corte;
 
         for (int i = 0;; ++i)
         {
             como.archivo = argv[5 + 2 * (i % 2)];
             como.firma = argv[6 + 2 * (i % 2)];
-            gestor::actualizarGestor (como);
+            gestor::actualizarGestor (como, corte);
         }
     }
 
@@ -85,7 +87,6 @@ namespace
         como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
         como.progreso = [&] (const juce::String&) { decir ("descargando\n"); };
         como.esperando = [&] { decir ("esperando\n"); };
-        como.seguir = [] { return true; };
 
         juce::Array<gestor::Plugin> lista;
 
@@ -100,7 +101,8 @@ namespace
         }
 
         gestor::Catalogo catalogo;
-        const auto r = gestor::instalarPlugins (lista, como, catalogo);
+        gestor::Corte corte;
+        const auto r = gestor::instalarPlugins (lista, como, catalogo, corte);
         decir ((r.wasOk() ? juce::String ("ok") : r.getErrorMessage()).toRawUTF8());
         return 0;
     }
@@ -111,9 +113,10 @@ namespace
         const juce::File bundles[] { juce::File (juce::String (argv[2])), juce::File (juce::String (argv[3])) };
         std::fputs ("empezado\n", stdout);
         std::fflush (stdout);
+        const gestor::Corte corte;
 
         for (int i = 0;; ++i)
-            gestor::colocarBundle (bundles[i % 2], juce::File (juce::String (argv[4])), gestor::Traslado::copiar);
+            gestor::colocarBundle (bundles[i % 2], juce::File (juce::String (argv[4])), gestor::Traslado::copiar, corte);
     }
 }
 

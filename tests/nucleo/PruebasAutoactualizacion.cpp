@@ -5,6 +5,7 @@
 #include <Plazos.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
+#include <SinCortar.h>
 #include <ZipsHostiles.h>
 #include <autoactualizacion/Autoactualizacion.h>
 #include <confianza/Suma.h>
@@ -76,11 +77,12 @@ protected:
     ServidorPrueba servidor { sitio.carpeta };
     gestor::Autoactualizacion como;
     juce::String clave;
+    gestor::Corte corte;
 };
 
 TEST_F (Autoactualizacion, UnArchivoFirmadoPoneElGestorNuevoYLoArranca)
 {
-    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    ASSERT_TRUE (gestor::actualizarGestor (como, corte).wasOk());
 
     EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
     EXPECT_EQ (modoDe (programa), 0755);
@@ -108,7 +110,7 @@ TEST_F (Autoactualizacion, UnProgramaEnUnaRutaMuyLargaSeActualizaIgual)
     ASSERT_TRUE (programa.create().wasOk() && programa.appendText ("el gestor de antes"));
     como.ejecutable = programa;
 
-    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    ASSERT_TRUE (gestor::actualizarGestor (como, corte).wasOk());
     EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
     EXPECT_EQ (programa.getSiblingFile ("Quorvel.old").loadFileAsString(), "el gestor de antes");
     EXPECT_TRUE (arrancoEn (programa.getParentDirectory()));
@@ -137,7 +139,7 @@ TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
         caso.preparar();
         const auto antes = huella (hogar.getChildFile ("app"));
 
-        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
+        EXPECT_EQ (gestor::actualizarGestor (como, corte).getErrorMessage(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
         EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
         EXPECT_TRUE (trabajos().isEmpty());
     }
@@ -146,13 +148,13 @@ TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
 TEST_F (Autoactualizacion, ElEjecutableSeBuscaComoArchivoEnCualquierCarpeta)
 {
     publicar (zips::crear ({ zips::archivo ("README", "x"), conMarcador ("quorvel-1.2/bin/Quorvel") }));
-    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    ASSERT_TRUE (gestor::actualizarGestor (como, corte).wasOk());
     EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
 
     // A folder of that name does not count.
     SetUp();
     publicar (zips::crear ({ zips::archivo ("Quorvel/leeme", "x") }));
-    EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), "Gestor-linux.zip no trae Quorvel");
+    EXPECT_EQ (gestor::actualizarGestor (como, corte).getErrorMessage(), "Gestor-linux.zip no trae Quorvel");
     EXPECT_EQ (programa.loadFileAsString(), "el gestor de antes");
 }
 
@@ -165,7 +167,7 @@ TEST_F (Autoactualizacion, UnaRutaConBlancosComillasYDolaresNoArrancaNadaMas)
     ASSERT_TRUE (programa.replaceWithText ("el gestor de antes"));
     const auto antes = huella (hogar, { rara.getFileName(), "tmp", "claves", "Quorvel" });
 
-    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    ASSERT_TRUE (gestor::actualizarGestor (como, corte).wasOk());
     ASSERT_TRUE (arrancoEn (rara));
     EXPECT_EQ (huella (hogar, { rara.getFileName(), "tmp", "claves", "Quorvel" }), antes);
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pirata").exists());
@@ -184,7 +186,7 @@ TEST_F (Autoactualizacion, NingunArchivoHostilLlegaAlEjecutable)
         juce::File trabajo;
         como.avance = [&] (juce::int64, juce::int64) { trabajo = trabajos().getFirst(); };
 
-        const auto mensaje = gestor::actualizarGestor (como).getErrorMessage();
+        const auto mensaje = gestor::actualizarGestor (como, corte).getErrorMessage();
         EXPECT_EQ (mensaje, hostil.mensaje ("Gestor-linux.zip", trabajo.getChildFile ("nuevo")));
         EXPECT_EQ (huella (hogar, { "tmp", "claves", "Quorvel" }), antes);
     }
@@ -196,7 +198,7 @@ TEST_F (Autoactualizacion, UnNombreDeArchivoQueNoEsSimpleNoSeDescarga)
     {
         SCOPED_TRACE (nombre);
         como.archivo = nombre;
-        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
+        EXPECT_EQ (gestor::actualizarGestor (como, corte).getErrorMessage(), juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
         EXPECT_EQ (servidor.totalPeticiones(), 0);
     }
 }
@@ -255,13 +257,13 @@ TEST_F (Autoactualizacion, UnaSumaQueNoCuadraNoDesempaquetaNada)
         como.exigirSuma = caso.exigir;
         const auto antes = huella (hogar.getChildFile ("app"));
 
-        EXPECT_EQ (gestor::actualizarGestor (como).getErrorMessage(), juce::String::fromUTF8 ("Suma no válida: Gestor-linux.zip"));
+        EXPECT_EQ (gestor::actualizarGestor (como, corte).getErrorMessage(), juce::String::fromUTF8 ("Suma no válida: Gestor-linux.zip"));
         EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
         EXPECT_TRUE (trabajos().isEmpty());
     }
 
     como.sha256 = buena;
-    ASSERT_TRUE (gestor::actualizarGestor (como).wasOk());
+    ASSERT_TRUE (gestor::actualizarGestor (como, corte).wasOk());
     EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
     EXPECT_TRUE (arrancoEn (programa.getParentDirectory()));
 }
@@ -269,15 +271,13 @@ TEST_F (Autoactualizacion, UnaSumaQueNoCuadraNoDesempaquetaNada)
 TEST_F (Autoactualizacion, MientrasOtroGestorTrabajaSeEsperaYLaEsperaSeCorta)
 {
     gestor::Cerrojo otro;
-    ASSERT_TRUE (otro.tomar (gestor::archivoCerrojo(), {}, {}).wasOk());
+    ASSERT_TRUE (otro.tomar (gestor::archivoCerrojo(), sinCortar(), {}).wasOk());
     const auto antes = huella (hogar, { "claves" });
 
-    gestor::Corte corte;
     std::atomic<int> esperas { 0 };
-    como.corte = &corte;
     como.esperando = [&] { ++esperas; };
     auto r = gestor::Resultado::ok();
-    std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
+    std::thread trabajo ([&] { r = gestor::actualizarGestor (como, corte); });
 
     ASSERT_TRUE (esperarQue ([&] { return esperas > 0; }));
 
@@ -297,12 +297,12 @@ TEST_F (Autoactualizacion, TrasEsperarAOtroGestorSeActualiza)
 {
     std::optional<gestor::Cerrojo> otro;
     otro.emplace();
-    ASSERT_TRUE (otro->tomar (gestor::archivoCerrojo(), {}, {}).wasOk());
+    ASSERT_TRUE (otro->tomar (gestor::archivoCerrojo(), sinCortar(), {}).wasOk());
 
     std::atomic<bool> esperando { false };
     como.esperando = [&] { esperando = true; };
     auto r = gestor::Resultado::fallo ("sin acabar");
-    std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
+    std::thread trabajo ([&] { r = gestor::actualizarGestor (como, corte); });
 
     ASSERT_TRUE (esperarQue ([&] { return esperando.load(); }));
 

@@ -75,7 +75,7 @@ TEST_F (Comprobacion, FaltanLasImagenesQueNoEstanEnLaCacheCadaUnaUnaVez)
     const auto b = servidor.direccion ("img/b.png");
     EXPECT_EQ (gestor::imagenesQueFaltan (c, origen), juce::StringArray (a, b));
 
-    ASSERT_TRUE (gestor::traerImagen (b).wasOk());
+    ASSERT_TRUE (gestor::traerImagen (b, corte).wasOk());
     EXPECT_EQ (gestor::imagenesQueFaltan (c, origen), juce::StringArray (a));
 }
 

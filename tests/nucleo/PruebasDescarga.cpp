@@ -31,6 +31,7 @@ protected:
     CarpetaTemporal sitio, salida;
     ServidorPrueba servidor { sitio.carpeta };
     juce::MemoryBlock grande;
+    gestor::Corte corte;
 };
 
 TEST_F (Descarga, CopiaUnArchivoGrandeByteAByte)
@@ -39,7 +40,7 @@ TEST_F (Descarga, CopiaUnArchivoGrandeByteAByte)
     {
         SCOPED_TRACE (ruta);
         const auto destino = nuevoDestino ("contenido viejo que debe desaparecer");
-        const auto r = gestor::descargar (juce::URL (servidor.direccion (ruta)), destino);
+        const auto r = gestor::descargar ({ juce::URL (servidor.direccion (ruta)), destino }, corte);
 
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
         juce::MemoryBlock leido;
@@ -51,7 +52,7 @@ TEST_F (Descarga, CopiaUnArchivoGrandeByteAByte)
 TEST_F (Descarga, CopiaUnArchivoLocalPorSuUrl)
 {
     const auto destino = nuevoDestino();
-    const auto r = gestor::descargar (juce::URL (sitio.carpeta.getChildFile ("grande.bin")), destino);
+    const auto r = gestor::descargar ({ juce::URL (sitio.carpeta.getChildFile ("grande.bin")), destino }, corte);
 
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (destino.getSize(), (juce::int64) grande.getSize());
@@ -84,7 +85,7 @@ TEST_F (Descarga, CadaFalloDaSuMensajeYDejaElDestinoComoCorresponde)
     {
         SCOPED_TRACE (caso.direccion);
         const auto destino = nuevoDestino ("viejo");
-        const auto r = gestor::descargar (juce::URL (caso.direccion), destino);
+        const auto r = gestor::descargar ({ juce::URL (caso.direccion), destino }, corte);
 
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
 
@@ -100,33 +101,33 @@ TEST_F (Descarga, CadaFalloDaSuMensajeYDejaElDestinoComoCorresponde)
 TEST_F (Descarga, UnaCarpetaQueNoExisteNoSePuedeEscribir)
 {
     const auto destino = salida.carpeta.getChildFile ("no/existe.bin");
-    const auto r = gestor::descargar (juce::URL (servidor.direccion ("poco.txt")), destino);
+    const auto r = gestor::descargar ({ juce::URL (servidor.direccion ("poco.txt")), destino }, corte);
 
     EXPECT_EQ (r.getErrorMessage(), "No se puede escribir " + destino.getFullPathName());
     EXPECT_FALSE (destino.exists());
 }
 
-TEST_F (Descarga, CancelarAntesDelPrimerBloqueDejaElDestinoVacio)
+TEST_F (Descarga, CortadaAntesDeEmpezarNoPideNadaNiTocaElDestino)
 {
     const auto destino = nuevoDestino ("viejo");
-    int preguntas = 0;
-    const auto r = gestor::descargar (juce::URL (servidor.direccion ("grande.bin")), destino, [&] { ++preguntas; return false; });
+    corte.cortar();
+    const auto r = gestor::descargar ({ juce::URL (servidor.direccion ("grande.bin")), destino }, corte);
 
+    EXPECT_TRUE (r.es (gestor::Resultado::Tipo::cancelado));
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
-    EXPECT_EQ (preguntas, 1);
-    EXPECT_TRUE (destino.existsAsFile());
-    EXPECT_EQ (destino.getSize(), 0);
+    EXPECT_EQ (servidor.totalPeticiones(), 0);
+    EXPECT_EQ (destino.loadFileAsString(), "viejo");
 }
 
 TEST_F (Descarga, CancelarEnMedioDejaLoEscritoHastaEntonces)
 {
     const auto destino = nuevoDestino();
-    int preguntas = 0;
-    const auto r = gestor::descargar (juce::URL (servidor.direccion ("_/lento/5/grande.bin")), destino,
-                                      [&] { return ++preguntas < 4; });
+    gestor::Descarga descarga { juce::URL (servidor.direccion ("_/lento/5/grande.bin")), destino };
+    descarga.avance = [&] (juce::int64 recibidos, juce::int64) { if (recibidos > 0) corte.cortar(); };
+    const auto r = gestor::descargar (descarga, corte);
 
+    EXPECT_TRUE (r.es (gestor::Resultado::Tipo::cancelado));
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
-    EXPECT_EQ (preguntas, 4);
     EXPECT_GT (destino.getSize(), 0);
     EXPECT_LT (destino.getSize(), (juce::int64) grande.getSize());
 }
@@ -178,7 +179,7 @@ TEST_F (Descarga, UnServidorQueSeDetieneTrasLasCabecerasAcabaPorTiempo)
 {
     const auto destino = nuevoDestino();
     const auto inicio = juce::Time::getMillisecondCounter();
-    const auto r = gestor::descargar (juce::URL (servidor.direccion ("_/detenido")), destino);
+    const auto r = gestor::descargar ({ juce::URL (servidor.direccion ("_/detenido")), destino }, corte);
     const auto duracion = juce::Time::getMillisecondCounter() - inicio;
 
     EXPECT_EQ (r.getErrorMessage(), "Descarga incompleta: " + servidor.direccion ("_/detenido"));
@@ -198,8 +199,10 @@ TEST_F (Descarga, UnGoteoSeCortaYUnEnlaceLentoPeroConstanteAcaba)
 
     const auto medir = [] (const juce::String& direccion, const juce::File& destino)
     {
+        // Each transfer has a stop of its own: the two run at once.
+        gestor::Corte suyo;
         const auto inicio = juce::Time::getMillisecondCounter();
-        const auto r = gestor::descargar (juce::URL (direccion), destino);
+        const auto r = gestor::descargar ({ juce::URL (direccion), destino }, suyo);
         return std::make_pair (r, juce::Time::getMillisecondCounter() - inicio);
     };
 
@@ -224,12 +227,11 @@ TEST_F (Descarga, ElAvanceLlegaCuatroVecesPorSegundoComoMucho)
     std::vector<juce::uint32> momentos;
     const auto inicio = juce::Time::getMillisecondCounter();
 
-    const auto r = gestor::descargar (juce::URL (direccion), nuevoDestino(), {}, nullptr, gestor::sinLimite,
-                                      [&] (juce::int64 recibidos, juce::int64 anunciados)
+    const auto r = gestor::descargar ({ juce::URL (direccion), nuevoDestino(), gestor::sinLimite, [&] (juce::int64 recibidos, juce::int64 anunciados)
                                       {
                                           avances.emplace_back (recibidos, anunciados);
                                           momentos.push_back (juce::Time::getMillisecondCounter());
-                                      });
+                                      } }, corte);
 
     // About three seconds at 2 MB a second, which a sanitized build on a busy machine stretches.
     const auto segundos = (juce::Time::getMillisecondCounter() - inicio) / 1000.0;

@@ -2,6 +2,7 @@
 #include <Arbol.h>
 #include <Hogar.h>
 #include <Proceso.h>
+#include <SinCortar.h>
 #include <Zips.h>
 #include <disco/CarpetaTrabajo.h>
 #include <disco/Colocacion.h>
@@ -196,13 +197,13 @@ TEST_F (Disco, CopiarGuardaLosBitsDeEjecucionYNoSigueEnlaces)
     escribir (origen.getChildFile ("leeme"), "hola", 0444);
     const auto destino = temporal.getChildFile ("destino");
 
-    ASSERT_TRUE (gestor::copiarArbol (origen, destino).wasOk());
+    ASSERT_TRUE (gestor::copiarArbol (origen, destino, sinCortar()).wasOk());
     EXPECT_EQ (modoDe (destino.getChildFile ("bin/programa")), 0755);
     EXPECT_EQ (modoDe (destino.getChildFile ("leeme")), 0644);
     EXPECT_EQ (destino.getChildFile ("leeme").loadFileAsString(), "hola");
 
     enlazar (origen.getChildFile ("enlace"), delUsuario);
-    EXPECT_TRUE (gestor::copiarArbol (origen, temporal.getChildFile ("otro")).failed());
+    EXPECT_TRUE (gestor::copiarArbol (origen, temporal.getChildFile ("otro"), sinCortar()).failed());
 }
 
 TEST_F (Disco, ReemplazarUnArchivoEsTodoONada)
@@ -280,9 +281,9 @@ protected:
 TEST_F (Colocacion, ReemplazaElBundleEnteroYNoDejaRestos)
 {
     const auto raz = vst3.getChildFile ("Raz.vst3");
-    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0", "solo-el-viejo"), raz).wasOk());
+    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0", "solo-el-viejo"), raz, sinCortar()).wasOk());
 
-    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3, gestor::Traslado::copiar).wasOk());
+    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3, gestor::Traslado::copiar, sinCortar()).wasOk());
     EXPECT_EQ (huella (raz), huella (nuevo.getChildFile ("Raz.vst3")));
     EXPECT_FALSE (raz.getChildFile ("Contents/solo-el-viejo").exists());
     EXPECT_TRUE (sinRestos (vst3));
@@ -292,12 +293,12 @@ TEST_F (Colocacion, UnBundleQueEsUnEnlaceSeCambiaPorLaCarpetaSinTocarSuDestino)
 {
     const auto otroDisco = hogar.getChildFile ("otro-disco/Raz.vst3");
     ASSERT_TRUE (otroDisco.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0"), otroDisco).wasOk());
+    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0"), otroDisco, sinCortar()).wasOk());
     ASSERT_TRUE (vst3.createDirectory().wasOk());
     enlazar (vst3.getChildFile ("Raz.vst3"), otroDisco);
     const auto antes = huella (otroDisco);
 
-    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3, gestor::Traslado::copiar).wasOk());
+    ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, "2.0"), vst3, gestor::Traslado::copiar, sinCortar()).wasOk());
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").isSymbolicLink());
     EXPECT_EQ (huella (vst3.getChildFile ("Raz.vst3")), huella (nuevo.getChildFile ("Raz.vst3")));
     EXPECT_EQ (huella (otroDisco), antes);
@@ -306,7 +307,7 @@ TEST_F (Colocacion, UnBundleQueEsUnEnlaceSeCambiaPorLaCarpetaSinTocarSuDestino)
 TEST_F (Colocacion, UnDiscoLlenoDejaElViejoIntacto)
 {
     const auto raz = vst3.getChildFile ("Raz.vst3");
-    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0"), raz).wasOk());
+    ASSERT_TRUE (gestor::copiarArbol (bundleEn (viejo, "1.0"), raz, sinCortar()).wasOk());
     const auto antes = huella (vst3);
 
     EXPECT_EQ (enProcesoConLimite (100000, { "colocar", bundleEn (nuevo, "2.0").getFullPathName(), vst3.getFullPathName() }),
@@ -332,7 +333,7 @@ TEST_F (Colocacion, LosRestosDeUnaColocacionCortadaSeArreglan)
         vst3.deleteRecursively();
         ASSERT_TRUE (vst3.createDirectory().wasOk());
 
-        const auto copiar = [] (const juce::File& de, const juce::File& a) { return gestor::copiarArbol (de, a).wasOk(); };
+        const auto copiar = [] (const juce::File& de, const juce::File& a) { return gestor::copiarArbol (de, a, sinCortar()).wasOk(); };
         ASSERT_TRUE (! caso.bundle || copiar (viejo.getChildFile ("Raz.vst3"), raz));
         ASSERT_TRUE (! caso.nuevoOculto || copiar (bundleEn (nuevo, "2.0"), gestor::hermanoNuevo (raz)));
         ASSERT_TRUE (! caso.viejoApartado || copiar (viejo.getChildFile ("Raz.vst3"), gestor::hermanoViejo (raz)));
@@ -370,7 +371,7 @@ TEST_F (Colocacion, UnaRutaDelLargoMaximoSeEscribeAunqueLaDeSuCopiaOcultaNoQuepa
     {
         SCOPED_TRACE (version);
         nuevo.deleteRecursively();
-        ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, version), carpeta, gestor::Traslado::copiar).wasOk());
+        ASSERT_TRUE (gestor::colocarBundle (bundleEn (nuevo, version), carpeta, gestor::Traslado::copiar, sinCortar()).wasOk());
         EXPECT_TRUE (raz.isDirectory());
         EXPECT_TRUE (sinRestos (carpeta));
     }
@@ -384,7 +385,7 @@ TEST_F (Colocacion, MuertoEnCualquierMomentoDejaUnBundleEntero)
     const auto a = bundleEn (viejo, "1.0", "solo-a");
     const auto b = bundleEn (nuevo, "2.0", "solo-b");
     const auto raz = vst3.getChildFile ("Raz.vst3");
-    ASSERT_TRUE (gestor::copiarArbol (a, raz).wasOk());
+    ASSERT_TRUE (gestor::copiarArbol (a, raz, sinCortar()).wasOk());
     const juce::StringArray enteros { huella (a), huella (b) };
     juce::Random azar (3);
 

@@ -41,7 +41,7 @@ protected:
         const auto archivo = trabajo.getChildFile ("a.zip");
         EXPECT_TRUE (zips::guardar (archivo, zip));
         const auto antes = huella (hogar, { "tmp" });
-        const auto r = gestor::extraerZip (archivo, destino);
+        const auto r = gestor::extraerZip (archivo, destino, corte);
         EXPECT_EQ (huella (hogar, { "tmp" }), antes) << "something outside the work folder changed";
         return r;
     }
@@ -50,6 +50,7 @@ protected:
     juce::File fuera = hogar.getChildFile ("fuera");
     juce::File trabajo = hogar.getChildFile ("tmp/QuorvelGestor");
     juce::File destino = trabajo.getChildFile ("x");
+    gestor::Corte corte;
 };
 
 TEST_F (Extraccion, UnBundleSaleEnteroConSusBitsDeEjecucion)
@@ -90,19 +91,22 @@ TEST_F (Extraccion, SeRindeCuandoSeLePide)
 {
     const auto archivo = trabajo.getChildFile ("a.zip");
     ASSERT_TRUE (zips::guardar (archivo, zips::crear (zips::bundle ("Raz", "1.0"))));
-    int preguntas = 0;
+    corte.cortar();
+    const auto r = gestor::extraerZip (archivo, destino, corte);
 
-    EXPECT_EQ (gestor::extraerZip (archivo, destino, [&] { return ++preguntas < 2; }).getErrorMessage(), "cancelado");
+    EXPECT_TRUE (r.es (gestor::Resultado::Tipo::cancelado));
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_TRUE (destino.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
 }
 
 TEST_F (Extraccion, DesdeLaMemoriaComoDesdeUnArchivo)
 {
     const auto zip = zips::crear (zips::bundle ("Raz", "1.0"));
-    ASSERT_TRUE (gestor::extraerZip (zip, "g.zip", destino).wasOk());
+    ASSERT_TRUE (gestor::extraerZip (zip, "g.zip", destino, corte).wasOk());
     EXPECT_TRUE (destino.getChildFile ("Raz.vst3/Contents/Info.plist").existsAsFile());
 
     destino.deleteRecursively();
-    EXPECT_EQ (gestor::extraerZip (juce::MemoryBlock ("nada", 4), "g.zip", destino).getErrorMessage(),
+    EXPECT_EQ (gestor::extraerZip (juce::MemoryBlock ("nada", 4), "g.zip", destino, corte).getErrorMessage(),
                juce::String::fromUTF8 ("Zip dañado: g.zip"));
 }
 
@@ -173,7 +177,7 @@ TEST_F (Extraccion, LosArchivosComoLosHacenLasHerramientasSeExtraen)
         gestor::borrarArbol (destino);
         ASSERT_TRUE (caso.hacer());
 
-        const auto r = gestor::extraerZip (archivo, destino);
+        const auto r = gestor::extraerZip (archivo, destino, corte);
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
 
         if (caso.mensaje.isNotEmpty())
@@ -196,7 +200,7 @@ TEST_F (Extraccion, LaSombraDelFinderNoSeExtrae)
     const auto archivo = trabajo.getChildFile ("a.zip");
     ASSERT_TRUE (reales::comoElFinder (fuente, "Raz.vst3", "Carpeta/", true, archivo));
 
-    ASSERT_TRUE (gestor::extraerZip (archivo, destino).wasOk());
+    ASSERT_TRUE (gestor::extraerZip (archivo, destino, corte).wasOk());
     EXPECT_FALSE (destino.getChildFile ("__MACOSX").exists());
     EXPECT_EQ (huella (destino.getChildFile ("Carpeta")), huella (fuente));
 }
@@ -270,7 +274,7 @@ TEST_F (Extraccion, UnArchivoEnormeQueNoEsZipFallaSinLeerseEntero)
     picoDeMemoriaMiB();
     const auto antes = picoDeMemoriaMiB();
     const auto inicio = juce::Time::getMillisecondCounter();
-    EXPECT_EQ (gestor::extraerZip (archivo, destino).getErrorMessage(), juce::String::fromUTF8 ("Zip dañado: a.zip"));
+    EXPECT_EQ (gestor::extraerZip (archivo, destino, corte).getErrorMessage(), juce::String::fromUTF8 ("Zip dañado: a.zip"));
     EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
     EXPECT_LT (picoDeMemoriaMiB() - antes, 20.0);
     EXPECT_FALSE (destino.exists());

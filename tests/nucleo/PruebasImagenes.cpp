@@ -32,6 +32,7 @@ protected:
 
     CarpetaTemporal sitio;
     ServidorPrueba servidor { sitio.carpeta };
+    gestor::Corte corte;
 };
 
 TEST_F (TraerImagen, LaPrimeraVezDescargaYLuegoNoVuelveAPedirla)
@@ -39,13 +40,13 @@ TEST_F (TraerImagen, LaPrimeraVezDescargaYLuegoNoVuelveAPedirla)
     const auto direccion = servidor.direccion ("img/eco.png");
     const auto f = gestor::imagenGuardada (direccion);
 
-    ASSERT_TRUE (gestor::traerImagen (direccion).wasOk());
+    ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
     EXPECT_EQ (f.loadFileAsString(), "PNG de prueba");
     EXPECT_FALSE (f.getSiblingFile (f.getFileName() + ".part").exists());
     EXPECT_EQ (servidor.peticiones ("img/eco.png"), 1);
 
     ASSERT_TRUE (sitio.carpeta.getChildFile ("img/eco.png").replaceWithText ("otra"));
-    ASSERT_TRUE (gestor::traerImagen (direccion).wasOk());
+    ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
     EXPECT_EQ (servidor.peticiones ("img/eco.png"), 1);
     EXPECT_EQ (f.loadFileAsString(), "PNG de prueba");
 }
@@ -58,7 +59,7 @@ TEST_F (TraerImagen, UnaParteQuedadaDeAntesSeReescribe)
     ASSERT_TRUE (parte.create().wasOk());
     ASSERT_TRUE (parte.replaceWithText ("restos de una descarga cortada, mas largos que la imagen"));
 
-    ASSERT_TRUE (gestor::traerImagen (direccion).wasOk());
+    ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
     EXPECT_EQ (f.loadFileAsString(), "PNG de prueba");
     EXPECT_FALSE (parte.exists());
 }
@@ -73,7 +74,7 @@ TEST_F (TraerImagen, LaParteDeUnNombreConTildeQuedaEnLaCarpeta)
     ASSERT_EQ (f.getParentDirectory(), gestor::carpetaImagenes());
     ASSERT_TRUE (parte.create().wasOk());
 
-    EXPECT_TRUE (gestor::traerImagen (direccion).failed());
+    EXPECT_TRUE (gestor::traerImagen (direccion, corte).failed());
     EXPECT_FALSE (parte.exists());
     EXPECT_FALSE (f.exists());
 }
@@ -85,7 +86,7 @@ TEST_F (TraerImagen, UnFalloNoDejaNiImagenNiParte)
         SCOPED_TRACE (ruta);
         const auto f = gestor::imagenGuardada (servidor.direccion (ruta));
 
-        EXPECT_TRUE (gestor::traerImagen (servidor.direccion (ruta)).failed());
+        EXPECT_TRUE (gestor::traerImagen (servidor.direccion (ruta), corte).failed());
         EXPECT_FALSE (f.exists());
         EXPECT_FALSE (f.getSiblingFile (f.getFileName() + ".part").exists());
         EXPECT_EQ (gestor::carpetaImagenes().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -98,7 +99,7 @@ TEST_F (TraerImagen, UnaDireccionSinNombreNoTocaNingunaCarpeta)
     for (auto direccion : { "sin-esquema", "http://", "http://.", "http://.." })
     {
         SCOPED_TRACE (direccion);
-        EXPECT_TRUE (gestor::traerImagen (direccion).failed());
+        EXPECT_TRUE (gestor::traerImagen (direccion, corte).failed());
         EXPECT_FALSE (juce::File ("~/.config").exists());
     }
 

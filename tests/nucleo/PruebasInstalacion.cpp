@@ -5,6 +5,7 @@
 #include <Plazos.h>
 #include <Proceso.h>
 #include <ServidorPrueba.h>
+#include <SinCortar.h>
 #include <ZipsHostiles.h>
 #include <ZipsReales.h>
 #include <catalogo/Versiones.h>
@@ -64,7 +65,6 @@ protected:
         como.baseDescargas = servidor.direccion ("descargas/");
         como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
         como.progreso = [this] (const juce::String& t) { avisos.add (t); };
-        como.seguir = [] { return true; };
     }
 
     void publicar (const juce::String& archivo, const juce::MemoryBlock& zip)
@@ -74,7 +74,7 @@ protected:
 
     gestor::Resultado instalar (const juce::Array<gestor::Plugin>& lista)
     {
-        return gestor::instalarPlugins (lista, como, catalogo);
+        return gestor::instalarPlugins (lista, como, catalogo, corte);
     }
 
     juce::File hogar { "~" };
@@ -85,6 +85,7 @@ protected:
     gestor::Instalacion como;
     gestor::Catalogo catalogo;
     juce::StringArray avisos;
+    gestor::Corte corte;
 };
 
 TEST_F (Instalacion, CadaFormaDeArchivoPoneSusBundles)
@@ -471,10 +472,11 @@ TEST_F (Instalacion, CortadaDuranteLaDescargaNoInstalaNada)
     grande.push_back (zips::archivo ("Raz.vst3/Contents/relleno.bin", juce::String::repeatedString ("x", 2000000)));
     publicar ("raz-linux.zip", zips::crear (grande, false));
     como.baseDescargas = servidor.direccion ("_/lento/10/descargas/");
-    int preguntas = 0;
-    como.seguir = [&] { return ++preguntas < 5; };
+    como.avance = [&] (juce::int64 recibidos, juce::int64) { if (recibidos > 0) corte.cortar(); };
+    const auto r = instalar ({ plugin ("raz", "Raz") });
 
-    EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), "cancelado");
+    EXPECT_TRUE (r.es (gestor::Resultado::Tipo::cancelado));
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
     EXPECT_TRUE (trabajos().isEmpty());
 }
@@ -563,7 +565,7 @@ TEST_F (Instalacion, MientrasOtroGestorTrabajaSeEsperaYLuegoSeInstala)
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
     std::optional<gestor::Cerrojo> otro;
     otro.emplace();
-    ASSERT_TRUE (otro->tomar (gestor::archivoCerrojo(), {}, {}).wasOk());
+    ASSERT_TRUE (otro->tomar (gestor::archivoCerrojo(), sinCortar(), {}).wasOk());
 
     std::atomic<int> esperas { 0 };
     como.esperando = [&] { ++esperas; };
@@ -589,16 +591,15 @@ TEST_F (Instalacion, LaEsperaPorOtroGestorSeCortaEnseguida)
 {
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
     gestor::Cerrojo otro;
-    ASSERT_TRUE (otro.tomar (gestor::archivoCerrojo(), {}, {}).wasOk());
+    ASSERT_TRUE (otro.tomar (gestor::archivoCerrojo(), sinCortar(), {}).wasOk());
 
-    std::atomic<bool> esperando { false }, cortado { false };
+    std::atomic<bool> esperando { false };
     como.esperando = [&] { esperando = true; };
-    como.seguir = [&] { return ! cortado; };
     auto r = gestor::Resultado::ok();
     std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
 
     EXPECT_TRUE (esperarQue ([&] { return esperando.load(); }, 20000));
-    cortado = true;
+    corte.cortar();
     const auto desde = juce::Time::getMillisecondCounter();
     trabajo.join();
 
@@ -643,7 +644,7 @@ TEST_F (Instalacion, DosGestoresALaVezAcabanConCadaBundleEnteroYSinRestos)
     ASSERT_TRUE (referencia.createDirectory().wasOk());
 
     for (const auto* archivo : { "presetia-linux.zip", "eco-linux.zip" })
-        ASSERT_TRUE (gestor::extraerZip (sitio.carpeta.getChildFile (juce::String ("descargas/") + archivo), referencia.getChildFile (archivo)).wasOk());
+        ASSERT_TRUE (gestor::extraerZip (sitio.carpeta.getChildFile (juce::String ("descargas/") + archivo), referencia.getChildFile (archivo), corte).wasOk());
 
     const auto deSuArchivo = [&] (const juce::String& bundle)
     {
@@ -692,7 +693,7 @@ TEST_F (Instalacion, DosGestoresALaVezAcabanConCadaBundleEnteroYSinRestos)
 
         if (caso.actualizar)
         {
-            ASSERT_TRUE (gestor::extraerZip (zipViejos, vst3).wasOk());
+            ASSERT_TRUE (gestor::extraerZip (zipViejos, vst3, corte).wasOk());
         }
 
         auto primero = otroGestor (servidor.direccion ("descargas/"), caso.plugins);

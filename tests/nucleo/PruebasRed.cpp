@@ -108,7 +108,7 @@ TEST_F (Red, SigueLasRedireccionesDelServidorHastaCinco)
         ruta = (saltos % 2 == 0 ? "_/lejos/" : "_/redirige/") + ruta;
         const auto direccion = servidor.direccion (ruta);
         SCOPED_TRACE (direccion);
-        const auto r = gestor::descargar (juce::URL (direccion), destino, {}, &corte);
+        const auto r = gestor::descargar ({ juce::URL (direccion), destino }, corte);
 
         if (saltos <= 5)
             EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
@@ -142,7 +142,7 @@ TEST_F (Red, UnCorteTerminaCadaEsperaAlMomento)
         });
 
         const auto inicio = juce::Time::getMillisecondCounter();
-        const auto r = gestor::descargar (juce::URL (servidor.direccion (caso.ruta)), salida.carpeta.getChildFile ("x"), {}, &corte);
+        const auto r = gestor::descargar ({ juce::URL (servidor.direccion (caso.ruta)), salida.carpeta.getChildFile ("x") }, corte);
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
         EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
     }
@@ -151,7 +151,7 @@ TEST_F (Red, UnCorteTerminaCadaEsperaAlMomento)
 TEST_F (Red, TrasUnCorteNoSeAbreNada)
 {
     corte.cortar();
-    EXPECT_EQ (gestor::descargar (juce::URL (servidor.direccion ("a/b.txt")), salida.carpeta.getChildFile ("x"), {}, &corte).getErrorMessage(),
+    EXPECT_EQ (gestor::descargar ({ juce::URL (servidor.direccion ("a/b.txt")), salida.carpeta.getChildFile ("x") }, corte).getErrorMessage(),
                "cancelado");
     EXPECT_EQ (servidor.totalPeticiones(), 0);
 }
@@ -159,7 +159,7 @@ TEST_F (Red, TrasUnCorteNoSeAbreNada)
 TEST_F (Red, UnCuerpoSinFinSeCortaEnSuLimite)
 {
     const auto destino = salida.carpeta.getChildFile ("x");
-    const auto r = gestor::descargar (juce::URL (servidor.direccion ("_/infinito")), destino, {}, &corte, 1000000);
+    const auto r = gestor::descargar ({ juce::URL (servidor.direccion ("_/infinito")), destino, 1000000 }, corte);
 
     EXPECT_EQ (r.getErrorMessage(), "Descarga demasiado grande: " + servidor.direccion ("_/infinito"));
     EXPECT_LE (destino.getSize(), 1000000);
@@ -184,13 +184,13 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
     const auto catalogo = [&] (const juce::String& ruta)
     {
         juce::MemoryBlock bytes;
-        const auto r = gestor::leerBytesCatalogo (servidor.direccion (ruta), bytes, &corte);
+        const auto r = gestor::leerBytesCatalogo (servidor.direccion (ruta), bytes, corte);
         return bytes.isEmpty() ? r.getErrorMessage() : "a body was read";
     };
 
     const auto imagen = [&] (const juce::String& ruta)
     {
-        const auto r = gestor::traerImagen (servidor.direccion (ruta), &corte);
+        const auto r = gestor::traerImagen (servidor.direccion (ruta), corte);
         EXPECT_FALSE (gestor::imagenGuardada (servidor.direccion (ruta)).exists());
         return r.getErrorMessage();
     };
@@ -198,7 +198,7 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
     const auto archivo = [&] (const juce::String& ruta)
     {
         const auto destino = salida.carpeta.getChildFile ("archivo.zip");
-        const auto r = gestor::descargar (juce::URL (servidor.direccion (ruta)), destino, {}, &corte);
+        const auto r = gestor::descargar ({ juce::URL (servidor.direccion (ruta)), destino }, corte);
         EXPECT_FALSE (destino.loadFileAsString().contains ("privado"));
         return r.getErrorMessage();
     };
@@ -210,8 +210,7 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
         como.archivo = ruta;
         como.carpetaTrabajo = salida.carpeta.getChildFile ("gestor");
         como.ejecutable = salida.carpeta.getChildFile ("Quorvel");
-        como.corte = &corte;
-        const auto r = gestor::actualizarGestor (como);
+        const auto r = gestor::actualizarGestor (como, corte);
         EXPECT_FALSE (como.ejecutable.exists());
         return r.getErrorMessage();
     };
@@ -245,7 +244,7 @@ TEST_F (Red, UnaDireccionQueNoEsWebNoLlegaALibcurl)
     for (const auto& direccion : { "gopher://127.0.0.1:" + juce::String (otro.puerto()) + "/_x", "dict://127.0.0.1:" + juce::String (otro.puerto()) + "/d:x" })
     {
         SCOPED_TRACE (direccion);
-        EXPECT_EQ (gestor::descargar (juce::URL (direccion), salida.carpeta.getChildFile ("x"), {}, &corte).getErrorMessage(),
+        EXPECT_EQ (gestor::descargar ({ juce::URL (direccion), salida.carpeta.getChildFile ("x") }, corte).getErrorMessage(),
                    juce::String::fromUTF8 ("Dirección no admitida: ") + direccion);
     }
 
@@ -276,7 +275,7 @@ protected:
     {
         const auto destino = salida.carpeta.getChildFile ("x");
         destino.deleteFile();
-        const auto r = gestor::descargar (juce::URL (direccion), destino, {}, &corte);
+        const auto r = gestor::descargar ({ juce::URL (direccion), destino }, corte);
         return r.wasOk() ? destino.loadFileAsString() : r.getErrorMessage();
     }
 
@@ -307,7 +306,7 @@ TEST_F (RedSegura, CadaCertificadoOConexionRechazadaSeNombraPorSuCausa)
 
         // The catalog is read the same way, and says the same.
         juce::MemoryBlock bytes;
-        const auto r = gestor::leerBytesCatalogo (direccion, bytes, &corte);
+        const auto r = gestor::leerBytesCatalogo (direccion, bytes, corte);
         EXPECT_EQ (r.wasOk() ? bytes.toString() : r.getErrorMessage(), esperado);
     }
 }
@@ -331,10 +330,11 @@ TEST_F (RedSegura, TransferenciasSimultaneasTambienReutilizanSusConexiones)
         hilos.push_back (std::async (std::launch::async, [this, h]
         {
             const auto destino = salida.carpeta.getChildFile (juce::String (h));
+            gestor::Corte suyo;
             int bien = 0;
 
             for (int i = 0; i < 5; ++i)
-                bien += gestor::descargar (juce::URL (red.direccion ("buena", "p" + juce::String (h * 5 + i) + ".png")), destino).wasOk()
+                bien += gestor::descargar ({ juce::URL (red.direccion ("buena", "p" + juce::String (h * 5 + i) + ".png")), destino }, suyo).wasOk()
                         && destino.loadFileAsString() == "hola";
 
             return bien;
@@ -399,9 +399,9 @@ TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
     {
         SCOPED_TRACE (caso.direccion);
         juce::MemoryBlock bytes;
-        EXPECT_EQ (gestor::leerBytesCatalogo (caso.direccion, bytes, &corte).getErrorMessage(), caso.mensaje);
+        EXPECT_EQ (gestor::leerBytesCatalogo (caso.direccion, bytes, corte).getErrorMessage(), caso.mensaje);
         EXPECT_TRUE (bytes.isEmpty());
-        EXPECT_EQ (gestor::descargar (juce::URL (caso.direccion), salida.carpeta.getChildFile ("x"), {}, &corte).getErrorMessage(), caso.mensaje);
+        EXPECT_EQ (gestor::descargar ({ juce::URL (caso.direccion), salida.carpeta.getChildFile ("x") }, corte).getErrorMessage(), caso.mensaje);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <Rejilla.h>
 #include <Sanitizadores.h>
 #include <ServidorPrueba.h>
+#include <SinCortar.h>
 #include <Zips.h>
 #include <autoactualizacion/Autoactualizacion.h>
 #include <base/Programa.h>
@@ -632,7 +633,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
 
         const auto muestra = salidas.carpeta.getChildFile ("muestra");
         muestra.deleteRecursively();
-        ASSERT_TRUE (gestor::extraerZip (catalogo.getSiblingFile ("P0-linux.zip"), muestra).wasOk());
+        ASSERT_TRUE (gestor::extraerZip (catalogo.getSiblingFile ("P0-linux.zip"), muestra, sinCortar()).wasOk());
         const auto huellaNueva = huella (muestra);
         muestra.deleteRecursively();
         const auto huellaVieja = huella (gestor::carpetaVst3());
