@@ -21,6 +21,7 @@
 #include <ServidorPrueba.h>
 #include <Zips.h>
 #include <confianza/Suma.h>
+#include <disco/Lugares.h>
 #include <instalacion/Instalacion.h>
 #include <algorithm>
 #include <csignal>

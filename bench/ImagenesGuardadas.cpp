@@ -1,4 +1,5 @@
 #include "ImagenesGuardadas.h"
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,7 @@
 // A picture address of any text: its cache file lies right inside the cache folder, or there is none.
 
 #include <base/Texto.h>
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)

@@ -11,6 +11,7 @@
 #include <catalogo/Comprobacion.h>
 #include <catalogo/Versiones.h>
 #include <disco/CarpetasUsuario.h>
+#include <disco/Lugares.h>
 #include <instalacion/Instalacion.h>
 
 namespace
@@ -39,9 +40,6 @@ namespace
     juce::PropertiesFile::Options opcionesAjustes (bool sinHogar)
     {
         juce::PropertiesFile::Options opciones;
-        opciones.applicationName = "Gestor";
-        opciones.folderName = "Quorvel";
-        opciones.filenameSuffix = "settings";
         opciones.doNotSave = sinHogar;
         return opciones;
     }
@@ -53,10 +51,10 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
       baseDescargas (baseDeCatalogo (rutaCatalogo)),
       sinHogar (gestor::carpetaPersonal() == juce::File()),
       lista (catalogo.plugins),
+      ajustes (gestor::archivoAjustes(), opcionesAjustes (sinHogar)),
       captura (*this)
 {
-    ajustes.setStorageParameters (opcionesAjustes (sinHogar));
-    ingles = ajustes.getUserSettings()->getValue ("idioma", idiomaDelSistema()) == "en";
+    ingles = ajustes.getValue ("idioma", idiomaDelSistema()) == "en";
 
     for (auto* boton : { &botonComprobar, &botonTodo, &botonIdioma, &botonGestor })
         addAndMakeVisible (boton);
@@ -118,7 +116,7 @@ void Ventana::capturarEn (const juce::File& archivo)
 
 void Ventana::cargar()
 {
-    const auto ultimo = ajustes.getUserSettings()->getValue (claveDelPublicado());
+    const auto ultimo = ajustes.getValue (claveDelPublicado());
     empezar ([this, ultimo, guardado = ! aceptado] { comprobar (ultimo, guardado); });
 }
 
@@ -337,8 +335,8 @@ void Ventana::aplicar (gestor::Catalogo nuevo, juce::StringArray imagenesQueFalt
     // Kept at once, and whole: the settings file is written beside itself and renamed into place.
     if (catalogo.firmado)
     {
-        ajustes.getUserSettings()->setValue (claveDelPublicado(), catalogo.publicado);
-        ajustes.getUserSettings()->saveIfNeeded();
+        ajustes.setValue (claveDelPublicado(), catalogo.publicado);
+        ajustes.saveIfNeeded();
     }
 
     textoAviso = texto ("Checked at ", "Comprobado a las ") + juce::Time::getCurrentTime().formatted ("%H:%M")
@@ -363,7 +361,7 @@ void Ventana::aplicar (gestor::Catalogo nuevo, juce::StringArray imagenesQueFalt
 void Ventana::cambiarIdioma()
 {
     ingles = ! ingles;
-    ajustes.getUserSettings()->setValue ("idioma", ingles ? "en" : "es");
+    ajustes.setValue ("idioma", ingles ? "en" : "es");
     refrescar();
 }
 

@@ -89,7 +89,7 @@ private:
     juce::String textoAviso;
     bool avisoError = false;
     std::function<void()> tarea;
-    juce::ApplicationProperties ajustes;
+    juce::PropertiesFile ajustes;
     Captura captura;
     std::unique_ptr<gestor::RecogidaImagenes> recogida;   // the pictures of the last catalog accepted
     juce::Component::SafePointer<Ventana> punteroSeguro { this };

@@ -104,11 +104,6 @@ juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nomb
     return {};
 }
 
-juce::File carpetaTrabajoAutoactualizacion()
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestorNuevo");
-}
-
 Resultado actualizarGestor (const Autoactualizacion& como, Corte& corte)
 {
     if (! esNombreSimple (como.archivo))

@@ -2,6 +2,7 @@
 
 #include <base/Resultado.h>
 #include <disco/Cerrojo.h>
+#include <disco/Lugares.h>
 #include <red/Descarga.h>
 #include <red/Red.h>
 
@@ -23,10 +24,6 @@ struct Autoactualizacion
     juce::File ejecutable;        // the running manager, replaced by the new one
     Avance avance;                // follows the archive's download
 };
-
-// Where the self-update's work folders are made, beside "QuorvelGestorNuevo" in the system's
-// temporary folder and named like it.
-juce::File carpetaTrabajoAutoactualizacion();
 
 // The first regular file of this name in an unpacked archive, at any depth; none is the empty File.
 juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre);

@@ -4,15 +4,11 @@
 #include <catalogo/Versiones.h>
 #include <confianza/Suma.h>
 #include <disco/Disco.h>
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 
 namespace gestor
 {
-
-juce::File carpetaCatalogosGuardados()
-{
-    return carpetaImagenes().getParentDirectory().getChildFile ("catalogos");
-}
 
 juce::File catalogoGuardado (const juce::String& origen)
 {

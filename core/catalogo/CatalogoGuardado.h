@@ -6,10 +6,6 @@
 namespace gestor
 {
 
-// The per-user folder where the last accepted catalog of each origin is kept, beside the picture
-// cache, so that a start can show the plugins before the network answers, or when it never does.
-juce::File carpetaCatalogosGuardados();
-
 // The file that keeps the last accepted catalog of origen (an address, or a file path taken from the
 // working folder, which counts by its whole path): one file per origin, named by the digest of the
 // origin, so that another origin never reads it and no address makes an unusable file name.

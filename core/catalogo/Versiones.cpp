@@ -1,6 +1,7 @@
 #include "Versiones.h"
 #include <base/Texto.h>
 #include <base/Version.h>
+#include <disco/Lugares.h>
 #include <disco/Nombres.h>
 
 namespace gestor
@@ -27,11 +28,6 @@ juce::String versionEnModuleInfo (const juce::String& texto)
 juce::String versionEnInfoPlist (const juce::String& texto)
 {
     return antesDe (despuesDe (despuesDe (texto, "<key>CFBundleShortVersionString</key>"), "<string>"), "</string>");
-}
-
-juce::File carpetaVst3()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
 }
 
 juce::String versionInstalada (const juce::String& bundle)

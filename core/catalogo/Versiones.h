@@ -5,9 +5,6 @@
 namespace gestor
 {
 
-// The user's VST3 folder, ".vst3" in the home folder. It need not exist.
-juce::File carpetaVst3();
-
 // The version of the bundle installed in the VST3 folder: empty when there is none, "?" when its
 // version cannot be read.
 juce::String versionInstalada (const juce::String& bundle);

@@ -45,10 +45,4 @@ Resultado Cerrojo::tomar (const juce::File& archivo, const Corte& corte, const s
     }
 }
 
-juce::File archivoCerrojo()
-{
-    // Where the settings file lives too: the folder "Quorvel" in the home folder.
-    return juce::File ("~").getChildFile ("Quorvel").getChildFile ("trabajo.lock");
-}
-
 } // namespace gestor

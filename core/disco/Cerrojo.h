@@ -32,7 +32,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Cerrojo)
 };
 
-// The account's lock file, "trabajo.lock" in the program's settings folder.
-juce::File archivoCerrojo();
-
 } // namespace gestor

@@ -1,15 +1,10 @@
 #include "Imagenes.h"
 #include <base/Resultado.h>
+#include <disco/Lugares.h>
 #include <red/Descarga.h>
 
 namespace gestor
 {
-
-juce::File carpetaImagenes()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quorvel").getChildFile ("Gestor").getChildFile ("imagenes");
-}
 
 juce::File imagenGuardada (const juce::String& direccion)
 {

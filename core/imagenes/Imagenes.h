@@ -6,9 +6,6 @@
 namespace gestor
 {
 
-// The per-user folder where plugin pictures are kept.
-juce::File carpetaImagenes();
-
 // The cache file of a picture address. The same address always gives the same file.
 juce::File imagenGuardada (const juce::String& direccion);
 

@@ -5,6 +5,7 @@
 #include <disco/CarpetaTrabajo.h>
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
+#include <disco/Lugares.h>
 #include <disco/Nombres.h>
 #include <red/Descarga.h>
 #include <sistema/Carga.h>
@@ -227,11 +228,6 @@ juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
             bundles.add (e.getFile());
 
     return bundles;
-}
-
-juce::File carpetaTrabajoInstalacion()
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("QuorvelGestor");
 }
 
 Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte)

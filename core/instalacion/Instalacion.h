@@ -3,6 +3,7 @@
 #include <base/Resultado.h>
 #include <catalogo/Catalogo.h>
 #include <disco/Cerrojo.h>
+#include <disco/Lugares.h>
 #include <red/Descarga.h>
 #include <red/Red.h>
 #include <functional>
@@ -40,10 +41,6 @@ struct Instalacion
     // Every archive must carry a sum (its catalog was signed); otherwise only those given are checked.
     bool exigirSumas = false;
 };
-
-// Where the installation's work folders are made, beside "QuorvelGestor" in the system's temporary
-// folder and named like it.
-juce::File carpetaTrabajoInstalacion();
 
 // The bundles of an unpacked archive that go into the VST3 folder: ".vst3" folders at any depth, but
 // not right inside another bundle, and nothing of the Finder's metadata ("__MACOSX" folders, "._"

@@ -4,6 +4,7 @@
 #include <catalogo/Catalogo.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Suma.h>
+#include <disco/Lugares.h>
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include <SinCortar.h>
 #include <Zips.h>
 #include <catalogo/Versiones.h>
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 #include <instalacion/Instalacion.h>
 #include <zip/Extraccion.h>

@@ -5,6 +5,7 @@
 #include <ServidorPrueba.h>
 #include <base/Fecha.h>
 #include <catalogo/Versiones.h>
+#include <disco/Lugares.h>
 
 namespace
 {
@@ -77,7 +78,7 @@ TEST_F (VentanaFirmada, MuestraInstalaYActualizaYSoloUnArchivoIntactoLlegaALaCar
 
     // The newest publication accepted is kept, per address, in the settings.
     const auto publicado = juce::JSON::parse (catalogo)["publicado"].toString();
-    EXPECT_EQ (juce::PropertiesFile (archivoAjustes(), {}).getValue ("publicado " + direccion), publicado);
+    EXPECT_EQ (juce::PropertiesFile (gestor::archivoAjustes(), {}).getValue ("publicado " + direccion), publicado);
 
     // One byte changed in an archive after publishing: nothing reaches the VST3 folder.
     const auto raz = catalogo.getSiblingFile ("Raz-linux.zip");
@@ -157,7 +158,7 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
         caso.preparar();
 
         // A refused catalog never becomes the time later ones are held to.
-        const auto suelo = [&] { return juce::PropertiesFile (archivoAjustes(), {}).getValue ("publicado " + direccion); };
+        const auto suelo = [&] { return juce::PropertiesFile (gestor::archivoAjustes(), {}).getValue ("publicado " + direccion); };
         EXPECT_EQ (suelo(), aceptado);
 
         if (! caso.reabrir)

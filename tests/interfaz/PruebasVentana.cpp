@@ -15,6 +15,7 @@
 #include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Versiones.h>
 #include <disco/Disco.h>
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 
 #include <optional>
@@ -37,7 +38,7 @@ namespace
 {
     juce::String idiomaGuardado()
     {
-        juce::PropertiesFile ajustes (archivoAjustes(), {});
+        juce::PropertiesFile ajustes (gestor::archivoAjustes(), {});
         return ajustes.getValue ("idioma", "(ninguno)");
     }
 }
@@ -221,7 +222,7 @@ TEST_F (VentanaPrueba, SinAjustesElIdiomaSaleDelSistema)
             nombre << variable << "=" << valor << " ";
 
         SCOPED_TRACE (nombre);
-        archivoAjustes().deleteFile();
+        gestor::archivoAjustes().deleteFile();
         auto v = [&]
         {
             std::vector<std::unique_ptr<VariableEntorno>> entorno;

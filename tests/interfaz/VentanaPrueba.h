@@ -5,17 +5,13 @@
 #include <Catalogos.h>
 #include <Esperar.h>
 #include <Hogar.h>
+#include <disco/Lugares.h>
 #include <gtest/gtest.h>
-
-inline juce::File archivoAjustes()
-{
-    return juce::File ("~/Quorvel/Gestor.settings");
-}
 
 inline void fijarIdioma (const juce::String& idioma)
 {
-    archivoAjustes().getParentDirectory().createDirectory();
-    archivoAjustes().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+    gestor::archivoAjustes().getParentDirectory().createDirectory();
+    gestor::archivoAjustes().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                     "  <VALUE name=\"idioma\" val=\"" + idioma + "\"/>\n</PROPERTIES>\n");
 }
 

@@ -5,6 +5,7 @@
 #include <autoactualizacion/Autoactualizacion.h>
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
+#include <disco/Lugares.h>
 #include <instalacion/Instalacion.h>
 #include <red/Descarga.h>
 #include <zip/Extraccion.h>

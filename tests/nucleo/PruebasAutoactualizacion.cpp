@@ -10,6 +10,7 @@
 #include <autoactualizacion/Autoactualizacion.h>
 #include <confianza/Suma.h>
 #include <disco/Cerrojo.h>
+#include <disco/Lugares.h>
 #include <gtest/gtest.h>
 
 #include <atomic>

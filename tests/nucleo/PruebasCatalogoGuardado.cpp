@@ -4,6 +4,7 @@
 #include <catalogo/Comprobacion.h>
 #include <catalogo/Versiones.h>
 #include <disco/Disco.h>
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

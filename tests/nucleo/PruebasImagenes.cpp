@@ -1,5 +1,6 @@
 #include <Hogar.h>
 #include <ServidorPrueba.h>
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 #include <gtest/gtest.h>
 

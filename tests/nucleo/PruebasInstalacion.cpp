@@ -12,6 +12,7 @@
 #include <confianza/Suma.h>
 #include <disco/Cerrojo.h>
 #include <disco/Disco.h>
+#include <disco/Lugares.h>
 #include <instalacion/Instalacion.h>
 #include <zip/Extraccion.h>
 #include <gtest/gtest.h>

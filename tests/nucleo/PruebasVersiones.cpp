@@ -1,6 +1,7 @@
 #include <Hogar.h>
 #include <base/Version.h>
 #include <catalogo/Versiones.h>
+#include <disco/Lugares.h>
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -24,6 +24,7 @@
 #include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Versiones.h>
 #include <disco/Cerrojo.h>
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 #include <instalacion/Instalacion.h>
 #include <zip/Extraccion.h>

@@ -1,5 +1,6 @@
 #include "FotoGuardada.h"
 #include <disco/Disco.h>
+#include <disco/Lugares.h>
 #include <disco/Nombres.h>
 
 #include <sys/mman.h>
@@ -134,7 +135,7 @@ namespace
 
 juce::File fotoGuardadaDe (const juce::File& archivo)
 {
-    return gestor::hijo (archivo.getParentDirectory().getChildFile ("tarjetas"), archivo.getFileName());
+    return gestor::hijo (gestor::carpetaFotosDeTarjetas(), archivo.getFileName());
 }
 
 bool guardarFoto (const juce::Image& imagen, const juce::File& archivo)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where the program keeps what it writes for the user, each place named once.
+namespace gestor
+{
+
+// The user's VST3 folder, ".vst3" in the home folder, where plugin hosts look. It need not exist.
+juce::File carpetaVst3();
+
+// The program's settings folder, "Quorvel" in the home folder, as JUCE's settings file of that
+// folder name lies on Linux: it holds the settings file and the account's lock.
+juce::File carpetaAjustes();
+juce::File archivoAjustes();
+
+// The account's lock file, held by every job that writes to the user's disk.
+juce::File archivoCerrojo();
+
+// The per-user cache of plugin pictures, with the pictures the cards keep decoded in a folder of
+// its own inside it, and the last accepted catalog of each origin beside it.
+juce::File carpetaImagenes();
+juce::File carpetaFotosDeTarjetas();
+juce::File carpetaCatalogosGuardados();
+
+// Where the jobs' work folders are made, in the system's temporary folder: each job's own folder is
+// named like these and six characters more.
+juce::File carpetaTrabajoInstalacion();
+juce::File carpetaTrabajoAutoactualizacion();
+
+} // namespace gestor
