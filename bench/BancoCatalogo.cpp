@@ -17,7 +17,7 @@ namespace
     {
         gestor::Catalogo resultado;
         gestor::Corte corte;
-        return gestor::comprobarCatalogo (catalogo, resultado, corte).wasOk() && resultado.plugins.size() == numeroPlugins ? 0 : 1;
+        return gestor::comprobarCatalogo (gestor::Origen (catalogo), resultado, corte).wasOk() && resultado.plugins.size() == numeroPlugins ? 0 : 1;
     }
 }
 

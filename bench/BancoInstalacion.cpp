@@ -131,7 +131,7 @@ namespace
         p.bundle = "Grande";
 
         gestor::Instalacion como;
-        como.baseDescargas = base;
+        como.origen = gestor::Origen (base + "catalogo.json");
         como.exigirSumas = true;
         como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
         como.progreso = [] (const juce::String&) {};

@@ -12,23 +12,11 @@
 #include <catalogo/Versiones.h>
 #include <disco/CarpetasUsuario.h>
 #include <disco/Lugares.h>
+#include <imagenes/Imagenes.h>
 #include <instalacion/Instalacion.h>
 
 namespace
 {
-    juce::String baseDeCatalogo (const juce::String& rutaCatalogo)
-    {
-        if (rutaCatalogo.isEmpty())
-            return gestor::webDescargas;
-
-        // A catalog on the web has its archives in its own web folder; taken as a file path, its
-        // address would lead nowhere.
-        if (rutaCatalogo.startsWith ("http"))
-            return rutaCatalogo.upToLastOccurrenceOf ("/", true, false);
-
-        return gestor::archivoDeCatalogo (rutaCatalogo).getParentDirectory().getFullPathName();
-    }
-
     // While a job of another manager of this account runs, a job of this one waits for it.
     juce::String esperandoOtroGestor()
     {
@@ -47,8 +35,7 @@ namespace
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor"),
-      origenCatalogo (rutaCatalogo.isNotEmpty() ? rutaCatalogo : gestor::webDescargas + "catalogo.json"),
-      baseDescargas (baseDeCatalogo (rutaCatalogo)),
+      origenCatalogo (rutaCatalogo.isNotEmpty() ? gestor::Origen (rutaCatalogo) : gestor::Origen::delFabricante()),
       sinHogar (gestor::carpetaPersonal() == juce::File()),
       lista (catalogo.plugins),
       ajustes (gestor::archivoAjustes(), opcionesAjustes (sinHogar)),
@@ -124,7 +111,7 @@ void Ventana::cargar()
 // later catalog from there may undercut.
 juce::String Ventana::claveDelPublicado() const
 {
-    return "publicado " + origenCatalogo;
+    return "publicado " + origenCatalogo.texto();
 }
 
 void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
@@ -218,8 +205,8 @@ void Ventana::comprobar (const juce::String& ultimoPublicado, bool mostrarGuarda
         // named as it is, and an unreadable file by its path.
         if (r.es (gestor::Resultado::Tipo::sinConexion))
             aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
-        else if (r.es (gestor::Resultado::Tipo::ilegible) && ! origenCatalogo.startsWith ("http"))
-            aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + gestor::archivoDeCatalogo (origenCatalogo).getFullPathName(), true);
+        else if (r.es (gestor::Resultado::Tipo::ilegible) && ! origenCatalogo.esWeb())
+            aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + origenCatalogo.archivo().getFullPathName(), true);
         else
             aviso (r.getErrorMessage(), true);
         return;
@@ -243,7 +230,7 @@ void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins
     AvisoDescarga descarga ([this] (const juce::String& t) { aviso (t, false); });
 
     gestor::Instalacion como;
-    como.baseDescargas = baseDescargas;
+    como.origen = origenCatalogo;
     como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
     como.progreso = [&descarga] (const juce::String& t) { descarga.empezar (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…")); };
     como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };

@@ -3,6 +3,7 @@
 #include "Captura.h"
 #include "ListaTarjetas.h"
 #include <catalogo/Catalogo.h>
+#include <catalogo/Origen.h>
 #include <imagenes/RecogidaImagenes.h>
 #include <red/Red.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -82,8 +83,7 @@ private:
     gestor::Catalogo catalogo;
     int pendientes = 0;   // outdated plugins of the catalog, counted when it arrives
     bool aceptado = false;   // this start's check has accepted a catalog
-    const juce::String origenCatalogo;
-    const juce::String baseDescargas;
+    const gestor::Origen origenCatalogo;
     const bool sinHogar;   // no usable home folder: no job starts and nothing is saved
     ListaTarjetas lista;   // the cards of catalogo, which it reads where it is
     juce::String textoAviso;

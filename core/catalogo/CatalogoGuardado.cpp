@@ -5,21 +5,20 @@
 #include <confianza/Suma.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
-#include <imagenes/Imagenes.h>
 
 namespace gestor
 {
 
-juce::File catalogoGuardado (const juce::String& origen)
+juce::File catalogoGuardado (const Origen& origen)
 {
-    const auto clave = origen.startsWith ("http") ? origen : archivoDeCatalogo (origen).getFullPathName();
+    const auto clave = origen.clave();
 
     Suma suma;
     suma.anadir (clave.toRawUTF8(), clave.getNumBytesAsUTF8());
     return carpetaCatalogosGuardados().getChildFile (suma.hex() + ".json");
 }
 
-Resultado guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& bytes)
+Resultado guardarCatalogo (const Origen& origen, const juce::MemoryBlock& bytes)
 {
     const auto archivo = catalogoGuardado (origen);
 
@@ -29,12 +28,12 @@ Resultado guardarCatalogo (const juce::String& origen, const juce::MemoryBlock& 
     return reemplazarArchivo (archivo, bytes, 0600);
 }
 
-Catalogo catalogoGuardadoDe (const juce::String& origen)
+Catalogo catalogoGuardadoDe (const Origen& origen)
 {
     // The kept file is the program's own: a link standing in its place is not read.
     juce::var json;
 
-    if (analizarCatalogo (leerArchivoCatalogo (catalogoGuardado (origen), false), origen, json).failed() || ! json.isObject())
+    if (analizarCatalogo (leerArchivoCatalogo (catalogoGuardado (origen), false), origen.texto(), json).failed() || ! json.isObject())
         return {};
 
     auto catalogo = leerCatalogo (json, "Linux");

@@ -5,10 +5,8 @@
 #include <base/Texto.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
-#include <imagenes/Imagenes.h>
 
 #include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
 
 namespace gestor
@@ -59,11 +57,6 @@ namespace
         const auto r = traer (juce::URL (direccion), receptor, corte);
         bytes = r.wasOk() ? receptor.bytes.getMemoryBlock() : juce::MemoryBlock();
         return r;
-    }
-
-    bool imagenPermitida (const juce::String& origen, const juce::String& imagen)
-    {
-        return ! origen.startsWith ("http") || imagen.startsWith ("https://") || imagen.startsWith ("http://");
     }
 
     Resultado catalogoIlegible (const juce::String& origen)
@@ -130,11 +123,6 @@ namespace
     }
 }
 
-juce::File archivoDeCatalogo (const juce::String& origen)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (origen);
-}
-
 juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace)
 {
     // Opened without waiting and looked at once open, so nothing else can take its place in between.
@@ -165,27 +153,27 @@ juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnl
     }
 }
 
-Resultado leerBytesCatalogo (const juce::String& origen, juce::MemoryBlock& bytes, Corte& corte)
+Resultado leerBytesCatalogo (const Origen& origen, juce::MemoryBlock& bytes, Corte& corte)
 {
-    if (origen.startsWith ("http"))
-        return leerDeLaWeb (origen, corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), bytes);
+    if (origen.esWeb())
+        return leerDeLaWeb (origen.texto(), corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen.texto()), bytes);
 
-    bytes = leerArchivoCatalogo (archivoDeCatalogo (origen), true);
-    return bytes.isEmpty() ? catalogoIlegible (origen) : Resultado::ok();
+    bytes = leerArchivoCatalogo (origen.archivo(), true);
+    return bytes.isEmpty() ? catalogoIlegible (origen.texto()) : Resultado::ok();
 }
 
-Resultado comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
-                                juce::MemoryBlock* bytesAceptados)
+Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
+                             juce::MemoryBlock* bytesAceptados)
 {
-    const auto firmado = origen.startsWith ("http") && confianza.clave.isNotEmpty();
+    const auto firmado = origen.esWeb() && confianza.clave.isNotEmpty();
     juce::MemoryBlock bytes;
 
-    if (auto r = firmado ? leerFirmado (origen, confianza.clave, corte, bytes) : leerBytesCatalogo (origen, bytes, corte);
+    if (auto r = firmado ? leerFirmado (origen.texto(), confianza.clave, corte, bytes) : leerBytesCatalogo (origen, bytes, corte);
         r.failed())
         return corte.cortado() ? cancelado() : r;
 
     juce::var json;
-    const auto analisis = analizarCatalogo (bytes, origen, json);
+    const auto analisis = analizarCatalogo (bytes, origen.texto(), json);
 
     // What a cut left of the text is not the maker's to answer for.
     if (corte.cortado())
@@ -195,13 +183,13 @@ Resultado comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Cor
         return analisis;
 
     if (! json.isObject())
-        return catalogoIlegible (origen);
+        return catalogoIlegible (origen.texto());
 
     auto nuevo = leerCatalogo (json, "Linux");
     nuevo.firmado = firmado;
 
     if (firmado)
-        if (auto r = comprobarFechas (nuevo, origen, confianza.ultimoPublicado); r.failed())
+        if (auto r = comprobarFechas (nuevo, origen.texto(), confianza.ultimoPublicado); r.failed())
             return r;
 
     for (auto& p : nuevo.plugins)
@@ -213,19 +201,6 @@ Resultado comprobarCatalogo (const juce::String& origen, Catalogo& catalogo, Cor
         *bytesAceptados = std::move (bytes);
 
     return Resultado::ok();
-}
-
-juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const juce::String& origen)
-{
-    juce::StringArray faltan;
-    std::set<juce::String> vistas;
-
-    for (const auto& p : catalogo.plugins)
-        if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen) && vistas.insert (p.imagen).second)
-            if (const auto f = imagenEnLaCache (p.imagen); f != juce::File() && ! f.existsAsFile())
-                faltan.add (p.imagen);
-
-    return faltan;
 }
 
 } // namespace gestor

@@ -3,8 +3,18 @@
 #include <disco/Lugares.h>
 #include <red/Descarga.h>
 
+#include <set>
+
 namespace gestor
 {
+
+namespace
+{
+    bool imagenPermitida (const Origen& origen, const juce::String& imagen)
+    {
+        return ! origen.esWeb() || imagen.startsWith ("https://") || imagen.startsWith ("http://");
+    }
+}
 
 juce::File imagenGuardada (const juce::String& direccion)
 {
@@ -46,6 +56,19 @@ Resultado traerImagen (const juce::String& direccion, Corte& corte)
         parte.deleteFile();
 
     return resultado;
+}
+
+juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const Origen& origen)
+{
+    juce::StringArray faltan;
+    std::set<juce::String> vistas;
+
+    for (const auto& p : catalogo.plugins)
+        if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen) && vistas.insert (p.imagen).second)
+            if (const auto f = imagenEnLaCache (p.imagen); f != juce::File() && ! f.existsAsFile())
+                faltan.add (p.imagen);
+
+    return faltan;
 }
 
 } // namespace gestor

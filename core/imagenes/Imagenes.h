@@ -1,7 +1,9 @@
 #pragma once
 
+#include <base/Corte.h>
 #include <base/Resultado.h>
-#include <red/Red.h>
+#include <catalogo/Catalogo.h>
+#include <catalogo/Origen.h>
 
 namespace gestor
 {
@@ -19,5 +21,10 @@ constexpr juce::int64 tamanoMaximoImagen = 32 * 1024 * 1024;
 // Makes sure the picture of an address is in the cache, downloading it when missing. The cache file
 // only ever appears complete. Succeeds at once when the picture is already there.
 Resultado traerImagen (const juce::String& direccion, Corte& corte);
+
+// The pictures of a catalog from origen that are not in the cache yet, each address once. A catalog
+// from the web may only name pictures on the web: a file address in it would copy any file the user
+// can read into the picture cache.
+juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const Origen& origen);
 
 } // namespace gestor

@@ -29,14 +29,6 @@ namespace
         return Resultado::ok();
     }
 
-    juce::URL direccionDe (const Plugin& p, const juce::String& base)
-    {
-        if (base.startsWith ("http"))
-            return juce::URL (base + p.archivo);
-
-        return juce::URL (hijo (juce::File (base), p.archivo));
-    }
-
     bool esBundle (const juce::File& f)
     {
         return f.hasFileExtension ("vst3;aaxplugin");
@@ -127,7 +119,7 @@ namespace
 
             Suma suma;
 
-            if (auto r = descargar ({ direccionDe (p, como.baseDescargas), archivo, sinLimite, avanceDe (p, como), &suma }, corte); r.failed())
+            if (auto r = descargar ({ como.origen.direccionDe (p.archivo), archivo, sinLimite, avanceDe (p, como), &suma }, corte); r.failed())
                 return r;
 
             // A server can end a body early and announce only what it sent; the catalog knows better.

@@ -2,6 +2,7 @@
 
 #include <base/Resultado.h>
 #include <catalogo/Catalogo.h>
+#include <catalogo/Origen.h>
 #include <disco/Cerrojo.h>
 #include <disco/Lugares.h>
 #include <red/Descarga.h>
@@ -14,9 +15,8 @@ namespace gestor
 // What an installation needs besides its plugins.
 struct Instalacion
 {
-    // Where archives come from: the maker's web folder (an address starting with "http" and ending
-    // in "/") or a local folder.
-    juce::String baseDescargas;
+    // Where archives come from: the folder of the catalog's origin.
+    Origen origen = Origen::delFabricante();
 
     // Where archives are downloaded and unpacked: a folder of the job's own made beside this path,
     // named like it and six characters more (see CarpetaTrabajo), and removed at the end.

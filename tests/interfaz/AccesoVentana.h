@@ -20,8 +20,8 @@ struct AccesoVentana
     juce::Viewport& visor() const { return ventana.visor; }
     juce::Component& lista() const { return ventana.lista; }
     const gestor::Catalogo& catalogo() const { return ventana.catalogo; }
-    const juce::String& origen() const { return ventana.origenCatalogo; }
-    const juce::String& base() const { return ventana.baseDescargas; }
+    const juce::String& origen() const { return ventana.origenCatalogo.texto(); }
+    juce::String base() const { return ventana.origenCatalogo.carpeta(); }
     const juce::String& aviso() const { return ventana.textoAviso; }
     bool avisoError() const { return ventana.avisoError; }
     bool ocupada() const { return ventana.isThreadRunning(); }

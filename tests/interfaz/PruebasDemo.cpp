@@ -45,7 +45,7 @@ TEST (Demo, CadaArchivoSeInstalaYCadaImagenSeDecodifica)
     vaciarHogar();
     auto catalogo = catalogoDeLaDemo();
     gestor::Instalacion como;
-    como.baseDescargas = demo.getFullPathName();
+    como.origen = gestor::Origen (demo.getChildFile ("catalogo.json").getFullPathName());
     como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
     como.progreso = [] (const juce::String&) {};
     gestor::Corte corte;

@@ -578,7 +578,7 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
     // Another origin never shows these cards, and a kept file that is damaged shows nothing.
     EXPECT_EQ (abrir (sitio.carpeta.getChildFile ("otro/catalogo.json").getFullPathName()).tarjetas().size(), 0);
     servidor.reset();
-    const auto guardado = gestor::catalogoGuardado (direccion);
+    const auto guardado = gestor::catalogoGuardado (gestor::Origen (direccion));
     ASSERT_TRUE (guardado.replaceWithText (guardado.loadFileAsString().dropLastCharacters (10)));
     auto danado = abrir (direccion);
     EXPECT_EQ (danado.tarjetas().size(), 0);

@@ -84,7 +84,7 @@ namespace
         };
 
         gestor::Instalacion como;
-        como.baseDescargas = argv[2];
+        como.origen = gestor::Origen (juce::String (argv[2]) + "catalogo.json");
         como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
         como.progreso = [&] (const juce::String&) { decir ("descargando\n"); };
         como.esperando = [&] { decir ("esperando\n"); };

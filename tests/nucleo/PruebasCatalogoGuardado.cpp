@@ -57,11 +57,11 @@ TEST_F (CatalogoGuardado, GuardaElTextoAceptadoYLoVuelveALeerConLasVersionesDeAh
     const auto origen = servidor.direccion ("catalogo.json");
     gestor::Catalogo c;
     juce::MemoryBlock aceptado;
-    ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, corte, {}, &aceptado).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (origen), c, corte, {}, &aceptado).wasOk());
     EXPECT_EQ (aceptado, bytesDe (texto));
 
-    ASSERT_TRUE (gestor::guardarCatalogo (origen, aceptado).wasOk());
-    const auto archivo = gestor::catalogoGuardado (origen);
+    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (origen), aceptado).wasOk());
+    const auto archivo = gestor::catalogoGuardado (gestor::Origen (origen));
     EXPECT_EQ (archivo.loadFileAsString(), texto);
     EXPECT_EQ (archivo.getParentDirectory(), gestor::carpetaImagenes().getParentDirectory().getChildFile ("catalogos"));
     EXPECT_EQ (archivo.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
@@ -74,22 +74,22 @@ TEST_F (CatalogoGuardado, GuardaElTextoAceptadoYLoVuelveALeerConLasVersionesDeAh
     // What is installed is read again when the kept catalog is read, not taken from the time it was kept.
     instalarA ("2.0");
     ASSERT_TRUE (gestor::carpetaVst3().getChildFile ("B.vst3").createDirectory().wasOk());
-    const auto guardado = gestor::catalogoGuardadoDe (origen);
+    const auto guardado = gestor::catalogoGuardadoDe (gestor::Origen (origen));
     EXPECT_EQ (nombres (guardado), juce::StringArray ({ "Alba 2.0", "Bruma ?" }));
     EXPECT_EQ (guardado.versionGestor, "1.2");
     EXPECT_FALSE (guardado.firmado);
 
     // A newer catalog replaces the kept one whole.
-    ASSERT_TRUE (gestor::guardarCatalogo (origen, bytesDe (R"({ "plugins": [] })")).wasOk());
-    EXPECT_TRUE (gestor::catalogoGuardadoDe (origen).plugins.isEmpty());
+    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (origen), bytesDe (R"({ "plugins": [] })")).wasOk());
+    EXPECT_TRUE (gestor::catalogoGuardadoDe (gestor::Origen (origen)).plugins.isEmpty());
     EXPECT_EQ (archivo.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
 TEST_F (CatalogoGuardado, CadaOrigenLeeSoloElSuyo)
 {
     const auto archivo = sitio.carpeta.getChildFile ("catalogo.json");
-    ASSERT_TRUE (gestor::guardarCatalogo (servidor.direccion ("catalogo.json"), bytesDe (texto)).wasOk());
-    ASSERT_TRUE (gestor::guardarCatalogo (archivo.getFullPathName(), bytesDe (R"({ "plugins": [ { "id": "c", "nombre": "Cima", "sistemas": { "Linux": { "version": "1.0", "bundle": "C" } } } ] })")).wasOk());
+    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), bytesDe (texto)).wasOk());
+    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (archivo.getFullPathName()), bytesDe (R"({ "plugins": [ { "id": "c", "nombre": "Cima", "sistemas": { "Linux": { "version": "1.0", "bundle": "C" } } } ] })")).wasOk());
 
     struct Caso { juce::String origen; juce::StringArray plugins; };
     const std::vector<Caso> casos {
@@ -104,14 +104,14 @@ TEST_F (CatalogoGuardado, CadaOrigenLeeSoloElSuyo)
     for (const auto& caso : casos)
     {
         SCOPED_TRACE (caso.origen);
-        EXPECT_EQ (nombres (gestor::catalogoGuardadoDe (caso.origen)), caso.plugins);
+        EXPECT_EQ (nombres (gestor::catalogoGuardadoDe (gestor::Origen (caso.origen))), caso.plugins);
     }
 }
 
 TEST_F (CatalogoGuardado, LoQueNoSePuedeLeerComoCatalogoNoMuestraNada)
 {
     const auto origen = servidor.direccion ("catalogo.json");
-    const auto archivo = gestor::catalogoGuardado (origen);
+    const auto archivo = gestor::catalogoGuardado (gestor::Origen (origen));
     const auto otro = sitio.carpeta.getChildFile ("catalogo.json");
 
     struct Caso { const char* nombre; std::function<bool()> poner; };
@@ -133,7 +133,7 @@ TEST_F (CatalogoGuardado, LoQueNoSePuedeLeerComoCatalogoNoMuestraNada)
         ASSERT_TRUE (caso.poner());
 
         // A pipe would keep a reader waiting for ever: the read must come back.
-        const auto guardado = gestor::catalogoGuardadoDe (origen);
+        const auto guardado = gestor::catalogoGuardadoDe (gestor::Origen (origen));
         EXPECT_TRUE (guardado.plugins.isEmpty());
         EXPECT_EQ (guardado.versionGestor, "");
     }
@@ -142,14 +142,14 @@ TEST_F (CatalogoGuardado, LoQueNoSePuedeLeerComoCatalogoNoMuestraNada)
 TEST_F (CatalogoGuardado, UnEnlaceEnSuLugarSeReemplazaSinEscribirAtraves)
 {
     const auto origen = servidor.direccion ("catalogo.json");
-    const auto archivo = gestor::catalogoGuardado (origen);
+    const auto archivo = gestor::catalogoGuardado (gestor::Origen (origen));
     const auto ajeno = sitio.carpeta.getChildFile ("ajeno.txt");
     ASSERT_TRUE (ajeno.replaceWithText ("ajeno") && archivo.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (ajeno.createSymbolicLink (archivo, true));
 
-    ASSERT_TRUE (gestor::guardarCatalogo (origen, bytesDe (texto)).wasOk());
+    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (origen), bytesDe (texto)).wasOk());
 
     EXPECT_EQ (ajeno.loadFileAsString(), "ajeno");
     EXPECT_FALSE (archivo.isSymbolicLink());
-    EXPECT_EQ (gestor::catalogoGuardadoDe (origen).plugins.size(), 2);
+    EXPECT_EQ (gestor::catalogoGuardadoDe (gestor::Origen (origen)).plugins.size(), 2);
 }

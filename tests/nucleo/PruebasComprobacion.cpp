@@ -43,9 +43,17 @@ protected:
 
 TEST_F (Comprobacion, LeeElCatalogoDeLaWebODeUnArchivo)
 {
-    for (const auto& origen : { servidor.direccion ("catalogo.json"), sitio.carpeta.getChildFile ("catalogo.json").getFullPathName() })
+    // A file whose name merely starts like an address is a file all the same.
+    ASSERT_TRUE (sitio.carpeta.getChildFile ("catalogo.json").copyFileTo (sitio.carpeta.getChildFile ("httpx.json")));
+    const auto antes = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (sitio.carpeta.setAsCurrentWorkingDirectory());
+    const gestor::Origen relativo ("httpx.json");
+    antes.setAsCurrentWorkingDirectory();
+
+    for (const auto& origen : { gestor::Origen (servidor.direccion ("catalogo.json")),
+                                gestor::Origen (sitio.carpeta.getChildFile ("catalogo.json").getFullPathName()), relativo })
     {
-        SCOPED_TRACE (origen);
+        SCOPED_TRACE (origen.texto());
         gestor::Catalogo c;
         ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, corte).wasOk());
 
@@ -70,14 +78,14 @@ TEST_F (Comprobacion, FaltanLasImagenesQueNoEstanEnLaCacheCadaUnaUnaVez)
         { "id": "d", "imagen": "https://..", "sistemas": { "Linux": { "bundle": "D" } } },
         { "id": "e", "sistemas": { "Linux": { "bundle": "E" } } } ] })");
     gestor::Catalogo c;
-    ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, corte).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (origen), c, corte).wasOk());
 
     const auto a = servidor.direccion ("img/a.png");
     const auto b = servidor.direccion ("img/b.png");
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, origen), juce::StringArray (a, b));
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (origen)), juce::StringArray (a, b));
 
     ASSERT_TRUE (gestor::traerImagen (b, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, origen), juce::StringArray (a));
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (origen)), juce::StringArray (a));
 }
 
 TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
@@ -101,7 +109,7 @@ TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
         SCOPED_TRACE (caso.origen);
         gestor::Catalogo c;
         c.versionGestor = "sin tocar";
-        const auto r = gestor::comprobarCatalogo (caso.origen, c, corte);
+        const auto r = gestor::comprobarCatalogo (gestor::Origen (caso.origen), c, corte);
         EXPECT_TRUE (r.failed());
         EXPECT_EQ (r.tipo(), caso.tipo) << r.getErrorMessage();
         EXPECT_EQ (r.estado(), caso.estado);
@@ -130,7 +138,7 @@ TEST_F (Comprobacion, SoloSeLeeTextoSano)
         ASSERT_TRUE (archivo.replaceWithData (caso.bytes.data(), caso.bytes.size()));
 
         gestor::Catalogo c;
-        const auto resultado = gestor::comprobarCatalogo (archivo.getFullPathName(), c, corte);
+        const auto resultado = gestor::comprobarCatalogo (gestor::Origen (archivo.getFullPathName()), c, corte);
         EXPECT_EQ (resultado.wasOk(), caso.leido) << resultado.getErrorMessage();
         EXPECT_EQ (c.versionGestor, caso.leido ? "1.2" : "");
     }
@@ -155,7 +163,7 @@ TEST_F (Comprobacion, UnCatalogoMalEscritoSeRechazaNombrandoLoComoSeDio)
         SCOPED_TRACE (caso.origen);
         gestor::Catalogo c;
         c.versionGestor = "viejo";
-        const auto r = gestor::comprobarCatalogo (caso.origen, c, corte);
+        const auto r = gestor::comprobarCatalogo (gestor::Origen (caso.origen), c, corte);
 
         EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("Catálogo no válido ") + caso.fallo);
         EXPECT_FALSE (r.es (gestor::Resultado::Tipo::ilegible));
@@ -181,7 +189,7 @@ TEST_F (Comprobacion, UnCorteTerminaLaEsperaDelCatalogo)
 
         gestor::Catalogo c;
         const auto inicio = juce::Time::getMillisecondCounter();
-        EXPECT_TRUE (gestor::comprobarCatalogo (servidor.direccion (ruta), c, corte).failed());
+        EXPECT_TRUE (gestor::comprobarCatalogo (gestor::Origen (servidor.direccion (ruta)), c, corte).failed());
         EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
     }
 }
@@ -189,7 +197,7 @@ TEST_F (Comprobacion, UnCorteTerminaLaEsperaDelCatalogo)
 TEST_F (Comprobacion, UnCatalogoSinFinSeRechazaSinLlenarLaMemoria)
 {
     gestor::Catalogo c;
-    EXPECT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("_/infinito"), c, corte).failed());
+    EXPECT_TRUE (gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("_/infinito")), c, corte).failed());
     EXPECT_GT (servidor.bytesEnviados ("_/infinito"), (juce::int64) gestor::tamanoMaximoCatalogo);
 }
 
@@ -200,12 +208,12 @@ TEST_F (Comprobacion, UnCatalogoDeLaWebNoCopiaArchivosLocalesALaCache)
     escribir ("catalogo.json", R"({ "plugins": [ { "id": "a", "imagen": ")" + local + R"(", "sistemas": { "Linux": { "bundle": "A" } } } ] })");
 
     gestor::Catalogo c;
-    ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, servidor.direccion ("catalogo.json")), juce::StringArray());
+    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte).wasOk());
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (servidor.direccion ("catalogo.json"))), juce::StringArray());
 
     const auto archivo = sitio.carpeta.getChildFile ("catalogo.json").getFullPathName();
-    ASSERT_TRUE (gestor::comprobarCatalogo (archivo, c, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, archivo), juce::StringArray (local)) << "a local catalog may name local pictures";
+    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (archivo), c, corte).wasOk());
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (archivo)), juce::StringArray (local)) << "a local catalog may name local pictures";
 }
 
 TEST_F (Comprobacion, UnaRespuestaQueNoEs200NuncaSeLeeComoCatalogo)
@@ -219,11 +227,11 @@ TEST_F (Comprobacion, UnaRespuestaQueNoEs200NuncaSeLeeComoCatalogo)
         SCOPED_TRACE (como);
         servidor.averiar ("catalogo.json", {});
         gestor::Catalogo c;
-        ASSERT_TRUE (gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte).wasOk());
+        ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte).wasOk());
         ASSERT_EQ (c.plugins.size(), 4);
 
         servidor.averiar ("catalogo.json", como);
-        const auto r = gestor::comprobarCatalogo (servidor.direccion ("catalogo.json"), c, corte);
+        const auto r = gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte);
         EXPECT_EQ (r.getErrorMessage(), "HTTP " + juce::String (como).fromFirstOccurrenceOf ("/", false, false).upToFirstOccurrenceOf ("/", false, false)
                                             + ": " + servidor.direccion ("catalogo.json"));
         EXPECT_EQ (c.plugins.size(), 4) << "the catalog of the check before stays";

@@ -32,7 +32,7 @@ protected:
 
     gestor::Resultado comprobar (gestor::Catalogo& c)
     {
-        return gestor::comprobarCatalogo (direccion, c, corte, confianza);
+        return gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, confianza);
     }
 
     CarpetaTemporal sitio;
@@ -149,11 +149,11 @@ TEST_F (Firmado, SinClaveOUnArchivoLocalNoSePideFirma)
     cambiar ([] (auto& o) { o.removeProperty ("publicado"); o.removeProperty ("caduca"); });
 
     gestor::Catalogo c;
-    ASSERT_TRUE (gestor::comprobarCatalogo (catalogo.getFullPathName(), c, corte, confianza).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (catalogo.getFullPathName()), c, corte, confianza).wasOk());
     EXPECT_FALSE (c.firmado);
     EXPECT_EQ (c.plugins.size(), 2);
 
-    ASSERT_TRUE (gestor::comprobarCatalogo (direccion, c, corte, { {}, {} }).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, { {}, {} }).wasOk());
     EXPECT_FALSE (c.firmado);
     EXPECT_EQ (servidor.peticiones ("cat/catalogo.json.firma"), 0);
 }
@@ -163,7 +163,7 @@ TEST_F (Firmado, UnServidorQueNoRespondeEsUnFalloDeRedYNoUnaFirma)
     PuertoCerrado cerrado;
     gestor::Catalogo c;
     const auto origen = cerrado.direccion ("cat/catalogo.json");
-    const auto r = gestor::comprobarCatalogo (origen, c, corte, confianza);
+    const auto r = gestor::comprobarCatalogo (gestor::Origen (origen), c, corte, confianza);
 
     EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("Conexión rechazada: ") + juce::URL (origen).getDomain() + ":"
                                         + juce::String (juce::URL (origen).getPort()));

@@ -63,7 +63,7 @@ protected:
         vaciarHogar();
         ASSERT_TRUE (fuera.getChildFile ("secreto.txt").create().wasOk());
         ASSERT_TRUE (fuera.getChildFile ("secreto.txt").replaceWithText ("no tocar"));
-        como.baseDescargas = servidor.direccion ("descargas/");
+        como.origen = gestor::Origen (servidor.direccion ("descargas/catalogo.json"));
         como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
         como.progreso = [this] (const juce::String& t) { avisos.add (t); };
     }
@@ -393,7 +393,7 @@ TEST_F (Instalacion, UnaPaginaEnLugarDelZipEsUnZipDanado)
 TEST_F (Instalacion, ConUnCatalogoLocalLosArchivosVienenDeSuCarpeta)
 {
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
-    como.baseDescargas = sitio.carpeta.getChildFile ("descargas").getFullPathName();
+    como.origen = gestor::Origen (sitio.carpeta.getChildFile ("descargas/catalogo.json").getFullPathName());
 
     ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
     EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
@@ -472,7 +472,7 @@ TEST_F (Instalacion, CortadaDuranteLaDescargaNoInstalaNada)
     std::vector<zips::Entrada> grande = zips::bundle ("Raz", "2.0");
     grande.push_back (zips::archivo ("Raz.vst3/Contents/relleno.bin", juce::String::repeatedString ("x", 2000000)));
     publicar ("raz-linux.zip", zips::crear (grande, false));
-    como.baseDescargas = servidor.direccion ("_/lento/10/descargas/");
+    como.origen = gestor::Origen (servidor.direccion ("_/lento/10/descargas/catalogo.json"));
     como.avance = [&] (juce::int64 recibidos, juce::int64) { if (recibidos > 0) corte.cortar(); };
     const auto r = instalar ({ plugin ("raz", "Raz") });
 

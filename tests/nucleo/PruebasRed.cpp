@@ -184,7 +184,7 @@ TEST_F (Red, UnaRedireccionAOtroEsquemaNoLeeNadaNiLlegaAOtroServicio)
     const auto catalogo = [&] (const juce::String& ruta)
     {
         juce::MemoryBlock bytes;
-        const auto r = gestor::leerBytesCatalogo (servidor.direccion (ruta), bytes, corte);
+        const auto r = gestor::leerBytesCatalogo (gestor::Origen (servidor.direccion (ruta)), bytes, corte);
         return bytes.isEmpty() ? r.getErrorMessage() : "a body was read";
     };
 
@@ -306,7 +306,7 @@ TEST_F (RedSegura, CadaCertificadoOConexionRechazadaSeNombraPorSuCausa)
 
         // The catalog is read the same way, and says the same.
         juce::MemoryBlock bytes;
-        const auto r = gestor::leerBytesCatalogo (direccion, bytes, corte);
+        const auto r = gestor::leerBytesCatalogo (gestor::Origen (direccion), bytes, corte);
         EXPECT_EQ (r.wasOk() ? bytes.toString() : r.getErrorMessage(), esperado);
     }
 }
@@ -399,7 +399,7 @@ TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
     {
         SCOPED_TRACE (caso.direccion);
         juce::MemoryBlock bytes;
-        EXPECT_EQ (gestor::leerBytesCatalogo (caso.direccion, bytes, corte).getErrorMessage(), caso.mensaje);
+        EXPECT_EQ (gestor::leerBytesCatalogo (gestor::Origen (caso.direccion), bytes, corte).getErrorMessage(), caso.mensaje);
         EXPECT_TRUE (bytes.isEmpty());
         EXPECT_EQ (gestor::descargar ({ juce::URL (caso.direccion), salida.carpeta.getChildFile ("x") }, corte).getErrorMessage(), caso.mensaje);
     }

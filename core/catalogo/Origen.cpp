@@ -1,0 +1,38 @@
+#include "Origen.h"
+#include <base/Programa.h>
+#include <disco/Nombres.h>
+
+namespace gestor
+{
+
+Origen::Origen (const juce::String& texto)
+    : dado (texto),
+      web (texto.startsWith ("http://") || texto.startsWith ("https://")),
+      local (web ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (texto))
+{
+}
+
+Origen Origen::delFabricante()
+{
+    return Origen (webDescargas + "catalogo.json");
+}
+
+juce::String Origen::clave() const
+{
+    return web ? dado : local.getFullPathName();
+}
+
+juce::String Origen::carpeta() const
+{
+    return web ? dado.upToLastOccurrenceOf ("/", true, false) : local.getParentDirectory().getFullPathName();
+}
+
+juce::URL Origen::direccionDe (const juce::String& nombre) const
+{
+    if (web)
+        return juce::URL (carpeta() + nombre);
+
+    return juce::URL (hijo (local.getParentDirectory(), nombre));
+}
+
+} // namespace gestor

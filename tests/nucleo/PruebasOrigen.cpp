@@ -1,0 +1,40 @@
+#include <Hogar.h>
+#include <base/Programa.h>
+#include <catalogo/Origen.h>
+#include <gtest/gtest.h>
+
+TEST (Origen, UnaDireccionEsDeLaWebYLoDemasUnArchivoDeLaCarpetaDeTrabajo)
+{
+    const auto trabajo = juce::File::getCurrentWorkingDirectory();
+    struct Caso { juce::String texto; bool web; juce::String carpeta; juce::String archivo; };
+    const std::vector<Caso> casos {
+        { "https://a.example/descargas/catalogo.json", true, "https://a.example/descargas/", {} },
+        { "http://127.0.0.1:8080/c/cat.json", true, "http://127.0.0.1:8080/c/", {} },
+        { "/srv/cat/catalogo.json", false, "/srv/cat", "/srv/cat/catalogo.json" },
+        { "cat/catalogo.json", false, trabajo.getChildFile ("cat").getFullPathName(), trabajo.getChildFile ("cat/catalogo.json").getFullPathName() },
+        { "httpx.json", false, trabajo.getFullPathName(), trabajo.getChildFile ("httpx.json").getFullPathName() },
+        { "HTTP://a.example/catalogo.json", false, trabajo.getChildFile ("HTTP:/a.example").getFullPathName(),
+          trabajo.getChildFile ("HTTP://a.example/catalogo.json").getFullPathName() },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.texto);
+        const gestor::Origen origen (c.texto);
+        EXPECT_EQ (origen.esWeb(), c.web);
+        EXPECT_EQ (origen.texto(), c.texto);
+        EXPECT_EQ (origen.carpeta(), c.carpeta);
+        EXPECT_EQ (origen.archivo().getFullPathName(), c.archivo);
+        EXPECT_EQ (origen.clave(), c.web ? c.texto : c.archivo);
+        EXPECT_EQ (origen.direccionDe ("raz-linux.zip").toString (false),
+                   c.web ? c.carpeta + "raz-linux.zip" : juce::URL (juce::File (c.carpeta).getChildFile ("raz-linux.zip")).toString (false));
+    }
+}
+
+TEST (Origen, ElDelFabricanteEstaEnSuCarpetaDeDescargas)
+{
+    const auto origen = gestor::Origen::delFabricante();
+    EXPECT_TRUE (origen.esWeb());
+    EXPECT_EQ (origen.texto(), gestor::webDescargas + "catalogo.json");
+    EXPECT_EQ (origen.carpeta(), gestor::webDescargas);
+}
