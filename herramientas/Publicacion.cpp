@@ -169,15 +169,15 @@ namespace
         const auto version = linux->getProperty ("version").toString();
         const auto leida = gestor::versionDeBundle (bundles[0]);
 
-        if (leida == "?")
+        if (! leida.legible())
         {
             r.problemas.add (id + ": " + esperado + juce::String::fromUTF8 (" no dice su versión"));
             return;
         }
 
-        if (leida != version)
+        if (leida.version() != version)
         {
-            r.problemas.add (id + ": " + esperado + " dice " + leida + juce::String::fromUTF8 (", el catálogo ") + version);
+            r.problemas.add (id + ": " + esperado + " dice " + leida.version() + juce::String::fromUTF8 (", el catálogo ") + version);
             return;
         }
 

@@ -3,22 +3,14 @@
 #include "Idioma.h"
 #include "Medidas.h"
 #include "Paleta.h"
-#include <base/Version.h>
 #include <catalogo/Versiones.h>
 #include <fotos/Foto.h>
 #include <imagenes/Imagenes.h>
 
 namespace
 {
-    enum class Estado { noInstalado, actualizable, alDia };
-
-    Estado estadoDe (const gestor::Plugin& p)
-    {
-        if (p.instalada.isEmpty())
-            return Estado::noInstalado;
-
-        return gestor::desactualizado (p) ? Estado::actualizable : Estado::alDia;
-    }
+    using Estado = gestor::EstadoPlugin;
+    using gestor::estadoDe;
 
     // Catalog texts may hold line breaks; a card shows each text on one line.
     juce::String unaLinea (const juce::String& t)
@@ -167,7 +159,7 @@ void Tarjeta::pintarCabecera (juce::Graphics& g, juce::Rectangle<int> fila) cons
                                          juce::Justification::centredRight);
 
     auto resto = fila.withTrimmedRight (anchoEtiqueta + 12);
-    const auto instalada = unaLinea (plugin.instalada);
+    const auto instalada = unaLinea (plugin.instalada.texto());
     const auto tenue = [&] (const juce::String& t) { resto.removeFromLeft (escribir (g, t, fuente (12.5f, false), col::tenue, resto)); };
     const auto fuerte = [&] { escribir (g, unaLinea (plugin.version), fuente (12.5f, true), colorDe (plugin), resto); };
 
@@ -253,11 +245,7 @@ void Tarjeta::pintarNovedades (juce::Graphics& g, juce::Rectangle<int> zona) con
 
 juce::String textoNovedades (const gestor::Plugin& plugin)
 {
-    juce::StringArray textos;
-
-    for (const auto& n : plugin.novedades)
-        if (gestor::compararVersiones (plugin.instalada, n.version) < 0 && gestor::compararVersiones (n.version, plugin.version) <= 0)
-            textos.addIfNotAlreadyThere (ingles ? n.en : n.es);
+    const auto textos = gestor::novedadesQueTrae (plugin, ingles);
 
     if (textos.isEmpty())
         return texto ("Bug fixes and quality-of-life improvements", "Corrección de errores y mejoras de uso");

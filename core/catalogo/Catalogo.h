@@ -1,6 +1,7 @@
 #pragma once
 
 #include <base/Resultado.h>
+#include <catalogo/Instalada.h>
 #include <juce_core/juce_core.h>
 
 namespace gestor
@@ -25,7 +26,7 @@ struct Plugin
     juce::String archivo;
     juce::String sha256;     // of the archive, 64 lowercase hex digits; empty when the catalog gives none
     juce::String bundle;
-    juce::String instalada;  // empty: not installed; "?": installed, version unreadable
+    Instalada instalada;     // found in the VST3 folder, not read from the catalog
     juce::String imagen;
     juce::String color;
     bool gratis = false;

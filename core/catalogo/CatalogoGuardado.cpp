@@ -38,8 +38,7 @@ Catalogo catalogoGuardadoDe (const Origen& origen)
 
     auto catalogo = leerCatalogo (json, "Linux");
 
-    for (auto& p : catalogo.plugins)
-        p.instalada = versionInstalada (p.bundle);
+    leerInstaladas (catalogo);
 
     return catalogo;
 }

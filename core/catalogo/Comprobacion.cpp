@@ -192,8 +192,7 @@ Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& co
         if (auto r = comprobarFechas (nuevo, origen.texto(), confianza.ultimoPublicado); r.failed())
             return r;
 
-    for (auto& p : nuevo.plugins)
-        p.instalada = versionInstalada (p.bundle);
+    leerInstaladas (nuevo);
 
     catalogo = nuevo;
 

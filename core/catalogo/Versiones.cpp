@@ -30,28 +30,34 @@ juce::String versionEnInfoPlist (const juce::String& texto)
     return antesDe (despuesDe (despuesDe (texto, "<key>CFBundleShortVersionString</key>"), "<string>"), "</string>");
 }
 
-juce::String versionInstalada (const juce::String& bundle)
+Instalada versionInstalada (const juce::String& bundle)
 {
     if (! esNombreSimple (bundle))
         return {};
 
     const auto carpeta = hijo (carpetaVst3(), bundle + ".vst3");
-    return carpeta.exists() ? versionDeBundle (carpeta) : juce::String();
+    return carpeta.exists() ? versionDeBundle (carpeta) : Instalada();
 }
 
-juce::String versionDeBundle (const juce::File& carpeta)
+Instalada versionDeBundle (const juce::File& carpeta)
 {
     auto version = versionEnModuleInfo (leerTextoSano (carpeta.getChildFile ("Contents/Resources/moduleinfo.json")));
 
-    if (version.isEmpty())
+    if (version.trim().isEmpty())
         version = versionEnInfoPlist (leerTextoSano (carpeta.getChildFile ("Contents/Info.plist")));
 
-    return version.isNotEmpty() ? version.trim() : juce::String ("?");
+    return Instalada::deVersion (version);
+}
+
+void leerInstaladas (Catalogo& catalogo)
+{
+    for (auto& p : catalogo.plugins)
+        p.instalada = versionInstalada (p.bundle);
 }
 
 bool desactualizado (const Plugin& plugin)
 {
-    return plugin.instalada.isNotEmpty() && compararVersiones (plugin.instalada, plugin.version) < 0;
+    return plugin.instalada.hay() && (! plugin.instalada.legible() || compararVersiones (plugin.instalada.version(), plugin.version) < 0);
 }
 
 juce::Array<Plugin> desactualizados (const Catalogo& catalogo)
@@ -63,6 +69,26 @@ juce::Array<Plugin> desactualizados (const Catalogo& catalogo)
             lista.add (p);
 
     return lista;
+}
+
+EstadoPlugin estadoDe (const Plugin& plugin)
+{
+    if (! plugin.instalada.hay())
+        return EstadoPlugin::noInstalado;
+
+    return desactualizado (plugin) ? EstadoPlugin::actualizable : EstadoPlugin::alDia;
+}
+
+juce::StringArray novedadesQueTrae (const Plugin& plugin, bool enIngles)
+{
+    juce::StringArray textos;
+
+    for (const auto& n : plugin.novedades)
+        if ((! plugin.instalada.legible() || compararVersiones (plugin.instalada.version(), n.version) < 0)
+            && compararVersiones (n.version, plugin.version) <= 0)
+            textos.addIfNotAlreadyThere (enIngles ? n.en : n.es);
+
+    return textos;
 }
 
 } // namespace gestor

@@ -5,22 +5,33 @@
 namespace gestor
 {
 
-// The version of the bundle installed in the VST3 folder: empty when there is none, "?" when its
-// version cannot be read.
-juce::String versionInstalada (const juce::String& bundle);
+// What the VST3 folder holds of the bundle of this name.
+Instalada versionInstalada (const juce::String& bundle);
 
-// The version of a bundle folder, read as for an installed one: "?" when it cannot be read.
-juce::String versionDeBundle (const juce::File& carpeta);
+// The version of a bundle folder, read as for an installed one.
+Instalada versionDeBundle (const juce::File& carpeta);
+
+// Reads what the VST3 folder holds of every plugin of the catalog, afresh.
+void leerInstaladas (Catalogo& catalogo);
 
 // The version text cut out of a bundle's moduleinfo.json and of its Info.plist, as plain text
 // searches; empty when the markers are not there.
 juce::String versionEnModuleInfo (const juce::String& texto);
 juce::String versionEnInfoPlist (const juce::String& texto);
 
-// An installed plugin whose version is older than the catalog's ("?" counts as older).
+// An installed plugin whose version is older than the catalog's; an unreadable one is.
 bool desactualizado (const Plugin& plugin);
 
 // The outdated plugins of a catalog, in catalog order: what "update all" installs.
 juce::Array<Plugin> desactualizados (const Catalogo& catalogo);
+
+// What a card says of its plugin.
+enum class EstadoPlugin { noInstalado, actualizable, alDia };
+EstadoPlugin estadoDe (const Plugin& plugin);
+
+// The release notes an update brings, in the language asked for: notes newer than the installed
+// version (all, when there is none or it cannot be read) and not newer than the catalog's, each text
+// once, in the catalog's order.
+juce::StringArray novedadesQueTrae (const Plugin& plugin, bool enIngles);
 
 } // namespace gestor

@@ -241,8 +241,7 @@ Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& 
             resultado = instalarEn (lista, como, trabajo.ruta(), corte);
     }
 
-    for (auto& p : catalogo.plugins)
-        p.instalada = versionInstalada (p.bundle);
+    leerInstaladas (catalogo);
 
     return resultado;
 }

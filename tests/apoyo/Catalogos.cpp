@@ -6,6 +6,14 @@
 #include <confianza/Suma.h>
 #include <disco/Lugares.h>
 
+gestor::Instalada instaladaDe (const juce::String& texto)
+{
+    if (texto.isEmpty())
+        return {};
+
+    return texto == "?" ? gestor::Instalada::ilegible() : gestor::Instalada::deVersion (texto);
+}
+
 namespace
 {
     juce::MemoryBlock archivoDe (const PluginPrueba& p)

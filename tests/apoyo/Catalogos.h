@@ -1,7 +1,12 @@
 #pragma once
 
+#include <catalogo/Instalada.h>
 #include <juce_core/juce_core.h>
 #include <vector>
+
+// What a card writes of an installed plugin, read back: nothing, "?" for a bundle whose version
+// cannot be read, or the version.
+gestor::Instalada instaladaDe (const juce::String& texto);
 
 // A plugin of a test catalog; instalada, when not empty, is put in the VST3 folder as a bundle.
 // sha256, when not empty, is the archive's sum in the catalog, in place of that of the archive

@@ -28,14 +28,14 @@ TEST (Demo, SeisPluginsEnCadaEstadoDeTarjeta)
     for (auto& p : catalogo.plugins)
     {
         p.instalada = gestor::versionInstalada (p.bundle);
-        instaladas.add (p.instalada);
+        instaladas.add (p.instalada.texto());
         imagenes.add (p.imagen.isEmpty() ? "-" : "+");
     }
 
     // Not installed, outdated, up to date, newer than the catalog, unreadable, and without a picture.
     EXPECT_EQ (instaladas, juce::StringArray ({ "", "2.0.0", "3.1.0", "1.3.0", "?", "" }));
     EXPECT_EQ (imagenes, juce::StringArray ({ "+", "+", "+", "+", "+", "-" }));
-    EXPECT_EQ (gestor::compararVersiones (catalogo.plugins[3].instalada, catalogo.plugins[3].version), 1);
+    EXPECT_EQ (gestor::compararVersiones (catalogo.plugins[3].instalada.version(), catalogo.plugins[3].version), 1);
     EXPECT_EQ (gestor::desactualizados (catalogo).size(), 2);
     EXPECT_GT (catalogo.plugins[1].novedades.size(), 1);
 }
@@ -55,7 +55,7 @@ TEST (Demo, CadaArchivoSeInstalaYCadaImagenSeDecodifica)
     for (const auto& p : catalogo.plugins)
     {
         SCOPED_TRACE (p.nombre);
-        EXPECT_EQ (p.instalada, p.version);
+        EXPECT_EQ (p.instalada.texto(), p.version);
         EXPECT_TRUE (gestor::carpetaVst3().getChildFile (p.bundle + ".vst3/Contents/x86_64-linux/" + p.bundle + ".so").existsAsFile());
 
         if (p.imagen.isNotEmpty())

@@ -95,11 +95,11 @@ TEST_F (VentanaFirmada, MuestraInstalaYActualizaYSoloUnArchivoIntactoLlegaALaCar
 
     ASSERT_TRUE (raz.replaceWithData (intacto.getData(), intacto.getSize()));
     pulsarTarjeta (v, 0);
-    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0") << v.aviso();
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0") << v.aviso();
 
     v.todo().onClick();
     ASSERT_TRUE (v.esperarReposo());
-    EXPECT_EQ (gestor::versionInstalada ("Eco"), "2.0") << v.aviso();
+    EXPECT_EQ (gestor::versionInstalada ("Eco").texto(), "2.0") << v.aviso();
     EXPECT_FALSE (v.avisoError());
 }
 
@@ -185,7 +185,7 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
         nueva.boton (0).onClick();
         nueva.todo().onClick();
         EXPECT_FALSE (nueva.ocupada());
-        EXPECT_EQ (gestor::versionInstalada ("Raz"), "");
-        EXPECT_EQ (gestor::versionInstalada ("Eco"), "1.0");
+        EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "");
+        EXPECT_EQ (gestor::versionInstalada ("Eco").texto(), "1.0");
     }
 }

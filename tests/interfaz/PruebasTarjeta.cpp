@@ -1,5 +1,6 @@
 #include "AccesoVentana.h"
 #include "Pixeles.h"
+#include <Catalogos.h>
 #include <Esperar.h>
 #include <Estilo.h>
 #include <Hogar.h>
@@ -19,7 +20,7 @@ namespace
         p.descripcionEn = "An echo";
         p.color = "#3366CC";
         p.version = version;
-        p.instalada = instalada;
+        p.instalada = instaladaDe (instalada);
         return p;
     }
 
@@ -85,7 +86,7 @@ TEST (Tarjeta, ElBotonLlamaConSuPlugin)
     dejarCorrer (50);
 
     juce::StringArray pulsados;
-    tarjeta.alPulsar = [&] (const gestor::Plugin& p) { pulsados.add (p.id + " " + p.instalada); };
+    tarjeta.alPulsar = [&] (const gestor::Plugin& p) { pulsados.add (p.id + " " + p.instalada.texto()); };
     botonDe (tarjeta).triggerClick();
     dejarCorrer (50);
     tarjeta.poner (plugin ("1.0"), true);
@@ -113,20 +114,15 @@ TEST (Tarjeta, UnClicAlPieDeLaTarjetaDaEnSuBoton)
     }
 }
 
-TEST (Novedades, EligeLasNotasQueTraeLaActualizacion)
+// Which notes an update brings is the catalog's rule; the card joins them, or says something general.
+TEST (Novedades, LaTarjetaUneLasNotasOPoneUnaFraseGeneral)
 {
     struct Caso { const char* nombre; const char* instalada; std::vector<gestor::Novedad> notas; const char* es; const char* en; };
     const std::vector<Caso> casos {
-        { "igual a la instalada no", "1.0", { { "1.0", "vieja", "old" }, { "2.0", "nueva", "new" } }, "nueva", "new" },
-        { "igual al catalogo si", "1.0", { { "2.0", "dos", "two" } }, "dos", "two" },
-        { "mas nueva que el catalogo no", "1.0", { { "2.1", "futura", "future" }, { "1.5", "media", "half" } }, "media", "half" },
         { "orden del catalogo", "1.0", { { "2.0", "b", "B" }, { "1.5", "a", "A" } }, "b \xc2\xb7 a", "B \xc2\xb7 A" },
-        { "repetidas una vez", "1.0", { { "1.5", "arreglos", "fixes" }, { "2.0", "arreglos", "fixes" }, { "2.0", "Arreglos", "Fixes" } },
-          "arreglos \xc2\xb7 Arreglos", "fixes \xc2\xb7 Fixes" },
         { "sin notas", "1.0", {}, "Corrección de errores y mejoras de uso", "Bug fixes and quality-of-life improvements" },
         { "ninguna aplica", "1.0", { { "0.9", "x", "x" } }, "Corrección de errores y mejoras de uso", "Bug fixes and quality-of-life improvements" },
         { "texto vacio cuenta", "1.0", { { "2.0", "", "" } }, "", "" },
-        { "desconocida cuenta como 0", "?", { { "0.5", "medio", "half" } }, "medio", "half" },
     };
 
     for (const auto& caso : casos)
@@ -380,16 +376,16 @@ TEST_F (PinturaTarjeta, CadaTextoQuedaEnSuCaja)
 
     const auto cajaBoton = [] (int w) { return juce::Rectangle<int> (16, 314, w - 32, 34); };
     const std::vector<Caso> casos {
-        { "long version, not installed", [] (gestor::Plugin& p) { p.instalada = ""; },
-          [&] (gestor::Plugin& p) { p.instalada = ""; p.version = largo; }, { { 16, 0, 0, 32 } } },
-        { "long installed and catalog versions", [] (gestor::Plugin& p) { p.instalada = "1.0"; },
-          [&] (gestor::Plugin& p) { p.instalada = "1.0-rc" + largo.fromFirstOccurrenceOf ("-", false, false); p.version = largo; }, { { 16, 0, 0, 32 } } },
+        { "long version, not installed", [] (gestor::Plugin& p) { p.instalada = instaladaDe (""); },
+          [&] (gestor::Plugin& p) { p.instalada = instaladaDe (""); p.version = largo; }, { { 16, 0, 0, 32 } } },
+        { "long installed and catalog versions", [] (gestor::Plugin& p) { p.instalada = instaladaDe ("1.0"); },
+          [&] (gestor::Plugin& p) { p.instalada = instaladaDe ("1.0-rc" + largo.fromFirstOccurrenceOf ("-", false, false)); p.version = largo; }, { { 16, 0, 0, 32 } } },
         { "description with line breaks", [] (gestor::Plugin& p) { p.descripcionEn = p.descripcionEs = ""; },
           [&] (gestor::Plugin& p) { p.descripcionEn = p.descripcionEs = conSaltos; }, { { 16, 220, 0, 22 } } },
         { "name with a line break", [] (gestor::Plugin& p) { p.nombre = "R"; },
           [&] (gestor::Plugin& p) { p.nombre = "Raz\nwith a name far too long for any card"; }, { { 16, 192, 0, 28 } } },
-        { "notes with line breaks", [] (gestor::Plugin& p) { p.instalada = "1.0"; p.novedades.add ({ "2.0", "x", "x" }); },
-          [&] (gestor::Plugin& p) { p.instalada = "1.0"; p.novedades.add ({ "2.0", conSaltos + "\n" + conSaltos, conSaltos + "\n" + conSaltos }); },
+        { "notes with line breaks", [] (gestor::Plugin& p) { p.instalada = instaladaDe ("1.0"); p.novedades.add ({ "2.0", "x", "x" }); },
+          [&] (gestor::Plugin& p) { p.instalada = instaladaDe ("1.0"); p.novedades.add ({ "2.0", conSaltos + "\n" + conSaltos, conSaltos + "\n" + conSaltos }); },
           { { 16, 276, 0, 34 } } },
     };
 

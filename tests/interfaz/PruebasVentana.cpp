@@ -83,7 +83,7 @@ TEST_F (VentanaPrueba, UnCatalogoDeLaWebTraeLosArchivosDeSuCarpeta)
 
     v.boton (0).onClick();
     ASSERT_TRUE (v.esperarReposo());
-    EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0") << v.aviso();
+    EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "2.0") << v.aviso();
     EXPECT_EQ (servidor.peticiones ("cat/P0-linux.zip"), 1);
 }
 
@@ -118,7 +118,7 @@ TEST_F (VentanaPrueba, UnaImagenCalladaNoRetrasaNiLasTarjetasNiLasDemasImagenesN
     ASSERT_TRUE (v.boton (0).isEnabled());
     v.boton (0).onClick();
     ASSERT_TRUE (v.esperarReposo());
-    EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0") << v.aviso();
+    EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "2.0") << v.aviso();
 
     const auto inicio = juce::Time::getMillisecondCounter();
     ventana.reset();
@@ -304,7 +304,7 @@ TEST_F (VentanaPrueba, LasTarjetasCrecenMenguanYSeReutilizan)
 
     // "?" reads as older than any version; a newer installed version is not outdated.
     EXPECT_EQ (v.todo().getButtonText(), "UPDATE ALL (3)");
-    EXPECT_EQ (v.catalogo().plugins[1].instalada, "?");
+    EXPECT_EQ (v.catalogo().plugins[1].instalada.texto(), "?");
 }
 
 TEST_F (VentanaPrueba, ActualizarTodoSoloConPluginsDesactualizados)
@@ -369,8 +369,8 @@ TEST_F (VentanaPrueba, UnaTarjetaInstalaSuPluginYAvisa)
         v.boton (0).onClick();
         ASSERT_TRUE (v.esperarReposo());
 
-        EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0");
-        EXPECT_EQ (v.catalogo().plugins[0].instalada, "2.0");
+        EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "2.0");
+        EXPECT_EQ (v.catalogo().plugins[0].instalada.texto(), "2.0");
         EXPECT_EQ (v.boton (0).getButtonText(),
                    juce::String (caso.idioma) == "en" ? "INSTALLED" : "INSTALADO");
         EXPECT_EQ (v.aviso(), juce::String::fromUTF8 (caso.aviso));
@@ -393,9 +393,9 @@ TEST_F (VentanaPrueba, ActualizarTodoInstalaCadaDesactualizadoEnUnTrabajo)
     EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Instalados. Si tu DAW estaba abierto, vuelve a escanear los plugins."));
     EXPECT_EQ (v.todo().getButtonText(), "ACTUALIZAR TODO (0)");
     EXPECT_FALSE (v.todo().isEnabled());
-    EXPECT_EQ (gestor::versionInstalada ("P1"), "2.0");
-    EXPECT_EQ (gestor::versionInstalada ("P4"), "2.0");
-    EXPECT_EQ (gestor::versionInstalada ("P0"), "") << "only outdated plugins";
+    EXPECT_EQ (gestor::versionInstalada ("P1").texto(), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P4").texto(), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "") << "only outdated plugins";
 }
 
 TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)
@@ -566,7 +566,7 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
     fuera.boton (0).onClick();
     fuera.todo().onClick();
     EXPECT_FALSE (fuera.ocupada());
-    EXPECT_EQ (gestor::versionInstalada ("P0"), "");
+    EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "");
 
     // Once this start's check accepts a catalog, its buttons work.
     servidor.emplace (sitio.carpeta, puerto);

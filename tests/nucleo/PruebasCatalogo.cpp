@@ -42,7 +42,7 @@ TEST (Catalogo, LeeTodosLosCamposDelSistemaPedido)
     EXPECT_EQ (p.archivo, "Raz-linux.zip");
     EXPECT_EQ (p.bundle, "Raz");
     EXPECT_EQ (p.bytes, 8388608);
-    EXPECT_TRUE (p.instalada.isEmpty());
+    EXPECT_TRUE (p.instalada.texto().isEmpty());
     ASSERT_EQ (p.novedades.size(), 2);
     EXPECT_EQ (p.novedades[1].version, "2.1.0");
     EXPECT_EQ (p.novedades[1].es, juce::String::fromUTF8 ("Más"));

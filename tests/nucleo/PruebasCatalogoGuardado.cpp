@@ -41,7 +41,7 @@ protected:
         juce::StringArray n;
 
         for (const auto& p : c.plugins)
-            n.add (p.nombre + " " + p.instalada);
+            n.add (p.nombre + " " + p.instalada.texto());
 
         return n;
     }

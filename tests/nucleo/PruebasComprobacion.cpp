@@ -59,9 +59,9 @@ TEST_F (Comprobacion, LeeElCatalogoDeLaWebODeUnArchivo)
 
         EXPECT_EQ (c.versionGestor, "1.2");
         ASSERT_EQ (c.plugins.size(), 4);
-        EXPECT_EQ (c.plugins[0].instalada, "1.5");
-        EXPECT_EQ (c.plugins[1].instalada, "?");
-        EXPECT_EQ (c.plugins[2].instalada, "");
+        EXPECT_EQ (c.plugins[0].instalada.texto(), "1.5");
+        EXPECT_EQ (c.plugins[1].instalada.texto(), "?");
+        EXPECT_EQ (c.plugins[2].instalada.texto(), "");
     }
 
     // The pictures come afterwards, from whoever shows the catalog.

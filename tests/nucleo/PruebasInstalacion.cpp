@@ -123,7 +123,7 @@ TEST_F (Instalacion, CadaFormaDeArchivoPoneSusBundles)
 
         puestos.sort (false);
         EXPECT_EQ (puestos, caso.bundles);
-        EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+        EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
         EXPECT_EQ (modoDe (vst3.getChildFile ("Raz.vst3/Contents/x86_64-linux/Raz.so")), 0755);
         EXPECT_TRUE (trabajos().isEmpty());
     }
@@ -222,8 +222,8 @@ TEST_F (Instalacion, UnZipSinElBundleDelCatalogoSeRechazaAntesDeColocarNada)
 
     publicar ("again-linux.zip", zips::crear (entradas));
     ASSERT_TRUE (instalar ({ plugin ("again", "again") }).wasOk());
-    EXPECT_EQ (gestor::versionInstalada ("again"), "2.0");
-    EXPECT_EQ (gestor::versionInstalada ("AGainExtra"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("again").texto(), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("AGainExtra").texto(), "2.0");
 }
 
 TEST_F (Instalacion, LaDescargaAcabaEnElCienPorCienYLuegoSeAnunciaLaInstalacion)
@@ -277,7 +277,7 @@ TEST_F (Instalacion, UnZipDeWindowsConNombresEnLaPaginaDeCodigos437SeInstala)
 
     ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
     EXPECT_EQ (vst3.getChildFile (juce::String::fromUTF8 ("Raz.vst3/Contents/Resources/Léeme.txt")).loadFileAsString(), juce::String::fromUTF8 ("¡Hola!"));
-    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
 }
 
 TEST_F (Instalacion, ElAvanceCuentaConElTamanoDelCatalogoYSiNoConElDelServidor)
@@ -341,7 +341,7 @@ TEST_F (Instalacion, UnArchivoMasCortoQueElCatalogoEsUnaDescargaIncompleta)
     p.bytes = (juce::int64) zip.getSize();
     p.sha256 = buena.hex();
     ASSERT_TRUE (instalar ({ p }).wasOk());
-    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
 }
 
 TEST_F (Instalacion, SoloAaxNoTraePlugins)
@@ -365,9 +365,9 @@ TEST_F (Instalacion, ReemplazaElBundleEnteroYLeeDeNuevoTodoElCatalogo)
     ASSERT_TRUE (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco") }).wasOk());
     EXPECT_FALSE (soloViejo.exists());
     EXPECT_EQ (avisos, juce::StringArray ({ "RAZ (1/1)", "RAZ (1/2)", "ECO (2/2)" }));
-    EXPECT_EQ (catalogo.plugins[0].instalada, "2.0");
-    EXPECT_EQ (catalogo.plugins[1].instalada, "1.5");
-    EXPECT_EQ (catalogo.plugins[2].instalada, "");
+    EXPECT_EQ (catalogo.plugins[0].instalada.texto(), "2.0");
+    EXPECT_EQ (catalogo.plugins[1].instalada.texto(), "1.5");
+    EXPECT_EQ (catalogo.plugins[2].instalada.texto(), "");
 }
 
 TEST_F (Instalacion, SiFallaLaSegundaDescargaNoSeInstalaNada)
@@ -379,7 +379,7 @@ TEST_F (Instalacion, SiFallaLaSegundaDescargaNoSeInstalaNada)
                "HTTP 404: " + servidor.direccion ("descargas/eco-linux.zip"));
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
     EXPECT_TRUE (trabajos().isEmpty());
-    EXPECT_EQ (catalogo.plugins[0].instalada, "");
+    EXPECT_EQ (catalogo.plugins[0].instalada.texto(), "");
 }
 
 TEST_F (Instalacion, UnaPaginaEnLugarDelZipEsUnZipDanado)
@@ -396,7 +396,7 @@ TEST_F (Instalacion, ConUnCatalogoLocalLosArchivosVienenDeSuCarpeta)
     como.origen = gestor::Origen (sitio.carpeta.getChildFile ("descargas/catalogo.json").getFullPathName());
 
     ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
-    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
     EXPECT_EQ (servidor.totalPeticiones(), 0);
 }
 
@@ -435,7 +435,7 @@ TEST_F (Instalacion, UnaCarpetaDeTrabajoAjenaNoSeUsaNiSeBorraNiEstorba)
 
     const auto r = instalar ({ plugin ("raz", "Raz") });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
-    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
     EXPECT_EQ (huella (hogar, { ".vst3", "Quorvel" }), antes);
 }
 
@@ -513,7 +513,7 @@ TEST_F (Instalacion, UnaCarpetaDeTrabajoEnOtroDiscoCopiaLosBundles)
     otroDisco.deleteRecursively();
 
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
-    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
     EXPECT_EQ (modoDe (vst3.getChildFile ("Raz.vst3/Contents/x86_64-linux/Raz.so")), 0755);
 }
 
@@ -557,7 +557,7 @@ TEST_F (Instalacion, UnaSumaQueNoCuadraNoDesempaquetaNada)
         p.sha256 = buena.hex();
         como.exigirSumas = exigir;
         ASSERT_TRUE (instalar ({ p }).wasOk());
-        EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+        EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
     }
 }
 
@@ -584,7 +584,7 @@ TEST_F (Instalacion, MientrasOtroGestorTrabajaSeEsperaYLuegoSeInstala)
     trabajo.join();
     EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (esperas, 1);
-    EXPECT_EQ (gestor::versionInstalada ("Raz"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
     EXPECT_TRUE (trabajos().isEmpty());
 }
 

@@ -350,8 +350,9 @@ TEST_F (Publicar, DiceQueGlibcPideCadaPluginYAvisaSiElGestorCorreDondeNoCarga)
     // The SDK's example built for the next Debian release, as a maker on a newer system would ship it.
     const auto adelay = bundlesDelPaquete ("vst3sdk-plugins").getChildFile ("adelay.vst3");
     ASSERT_TRUE (adelay.isDirectory()) << "scripts/preparar.sh --pruebas fetches it into " << adelay.getFullPathName();
-    const auto version = gestor::versionDeBundle (adelay);
-    ASSERT_NE (version, "?");
+    const auto leida = gestor::versionDeBundle (adelay);
+    ASSERT_TRUE (leida.legible());
+    const auto version = leida.version();
     ASSERT_TRUE (carpeta.getChildFile ("Raz-linux.zip").deleteFile());
     ASSERT_TRUE (reales::ejecutar ({ "zip", "-q", "-r", "-1", carpeta.getChildFile ("Raz-linux.zip").getFullPathName(), "adelay.vst3" },
                                    adelay.getParentDirectory()));

@@ -1,3 +1,4 @@
+#include <Catalogos.h>
 #include <Hogar.h>
 #include <base/Version.h>
 #include <catalogo/Versiones.h>
@@ -88,7 +89,8 @@ TEST_F (VersionInstalada, LeeLaVersionDeCadaBundle)
         { { "SinCierre", "{ \"Version\": \"  2.0.1 }", nullptr }, "2.0.1 }" },
         { { "Minuscula", R"({ "version": "1.0" })", nullptr }, "?" },
         { { "Vacio", nullptr, nullptr }, "?" },
-        { { "Blancos", R"({ "Version": "   " })", nullptr }, "" },
+        { { "Blancos", R"({ "Version": "   " })", nullptr }, "?" },
+        { { "BlancosYPlist", R"({ "Version": "   " })", plist140.toRawUTF8() }, "1.4.0" },
         { { "Primera", R"({ "Version": "3.1", "Version": "3.2" })", nullptr }, "3.1" },
         { { "PlistSinCierre", nullptr, "<key>CFBundleShortVersionString</key><string>5.5" }, "5.5" },
         { { "UtfRoto", "{ \"Name\": \"\xe6\", \"Version\": \"9.9\" }", plist140.toRawUTF8() }, "1.4.0" },  // unreadable text
@@ -100,21 +102,21 @@ TEST_F (VersionInstalada, LeeLaVersionDeCadaBundle)
     for (const auto& c : casos)
     {
         SCOPED_TRACE (c.bundle.nombre);
-        EXPECT_EQ (gestor::versionInstalada (c.bundle.nombre), juce::String (c.esperada).trim());
+        EXPECT_EQ (gestor::versionInstalada (c.bundle.nombre).texto(), juce::String (c.esperada).trim());
     }
 }
 
 TEST_F (VersionInstalada, SinBundleNoEstaInstalado)
 {
-    EXPECT_EQ (gestor::versionInstalada ("Nada"), "");
+    EXPECT_EQ (gestor::versionInstalada ("Nada").texto(), "");
     gestor::carpetaVst3().createDirectory();
-    EXPECT_EQ (gestor::versionInstalada ("Nada"), "");
+    EXPECT_EQ (gestor::versionInstalada ("Nada").texto(), "");
 }
 
 TEST_F (VersionInstalada, UnArchivoConNombreDeBundleCuentaComoInstalado)
 {
     ASSERT_TRUE (gestor::carpetaVst3().getChildFile ("Plano.vst3").create().wasOk());
-    EXPECT_EQ (gestor::versionInstalada ("Plano"), "?");
+    EXPECT_EQ (gestor::versionInstalada ("Plano").texto(), "?");
 }
 
 TEST_F (VersionInstalada, UnNombreQueNoEsSimpleNoLeeFueraDeLaCarpeta)
@@ -131,10 +133,10 @@ TEST_F (VersionInstalada, UnNombreQueNoEsSimpleNoLeeFueraDeLaCarpeta)
     for (auto* nombre : { "", ".", "..", "../Fuera", "../tmp/x", "..\\Fuera", "/tmp/x", "~/Fuera", "~" })
     {
         SCOPED_TRACE (nombre);
-        EXPECT_EQ (gestor::versionInstalada (nombre), "");
+        EXPECT_EQ (gestor::versionInstalada (nombre).texto(), "");
     }
 
-    EXPECT_EQ (gestor::versionInstalada ("Fuera"), "6.6.6");
+    EXPECT_EQ (gestor::versionInstalada ("Fuera").texto(), "6.6.6");
 }
 
 TEST (Desactualizados, SoloLosInstaladosMasViejosEnOrdenDeCatalogo)
@@ -150,7 +152,7 @@ TEST (Desactualizados, SoloLosInstaladosMasViejosEnOrdenDeCatalogo)
     {
         gestor::Plugin p;
         p.id = c.id;
-        p.instalada = c.instalada;
+        p.instalada = instaladaDe (c.instalada);
         p.version = c.version;
         catalogo.plugins.add (p);
     }
@@ -159,5 +161,59 @@ TEST (Desactualizados, SoloLosInstaladosMasViejosEnOrdenDeCatalogo)
     for (const auto& p : gestor::desactualizados (catalogo))
         ids.add (p.id);
 
-    EXPECT_EQ (ids.joinIntoString (","), "a,d,f");
+    // An unreadable version is older than any the catalog gives, even "0".
+    EXPECT_EQ (ids.joinIntoString (","), "a,d,f,g");
+}
+
+TEST (Novedades, EligeLasNotasQueTraeLaActualizacion)
+{
+    struct Caso { const char* nombre; const char* instalada; std::vector<gestor::Novedad> notas; juce::StringArray es, en; };
+    const std::vector<Caso> casos {
+        { "igual a la instalada no", "1.0", { { "1.0", "vieja", "old" }, { "2.0", "nueva", "new" } }, { "nueva" }, { "new" } },
+        { "igual al catalogo si", "1.0", { { "2.0", "dos", "two" } }, { "dos" }, { "two" } },
+        { "mas nueva que el catalogo no", "1.0", { { "2.1", "futura", "future" }, { "1.5", "media", "half" } }, { "media" }, { "half" } },
+        { "orden del catalogo", "1.0", { { "2.0", "b", "B" }, { "1.5", "a", "A" } }, { "b", "a" }, { "B", "A" } },
+        { "repetidas una vez", "1.0", { { "1.5", "arreglos", "fixes" }, { "2.0", "arreglos", "fixes" }, { "2.0", "Arreglos", "Fixes" } },
+          { "arreglos", "Arreglos" }, { "fixes", "Fixes" } },
+        { "sin notas", "1.0", {}, {}, {} },
+        { "ninguna aplica", "1.0", { { "0.9", "x", "x" } }, {}, {} },
+        { "texto vacio cuenta", "1.0", { { "2.0", "", "" } }, { "" }, { "" } },
+        { "ilegible: todas hasta el catalogo", "?", { { "0.5", "medio", "half" }, { "0", "cero", "zero" }, { "3.0", "futura", "future" } },
+          { "medio", "cero" }, { "half", "zero" } },
+        { "sin instalar: todas hasta el catalogo", "", { { "0.5", "medio", "half" }, { "2.0", "dos", "two" } }, { "medio", "dos" }, { "half", "two" } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        gestor::Plugin p;
+        p.version = "2.0";
+        p.instalada = instaladaDe (caso.instalada);
+
+        for (const auto& n : caso.notas)
+            p.novedades.add (n);
+
+        EXPECT_EQ (gestor::novedadesQueTrae (p, false), caso.es);
+        EXPECT_EQ (gestor::novedadesQueTrae (p, true), caso.en);
+    }
+}
+
+TEST (EstadoPlugin, LoQueDiceLaTarjetaDeCadaInstalada)
+{
+    using Estado = gestor::EstadoPlugin;
+    struct Caso { const char* instalada; const char* version; Estado estado; };
+    const std::vector<Caso> casos {
+        { "", "2.0", Estado::noInstalado }, { "1.0", "2.0", Estado::actualizable }, { "2.0", "2.0", Estado::alDia },
+        { "3.0", "2.0", Estado::alDia }, { "?", "2.0", Estado::actualizable }, { "?", "0", Estado::actualizable },
+        { "0", "0", Estado::alDia },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (juce::String (c.instalada) + " / " + c.version);
+        gestor::Plugin p;
+        p.instalada = instaladaDe (c.instalada);
+        p.version = c.version;
+        EXPECT_EQ (gestor::estadoDe (p), c.estado);
+    }
 }

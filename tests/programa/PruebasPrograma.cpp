@@ -550,13 +550,13 @@ TEST_F (ProgramaPrueba, UnClicInstalaYActualizarTodoPoneCadaDesactualizado)
 
     escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno (botonDe (0)); }, 10000));
-    EXPECT_EQ (gestor::versionInstalada ("P0"), "2.0");
-    EXPECT_EQ (gestor::versionInstalada ("P1"), "1.0");
+    EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P1").texto(), "1.0");
 
     escritorio::pulsar (ventana, { 860 + 110, 68 + 18 });
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno (botonDe (1)) && ! relleno (botonDe (2)); }, 10000));
-    EXPECT_EQ (gestor::versionInstalada ("P1"), "2.0");
-    EXPECT_EQ (gestor::versionInstalada ("P2"), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P1").texto(), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P2").texto(), "2.0");
 
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
