@@ -69,9 +69,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     visor.setScrollBarsShown (true, false, false, false);
     addAndMakeVisible (visor);
 
-    // A self-update leaves the previous executable beside the new one.
-    const auto ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    ejecutable.getSiblingFile (ejecutable.getFileName() + ".old").deleteRecursively (false);
+    gestor::borrarEjecutableViejo (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 
     addListener (&corte);
     setSize (1100, 760);

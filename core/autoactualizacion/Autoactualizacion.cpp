@@ -21,39 +21,25 @@ namespace
     constexpr juce::int64 tamanoMaximoArchivo = 512 * 1024 * 1024;
 
     // The new executable, already in the hidden sibling, takes the running one's place; the old one
-    // ends under its name + ".old". The path never goes without a whole program: the two are swapped
-    // in one step, or the old one gets a second name before the new one takes the first. The names
-    // are reached through their open folder, so a longer one never makes a path too long; on failure
-    // the hidden sibling is removed.
-    Resultado ponerEnSuSitio (const juce::File& ejecutable)
+    // ends under its set-aside name. The path never goes without a whole program. The names are
+    // reached through their open folder, so a longer one never makes a path too long; on failure the
+    // hidden sibling is removed.
+    Resultado ponerElNuevo (const juce::File& ejecutable)
     {
-        const auto nombre = ejecutable.getFileName();
-        const auto nuevo = hermanoNuevo (ejecutable).getFileName();
-        const auto viejo = nombre + ".old";
-        borrarArbol (ejecutable.getSiblingFile (viejo));
-
         const Carpeta carpeta (ejecutable.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
+        const auto puesta = carpeta.abierta() ? ponerEnSuSitio (carpeta, ejecutable, ejecutableViejo (ejecutable).getFileName())
+                                              : Puesta::viejoSinApartar;
 
-        if (carpeta.abierta() && carpeta.renombrar (nuevo.toRawUTF8(), nombre.toRawUTF8(), RENAME_EXCHANGE))
-        {
-            carpeta.renombrar (nuevo.toRawUTF8(), viejo.toRawUTF8());
+        if (puesta == Puesta::hecha)
             return Resultado::ok();
-        }
-
-        auto fallo = Resultado::fallo ("No se puede apartar " + ejecutable.getFullPathName());
-
-        if (carpeta.abierta() && carpeta.enlazar (nombre.toRawUTF8(), viejo.toRawUTF8()))
-        {
-            if (carpeta.renombrar (nuevo.toRawUTF8(), nombre.toRawUTF8()))
-                return Resultado::ok();
-
-            fallo = Resultado::fallo ("No se puede colocar el gestor nuevo en " + ejecutable.getFullPathName());
-        }
 
         if (carpeta.abierta())
-            carpeta.borrarArchivo (nuevo.toRawUTF8());
+            carpeta.borrarArchivo (hermanoNuevo (ejecutable).getFileName().toRawUTF8());
 
-        return fallo;
+        if (puesta == Puesta::viejoSinApartar)
+            return Resultado::fallo ("No se puede apartar " + ejecutable.getFullPathName());
+
+        return Resultado::fallo ("No se puede colocar el gestor nuevo en " + ejecutable.getFullPathName());
     }
 
     Resultado actualizarEn (const Autoactualizacion& como, const juce::File& trabajo, Corte& corte)
@@ -88,11 +74,21 @@ namespace
         if (copiarAHermanoNuevo (como.ejecutable, encontrado, 0755).failed())
             return Resultado::fallo ("No se puede colocar el gestor nuevo en " + como.ejecutable.getFullPathName());
 
-        if (auto r = ponerEnSuSitio (como.ejecutable); r.failed())
+        if (auto r = ponerElNuevo (como.ejecutable); r.failed())
             return r;
 
         return lanzarSuelto (como.ejecutable);
     }
+}
+
+juce::File ejecutableViejo (const juce::File& ejecutable)
+{
+    return ejecutable.getSiblingFile (ejecutable.getFileName() + ".old");
+}
+
+void borrarEjecutableViejo (const juce::File& ejecutable)
+{
+    borrarArbol (ejecutableViejo (ejecutable));
 }
 
 juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre)

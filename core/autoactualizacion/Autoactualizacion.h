@@ -25,12 +25,18 @@ struct Autoactualizacion
     Avance avance;                // follows the archive's download
 };
 
+// Where a self-update leaves the executable it replaced: beside it, under its name + ".old".
+juce::File ejecutableViejo (const juce::File& ejecutable);
+
+// Removes what a self-update left there, once the new executable runs; a link is removed itself.
+void borrarEjecutableViejo (const juce::File& ejecutable);
+
 // The first regular file of this name in an unpacked archive, at any depth; none is the empty File.
 juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre);
 
 // Downloads the manager archive and checks its sum and its signature before anything of it is
 // unpacked; unpacks it, takes the file of the running executable's name from it, puts it in the
-// executable's place whole (the old one set aside under its name + ".old") and starts it. The
+// executable's place whole (the old one set aside at ejecutableViejo) and starts it. The
 // executable's path holds the old program or the new one, whole, at every moment; on any failure
 // before the swap it is never touched. It waits first while another manager of the account works;
 // corte stops it at any step before the swap. Its work folder is removed at the end.

@@ -33,25 +33,6 @@ namespace
 
         const Carpeta carpeta;
     };
-
-    // Where the file system cannot swap two entries in one step, the old one is set aside first.
-    bool cambiarEnDosPasos (const CarpetaDeBundles& dentro, const juce::File& nueva, const juce::File& destino)
-    {
-        const auto apartada = hermanoViejo (destino);
-        dentro.borrar (apartada);
-
-        if (! dentro.renombrar (destino, apartada))
-            return false;
-
-        if (! dentro.renombrar (nueva, destino))
-        {
-            dentro.renombrar (apartada, destino);
-            return false;
-        }
-
-        dentro.borrar (apartada);
-        return true;
-    }
 }
 
 Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte)
@@ -73,28 +54,22 @@ Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Tra
         return copia.es (Resultado::Tipo::cancelado) ? copia : Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
     }
 
-    if (! dentro.existe (destino))
-    {
-        if (dentro.renombrar (oculta, destino, RENAME_NOREPLACE))
-            return Resultado::ok();
+    const auto habia = dentro.existe (destino);
 
-        dentro.borrar (oculta);
-        return Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
-    }
-
-    // After the exchange the hidden name holds the old bundle, or the link that stood for it.
-    if (dentro.renombrar (oculta, destino, RENAME_EXCHANGE))
+    if (ponerEnSuSitio (dentro.carpeta, destino, hermanoViejo (destino).getFileName()) == Puesta::hecha)
     {
-        dentro.borrar (oculta);
+        if (habia)
+            dentro.borrar (hermanoViejo (destino));
+
         return Resultado::ok();
     }
-
-    if ((errno == EINVAL || errno == ENOSYS) && cambiarEnDosPasos (dentro, oculta, destino))
-        return Resultado::ok();
 
     dentro.borrar (oculta);
-    return Resultado::fallo ("No se puede reemplazar " + destino.getFullPathName()
-                               + juce::String::fromUTF8 (" (¿está abierto el DAW?)"));
+
+    if (! habia)
+        return Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
+
+    return Resultado::fallo ("No se puede reemplazar " + destino.getFullPathName() + juce::String::fromUTF8 (" (¿está abierto el DAW?)"));
 }
 
 void limpiarRestos (const juce::File& carpeta)

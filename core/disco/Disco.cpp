@@ -378,4 +378,42 @@ Resultado copiarAHermanoNuevo (const juce::File& destino, const juce::File& orig
     return escrito;
 }
 
+Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado)
+{
+    const auto nombre = destino.getFileName();
+    const auto* n = nombre.toRawUTF8();
+    const auto oculto = hermanoNuevo (destino).getFileName();
+    const auto* o = oculto.toRawUTF8();
+    const auto* a = apartado.toRawUTF8();
+    struct stat st {};
+
+    if (! carpeta.estado (n, st))
+        return errno == ENOENT && carpeta.renombrar (o, n, RENAME_NOREPLACE) ? Puesta::hecha : Puesta::nuevoSinPoner;
+
+    borrar (carpeta, apartado, destino.getSiblingFile (apartado));
+
+    // After the exchange the hidden name holds the old entry, or the link that stood for it.
+    if (carpeta.renombrar (o, n, RENAME_EXCHANGE))
+    {
+        carpeta.renombrar (o, a);
+        return Puesta::hecha;
+    }
+
+    // Only a file can be replaced in one rename: a folder cannot, nor can anything by a folder.
+    const auto enlazado = S_ISREG (st.st_mode);
+
+    if (! (enlazado ? carpeta.enlazar (n, a) : carpeta.renombrar (n, a)))
+        return Puesta::viejoSinApartar;
+
+    if (carpeta.renombrar (o, n))
+        return Puesta::hecha;
+
+    if (enlazado)
+        carpeta.borrarArchivo (a);
+    else
+        carpeta.renombrar (a, n);
+
+    return Puesta::nuevoSinPoner;
+}
+
 } // namespace gestor

@@ -59,6 +59,23 @@ Resultado reemplazarJuntos (const juce::File& carpeta, const std::vector<Archivo
 // forced to disk, for a caller that puts it in place itself.
 Resultado copiarAHermanoNuevo (const juce::File& destino, const juce::File& origen, mode_t modo);
 
+// How a new entry took its place.
+enum class Puesta
+{
+    hecha,            // the new one stands at its name, and the old one (if any) at its set-aside name
+    viejoSinApartar,  // nothing changed: the old one could not be set aside
+    nuevoSinPoner     // nothing changed: the new one could not take the name
+};
+
+// Puts the hidden sibling of destino (hermanoNuevo), already whole, at destino's name in the open
+// folder carpeta, and leaves what stood there at apartado, a name in the same folder (what stood
+// at apartado before is removed). Where the file system swaps two entries in one step, that is the
+// step; where it cannot, the old entry is first given the name apartado too (a second link, for a
+// file, so that its name never goes empty) or moved there (a folder or a link, which is put back
+// should the next step fail). An entry that did not exist is only taken if it is still free. On failure
+// nothing changed, and the hidden sibling is the caller's to remove.
+Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado);
+
 // The hidden sibling of an entry that the program writes before renaming it into place, and the one
 // where a replaced entry is set aside: their names never end like the entry's own (no DAW takes a
 // ".Raz.vst3.quorvel-nuevo" for a bundle).
