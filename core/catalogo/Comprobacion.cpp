@@ -1,13 +1,10 @@
 #include "Comprobacion.h"
-#include <base/Descriptor.h>
 #include <base/Fecha.h>
 #include <base/Resultado.h>
 #include <base/Texto.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <disco/Disco.h>
 
 namespace gestor
 {
@@ -125,32 +122,7 @@ namespace
 
 juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnlace)
 {
-    // Opened without waiting and looked at once open, so nothing else can take its place in between.
-    const auto banderas = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (seguirEnlace ? 0 : O_NOFOLLOW);
-    Descriptor entrada (::open (archivo.getFullPathName().toRawUTF8(), banderas));
-    struct stat st {};
-
-    if (! entrada.valido() || ::fstat (entrada.fd, &st) != 0 || ! S_ISREG (st.st_mode))
-        return {};
-
-    juce::MemoryBlock texto;
-    std::vector<char> bloque ((size_t) 1 << 16);
-
-    for (;;)
-    {
-        const auto leidos = ::read (entrada.fd, bloque.data(), bloque.size());
-
-        if (leidos < 0 && errno == EINTR)
-            continue;
-
-        if (leidos < 0 || texto.getSize() + (size_t) leidos > (size_t) tamanoMaximoCatalogo)
-            return {};
-
-        if (leidos == 0)
-            return texto;
-
-        texto.append (bloque.data(), (size_t) leidos);
-    }
+    return leerEntero (archivo, tamanoMaximoCatalogo, seguirEnlace ? Carpeta::SiEsEnlace::seguir : Carpeta::SiEsEnlace::rechazar);
 }
 
 Resultado leerBytesCatalogo (const Origen& origen, juce::MemoryBlock& bytes, Corte& corte)

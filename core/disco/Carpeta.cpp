@@ -79,14 +79,20 @@ Carpeta Carpeta::abrirCarpeta (const char* nombre) const
     return Carpeta (Descriptor (::openat (descriptor.fd, nombre, comoCarpeta | O_NOFOLLOW)));
 }
 
-Descriptor Carpeta::leerArchivo (const char* nombre) const
+Descriptor Carpeta::leerArchivo (const char* nombre, SiEsEnlace siEsEnlace) const
 {
-    return Descriptor (::openat (descriptor.fd, nombre, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const auto enlace = siEsEnlace == SiEsEnlace::rechazar ? O_NOFOLLOW : 0;
+    return Descriptor (::openat (descriptor.fd, nombre, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | enlace));
 }
 
 Descriptor Carpeta::crearArchivo (const char* nombre, mode_t modo) const
 {
     return Descriptor (::openat (descriptor.fd, nombre, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo));
+}
+
+Descriptor Carpeta::abrirOCrear (const char* nombre, mode_t modo) const
+{
+    return Descriptor (::openat (descriptor.fd, nombre, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, modo));
 }
 
 bool Carpeta::crearCarpeta (const char* nombre, mode_t modo) const

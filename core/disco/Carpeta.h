@@ -30,6 +30,9 @@ public:
     // the path is then the name.
     static Carpeta actual();
 
+    Carpeta (Carpeta&&) noexcept = default;
+    Carpeta& operator= (Carpeta&&) noexcept = default;
+
     bool abierta() const;
 
     // The names in the folder, read whole before anything in it changes.
@@ -41,11 +44,18 @@ public:
     bool existe (const char* nombre) const;
 
     Carpeta abrirCarpeta (const char* nombre) const;
-    Descriptor leerArchivo (const char* nombre) const;
+
+    // A file open for reading, without waiting for a pipe or a device to answer; a link of the
+    // user's is followed only when siEsEnlace says so.
+    Descriptor leerArchivo (const char* nombre, SiEsEnlace siEsEnlace = SiEsEnlace::rechazar) const;
 
     // A new file with the permission bits modo, less the user's umask; nothing that stands at nombre
     // is ever opened instead.
     Descriptor crearArchivo (const char* nombre, mode_t modo) const;
+
+    // The file at nombre open for reading and writing, made with the bits modo when missing; never a
+    // link.
+    Descriptor abrirOCrear (const char* nombre, mode_t modo) const;
     bool crearCarpeta (const char* nombre, mode_t modo) const;
 
     bool borrarArchivo (const char* nombre) const;

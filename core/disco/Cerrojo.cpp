@@ -1,7 +1,7 @@
 #include "Cerrojo.h"
 #include <base/Resultado.h>
+#include <disco/Carpeta.h>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -13,8 +13,9 @@ Resultado Cerrojo::tomar (const juce::File& archivo, const Corte& corte, const s
     const auto noSePuede = Resultado::fallo ("No se puede escribir " + archivo.getFullPathName());
 
     // The settings folder may be a link of the user's; the lock file itself is never followed.
-    ::mkdir (archivo.getParentDirectory().getFullPathName().toRawUTF8(), S_IRWXU);
-    Descriptor abierto (::open (archivo.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR));
+    const auto carpeta = archivo.getParentDirectory();
+    Carpeta::actual().crearCarpeta (carpeta.getFullPathName().toRawUTF8(), S_IRWXU);
+    auto abierto = Carpeta (carpeta, Carpeta::SiEsEnlace::seguir).abrirOCrear (archivo.getFileName().toRawUTF8(), S_IRUSR | S_IWUSR);
     struct stat st {};
 
     if (! abierto.valido() || ::fstat (abierto.fd, &st) != 0 || ! S_ISREG (st.st_mode))

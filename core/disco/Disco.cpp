@@ -84,10 +84,7 @@ namespace
 
         for (;;)
         {
-            const auto leidos = ::read (de.fd, bloque.data(), bloque.size());
-
-            if (leidos < 0 && errno == EINTR)
-                continue;
+            const auto leidos = de.leer (bloque.data(), bloque.size());
 
             if (leidos < 0)
                 return false;
@@ -169,6 +166,23 @@ namespace
         return fallo ("No se puede escribir " + destino.getFullPathName());
     }
 
+    // Renames the hidden sibling of destino, once its data is on the disk, onto destino, and forces
+    // the folder's entries to disk after it; the hidden sibling goes on failure.
+    Resultado ponerHermano (const Carpeta& carpeta, const juce::File& destino)
+    {
+        const auto oculto = hermanoNuevo (destino).getFileName();
+        const auto* o = oculto.toRawUTF8();
+
+        if (carpeta.leerArchivo (o).sincronizar() && carpeta.renombrar (o, destino.getFileName().toRawUTF8()))
+        {
+            carpeta.sincronizar();
+            return Resultado::ok();
+        }
+
+        carpeta.borrarArchivo (o);
+        return fallo ("No se puede escribir " + destino.getFullPathName());
+    }
+
     Resultado reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
     {
         const auto carpeta = carpetaDe (destino);
@@ -179,24 +193,48 @@ namespace
         if (auto escrito = escribirHermano (carpeta, destino, modo, escribir); escrito.failed())
             return escrito;
 
-        const auto oculto = hermanoNuevo (destino).getFileName();
-        const auto nombre = destino.getFileName();
-
-        if (! carpeta.renombrar (oculto.toRawUTF8(), nombre.toRawUTF8()))
-        {
-            carpeta.borrarArchivo (oculto.toRawUTF8());
-            return fallo ("No se puede escribir " + destino.getFullPathName());
-        }
-
-        // The rename itself reaches the disk with its folder.
-        carpeta.sincronizar();
-        return Resultado::ok();
+        return ponerHermano (carpeta, destino);
     }
 }
 
 Descriptor abrirParaLeer (const juce::File& archivo)
 {
     return Carpeta::actual().leerArchivo (archivo.getFullPathName().toRawUTF8());
+}
+
+juce::MemoryBlock leerEntero (const juce::File& archivo, size_t limite, Carpeta::SiEsEnlace siEsEnlace)
+{
+    const auto entrada = Carpeta::actual().leerArchivo (archivo.getFullPathName().toRawUTF8(), siEsEnlace);
+    struct stat st {};
+
+    if (! entrada.valido() || ::fstat (entrada.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        return {};
+
+    juce::MemoryBlock texto;
+    std::vector<char> bloque ((size_t) 1 << 16);
+
+    for (;;)
+    {
+        const auto leidos = entrada.leer (bloque.data(), bloque.size());
+
+        if (leidos < 0 || texto.getSize() + (size_t) leidos > limite)
+            return {};
+
+        if (leidos == 0)
+            return texto;
+
+        texto.append (bloque.data(), (size_t) leidos);
+    }
+}
+
+Resultado ponerHermanoNuevo (const juce::File& destino)
+{
+    const auto carpeta = carpetaDe (destino);
+
+    if (! carpeta.abierta())
+        return fallo ("No se puede escribir " + destino.getFullPathName());
+
+    return ponerHermano (carpeta, destino);
 }
 
 juce::File hermanoNuevo (const juce::File& entrada)

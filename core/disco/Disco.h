@@ -18,6 +18,11 @@ namespace gestor
 // The file at archivo, open for reading; not open when a symbolic link stands there.
 Descriptor abrirParaLeer (const juce::File& archivo);
 
+// The bytes of the regular file archivo, up to limite; none for anything else (a pipe or a device
+// would keep the reader waiting for ever), for a longer one, and for a symbolic link unless
+// siEsEnlace follows it. What is read is the file that was opened, looked at once open.
+juce::MemoryBlock leerEntero (const juce::File& archivo, size_t limite, Carpeta::SiEsEnlace siEsEnlace);
+
 // Removes a file or a whole folder tree. A link is removed itself, never followed; a missing entry
 // is no failure.
 Resultado borrarArbol (const juce::File& entrada);
@@ -54,6 +59,11 @@ struct ArchivoNuevo
 };
 
 Resultado reemplazarJuntos (const juce::File& carpeta, const std::vector<ArchivoNuevo>& archivos, mode_t modo);
+
+// The second half of that, for a file the caller wrote to the hidden sibling of destino itself:
+// forced to disk, renamed onto destino, and the folder forced to disk after it. The hidden sibling
+// is removed on failure.
+Resultado ponerHermanoNuevo (const juce::File& destino);
 
 // Only the first half of that: a copy of origen in the hidden sibling of destino (hermanoNuevo),
 // forced to disk, for a caller that puts it in place itself.

@@ -1,5 +1,6 @@
 #include "Imagenes.h"
 #include <base/Resultado.h>
+#include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <red/Descarga.h>
 
@@ -47,15 +48,15 @@ Resultado traerImagen (const juce::String& direccion, Corte& corte)
         return Resultado::ok();
 
     f.getParentDirectory().createDirectory();
-    const auto parte = juce::File (f.getFullPathName() + ".part");
-    const auto resultado = descargar ({ juce::URL (direccion), parte, tamanoMaximoImagen }, corte);
+    const auto parte = hermanoNuevo (f);
 
-    if (resultado.wasOk())
-        parte.moveFileTo (f);
-    else
-        parte.deleteFile();
+    if (auto r = descargar ({ juce::URL (direccion), parte, tamanoMaximoImagen }, corte); r.failed())
+    {
+        borrarArbol (parte);
+        return r;
+    }
 
-    return resultado;
+    return ponerHermanoNuevo (f);
 }
 
 juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const Origen& origen)

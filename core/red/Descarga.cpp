@@ -1,5 +1,6 @@
 #include "Descarga.h"
 #include <base/Resultado.h>
+#include <disco/Carpeta.h>
 
 namespace gestor
 {
@@ -7,7 +8,6 @@ namespace gestor
 namespace
 {
     constexpr int tamanoBloque = 65536;
-    constexpr int tamanoBufferSalida = 16384;
 
     constexpr juce::uint32 intervaloAvanceMs = 250;
 
@@ -16,7 +16,8 @@ namespace
         return Resultado::fallo (mensaje);
     }
 
-    // Where a web body goes: destino, emptied when the body begins, with every byte counted.
+    // Where a web body goes: destino, made anew when the body begins (whatever stood at its name, a
+    // link too, is removed first), with every byte counted.
     class HaciaArchivo : public Receptor
     {
     public:
@@ -26,10 +27,12 @@ namespace
         Resultado empezar (juce::int64 anunciadosAhora) override
         {
             anunciados = anunciadosAhora;
-            destino.deleteFile();
-            salida = std::make_unique<juce::FileOutputStream> (destino, tamanoBufferSalida);
+            const auto* nombre = destino.getFileName().toRawUTF8();
+            const Carpeta carpeta (destino.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
+            carpeta.borrarArchivo (nombre);
+            salida = carpeta.crearArchivo (nombre, 0644);
 
-            if (salida->failedToOpen())
+            if (! salida.valido())
                 return fallo ("No se puede escribir " + destino.getFullPathName());
 
             return Resultado::ok();
@@ -40,30 +43,31 @@ namespace
             if (corte.cortado())
                 return cancelado();
 
-            if (limite != sinLimite && salida->getPosition() + (juce::int64) bytes > limite)
+            if (limite != sinLimite && escritos + (juce::int64) bytes > limite)
                 return fallo ("Descarga demasiado grande: " + texto);
 
-            if (! salida->write (datos, bytes))
+            if (! salida.escribir (datos, bytes))
                 return fallo ("Disco lleno: " + destino.getFullPathName());
+
+            escritos += (juce::int64) bytes;
 
             if (suma != nullptr)
                 suma->anadir (datos, bytes);
 
             if (avance && juce::Time::getMillisecondCounter() >= proximoAvance)
             {
-                avance (salida->getPosition(), anunciados);
+                avance (escritos, anunciados);
                 proximoAvance = juce::Time::getMillisecondCounter() + intervaloAvanceMs;
             }
 
             return Resultado::ok();
         }
 
-        // Closes the file and says how much was written to it.
+        // Closes the file and says how much was written to it; -1 when the system reports that a
+        // write did not complete.
         juce::int64 cerrar()
         {
-            const auto escritos = salida->getPosition();
-            salida.reset();
-            return escritos;
+            return ! salida.valido() || salida.cerrar() ? escritos : -1;
         }
 
         juce::int64 anunciados = -1;
@@ -75,13 +79,14 @@ namespace
         const juce::String& texto;
         const Avance& avance;
         Suma* suma;
-        std::unique_ptr<juce::FileOutputStream> salida;
+        Descriptor salida;
+        juce::int64 escritos = 0;
         juce::uint32 proximoAvance = juce::Time::getMillisecondCounter();
     };
 
-    // Closing the stream wrote its buffered tail without forcing the file to disk, which would cost a
-    // quarter of the transfer time. A full disk can stop that last write too, silently: the file is
-    // then shorter than what was written.
+    // The file is not forced to disk here, which would cost a quarter of the transfer time; what
+    // stands on the disk is compared with what was written all the same, as some file systems take
+    // a write and lose it.
     Resultado comprobarEscrito (const juce::File& destino, juce::int64 escritos, juce::int64 anunciado, const juce::String& texto)
     {
         const auto tamano = destino.getSize();

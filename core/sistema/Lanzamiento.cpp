@@ -46,7 +46,7 @@ namespace
     }
 
     // Reads what the program writes until it closes its end or the time is up; false when it is.
-    bool leerHastaElFin (int fd, juce::uint32 hasta, size_t limite, juce::MemoryOutputStream& texto)
+    bool leerHastaElFin (const Descriptor& salida, juce::uint32 hasta, size_t limite, juce::MemoryOutputStream& texto)
     {
         char bloque[4096];
 
@@ -57,7 +57,7 @@ namespace
             if (ahora >= hasta)
                 return false;
 
-            pollfd espera { fd, POLLIN, 0 };
+            pollfd espera { salida.fd, POLLIN, 0 };
             const auto listos = ::poll (&espera, 1, (int) (hasta - ahora));
 
             if (listos < 0 && errno == EINTR)
@@ -66,10 +66,7 @@ namespace
             if (listos <= 0)
                 return false;
 
-            const auto leidos = ::read (fd, bloque, sizeof (bloque));
-
-            if (leidos < 0 && errno == EINTR)
-                continue;
+            const auto leidos = salida.leer (bloque, sizeof (bloque));
 
             if (leidos <= 0)
                 return true;
@@ -171,7 +168,7 @@ Resultado ejecutar (const juce::File& ejecutable, const juce::StringArray& argum
         return Resultado::fallo ("No se puede iniciar " + ejecutable.getFullPathName());
 
     juce::MemoryOutputStream texto;
-    const auto aTiempo = leerHastaElFin (lectura.fd, juce::Time::getMillisecondCounter() + (juce::uint32) plazoMs, limite, texto);
+    const auto aTiempo = leerHastaElFin (lectura, juce::Time::getMillisecondCounter() + (juce::uint32) plazoMs, limite, texto);
 
     if (! aTiempo)
         ::kill (pid, SIGKILL);

@@ -1,15 +1,16 @@
 #include "Extraccion.h"
 #include <base/Descriptor.h>
 #include <base/Resultado.h>
+#include <disco/Carpeta.h>
 #include <zip/LectorZip.h>
 #include <zip/NombresDeEntrada.h>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <clocale>
 #include <locale.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -95,7 +96,7 @@ namespace
     {
     public:
         Extractor (const Fuente& o, const juce::File& c, const Corte& k)
-            : fuente (o), carpeta (c), corte (k), raiz (-1)
+            : fuente (o), carpeta (c), corte (k)
         {
         }
 
@@ -106,12 +107,15 @@ namespace
             if (lector.get() == nullptr)
                 return fuente.danado();
 
-            if (::mkdir (carpeta.getFullPathName().toRawUTF8(), S_IRWXU) != 0)
+            const Carpeta donde (carpeta.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
+            const auto* nombre = carpeta.getFileName().toRawUTF8();
+
+            if (! donde.abierta() || ! donde.crearCarpeta (nombre, S_IRWXU))
                 return noSeCrea (carpeta.getFullPathName());
 
-            raiz = Descriptor (::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            raiz.emplace (donde.abrirCarpeta (nombre));
 
-            if (! raiz.valido())
+            if (! raiz->abierta())
                 return noSeCrea (carpeta.getFullPathName());
 
             archive_entry* entrada = nullptr;
@@ -153,7 +157,7 @@ namespace
             switch (archive_entry_filetype (entrada))
             {
                 case AE_IFDIR:
-                    return abrirCarpetas (*piezas, piezas->size(), modo).valido()
+                    return abrirCarpetas (*piezas, piezas->size(), modo).abierta()
                                ? Resultado::ok()
                                : noSeCrea (rutaDe (*piezas, piezas->size()));
 
@@ -170,19 +174,17 @@ namespace
             return carpeta.getFullPathName() + "/" + texto (piezas, n);
         }
 
-        // The folder of the first n pieces, each made when missing and opened without following a link.
-        Descriptor abrirCarpetas (const std::vector<std::string>& piezas, size_t n, mode_t modo)
+        // The folder of the first n pieces, each made when missing (one an earlier entry made stays)
+        // and opened without following a link: anything but a folder there leaves it closed.
+        Carpeta abrirCarpetas (const std::vector<std::string>& piezas, size_t n, mode_t modo) const
         {
-            Descriptor actual (::dup (raiz.fd));
+            auto actual = raiz->abrirCarpeta (".");
 
-            for (size_t i = 0; i < n && actual.valido(); ++i)
+            for (size_t i = 0; i < n && actual.abierta(); ++i)
             {
                 const auto* nombre = piezas[i].c_str();
-
-                if (::mkdirat (actual.fd, nombre, (i + 1 == n ? modo : 0755) | S_IRWXU) != 0 && errno != EEXIST)
-                    return Descriptor (-1);
-
-                actual = Descriptor (::openat (actual.fd, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                actual.crearCarpeta (nombre, (i + 1 == n ? modo : 0755) | S_IRWXU);
+                actual = actual.abrirCarpeta (nombre);
             }
 
             return actual;
@@ -194,11 +196,10 @@ namespace
             const auto noSePuede = Resultado::fallo ("No se puede escribir " + ruta);
             const auto dentro = abrirCarpetas (piezas, piezas.size() - 1, 0755);
 
-            if (! dentro.valido())
+            if (! dentro.abierta())
                 return noSeCrea (rutaDe (piezas, piezas.size() - 1));
 
-            Descriptor salida (::openat (dentro.fd, piezas.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                         modo | S_IRUSR | S_IWUSR));
+            auto salida = dentro.crearArchivo (piezas.back().c_str(), modo | S_IRUSR | S_IWUSR);
 
             if (! salida.valido())
                 return noSePuede;
@@ -238,7 +239,7 @@ namespace
         const Fuente& fuente;
         const juce::File& carpeta;
         const Corte& corte;
-        Descriptor raiz;
+        std::optional<Carpeta> raiz;
         std::vector<char> bloque = std::vector<char> (tamanoBloque);
     };
 

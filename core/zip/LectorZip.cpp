@@ -1,5 +1,6 @@
 #include "LectorZip.h"
 #include <base/Descriptor.h>
+#include <disco/Disco.h>
 
 #include <archive.h>
 #include <cerrno>
@@ -130,7 +131,7 @@ namespace
     {
     public:
         explicit VistaDeArchivo (const juce::File& archivo)
-            : fd (::open (archivo.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC))
+            : fd (abrirParaLeer (archivo))
         {
         }
 
@@ -144,22 +145,7 @@ namespace
         ssize_t leer (juce::int64 desde, size_t n, const char*& bytes) override
         {
             bytes = bloque.data();
-            size_t hechos = 0;
-
-            while (hechos < n)
-            {
-                const auto r = ::pread (fd.fd, bloque.data() + hechos, n - hechos, (off_t) desde + (off_t) hechos);
-
-                if (r < 0 && errno == EINTR)
-                    continue;
-
-                if (r <= 0)
-                    return r < 0 ? -1 : (ssize_t) hechos;
-
-                hechos += (size_t) r;
-            }
-
-            return (ssize_t) hechos;
+            return fd.leerEn ((off_t) desde, bloque.data(), n);
         }
 
         Descriptor fd;

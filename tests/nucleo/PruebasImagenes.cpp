@@ -1,5 +1,6 @@
 #include <Hogar.h>
 #include <ServidorPrueba.h>
+#include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST_F (TraerImagen, LaPrimeraVezDescargaYLuegoNoVuelveAPedirla)
 
     ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
     EXPECT_EQ (f.loadFileAsString(), "PNG de prueba");
-    EXPECT_FALSE (f.getSiblingFile (f.getFileName() + ".part").exists());
+    EXPECT_FALSE (gestor::hermanoNuevo (f).exists());
     EXPECT_EQ (servidor.peticiones ("img/eco.png"), 1);
 
     ASSERT_TRUE (sitio.carpeta.getChildFile ("img/eco.png").replaceWithText ("otra"));
@@ -56,7 +57,7 @@ TEST_F (TraerImagen, UnaParteQuedadaDeAntesSeReescribe)
 {
     const auto direccion = servidor.direccion ("img/eco.png");
     const auto f = gestor::imagenGuardada (direccion);
-    const auto parte = f.getSiblingFile (f.getFileName() + ".part");
+    const auto parte = gestor::hermanoNuevo (f);
     ASSERT_TRUE (parte.create().wasOk());
     ASSERT_TRUE (parte.replaceWithText ("restos de una descarga cortada, mas largos que la imagen"));
 
@@ -71,8 +72,9 @@ TEST_F (TraerImagen, LaParteDeUnNombreConTildeQuedaEnLaCarpeta)
     // the one inside the cache folder, so a failed fetch removes that one.
     const auto direccion = "https://~raro/x.png";
     const auto f = gestor::imagenGuardada (direccion);
-    const auto parte = juce::File (f.getFullPathName() + ".part");
+    const auto parte = gestor::hermanoNuevo (f);
     ASSERT_EQ (f.getParentDirectory(), gestor::carpetaImagenes());
+    ASSERT_EQ (parte.getParentDirectory(), gestor::carpetaImagenes());
     ASSERT_TRUE (parte.create().wasOk());
 
     EXPECT_TRUE (gestor::traerImagen (direccion, corte).failed());
@@ -89,7 +91,7 @@ TEST_F (TraerImagen, UnFalloNoDejaNiImagenNiParte)
 
         EXPECT_TRUE (gestor::traerImagen (servidor.direccion (ruta), corte).failed());
         EXPECT_FALSE (f.exists());
-        EXPECT_FALSE (f.getSiblingFile (f.getFileName() + ".part").exists());
+        EXPECT_FALSE (gestor::hermanoNuevo (f).exists());
         EXPECT_EQ (gestor::carpetaImagenes().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 }
