@@ -62,8 +62,8 @@ namespace
 
     void anotarArchivo (juce::DynamicObject& sistema, const juce::File& zip)
     {
-        sistema.setProperty ("bytes", zip.getSize());
-        sistema.setProperty ("sha256", gestor::sumaDe (zip));
+        sistema.setProperty (gestor::claves::bytes, zip.getSize());
+        sistema.setProperty (gestor::claves::sha256, gestor::sumaDe (zip));
     }
 
     juce::String nombresDe (const juce::Array<juce::File>& bundles)
@@ -83,12 +83,12 @@ namespace
     {
         auto* todos = sistemas.getDynamicObject();
 
-        if (todos == nullptr || todos->hasProperty ("Linux"))
+        if (todos == nullptr || todos->hasProperty (gestor::sistemaLinux))
             return false;
 
         for (const auto& s : todos->getProperties())
         {
-            if (s.name.toString().equalsIgnoreCase ("Linux"))
+            if (s.name.toString().equalsIgnoreCase (gestor::sistemaLinux))
             {
                 r.problemas.add (quien + ": el sistema se llama \"Linux\", no \"" + s.name.toString() + "\"");
                 return true;
@@ -102,18 +102,9 @@ namespace
     // the systems the manager itself starts on lack it: a maker builds on a newer system than many users have.
     void informarGlibc (const juce::String& id, const juce::File& bundle, Revision& r)
     {
-        juce::String masNueva, deQuien;
-
-        for (const auto& b : gestor::bibliotecasLinux (bundle))
-        {
-            const auto pedida = gestor::glibcMasNueva (gestor::leerElf (b)->versionesPedidas);
-
-            if (pedida.isNotEmpty() && (masNueva.isEmpty() || gestor::compararVersiones (pedida.substring (6), masNueva.substring (6)) > 0))
-            {
-                masNueva = pedida;
-                deQuien = b.getFileName();
-            }
-        }
+        const auto pedida = gestor::glibcPedida (bundle);
+        const auto& masNueva = pedida.version;
+        const auto deQuien = pedida.biblioteca.getFileName();
 
         if (masNueva.isEmpty())
         {
@@ -129,27 +120,27 @@ namespace
 
     void revisarPlugin (const juce::var& plugin, Revision& r)
     {
-        const auto id = plugin["id"].toString();
-        const auto imagen = plugin["imagen"].toString();
+        const auto id = plugin[gestor::claves::id].toString();
+        const auto imagen = plugin[gestor::claves::imagen].toString();
 
         if (imagen.isNotEmpty() && ! imagen.startsWith ("https://"))
             r.problemas.add (id + ": la imagen " + imagen + " no es https");
 
-        auto* linux = plugin["sistemas"]["Linux"].getDynamicObject();
+        auto* linux = plugin[gestor::claves::sistemas][gestor::sistemaLinux].getDynamicObject();
 
-        if (sistemaMalEscrito (id, plugin["sistemas"], r) || linux == nullptr)
+        if (sistemaMalEscrito (id, plugin[gestor::claves::sistemas], r) || linux == nullptr)
             return;
 
         if (! gestor::esNombreSimple (id))
             r.problemas.add (id + juce::String::fromUTF8 (": id no válido como nombre de carpeta"));
 
-        const auto archivo = linux->getProperty ("archivo").toString();
+        const auto archivo = linux->getProperty (gestor::claves::archivo).toString();
         const auto desempacada = desempacar (id, archivo, r);
 
         if (desempacada == juce::File())
             return;
 
-        const auto esperado = linux->getProperty ("bundle").toString() + ".vst3";
+        const auto esperado = linux->getProperty (gestor::claves::bundle).toString() + ".vst3";
         const auto bundles = gestor::bundlesEn (desempacada);
 
         if (bundles.size() != 1 || bundles[0].getFileName() != esperado)
@@ -166,7 +157,7 @@ namespace
 
         informarGlibc (id, bundles[0], r);
 
-        const auto version = linux->getProperty ("version").toString();
+        const auto version = linux->getProperty (gestor::claves::version).toString();
         const auto leida = gestor::versionDeBundle (bundles[0]);
 
         if (! leida.legible())
@@ -204,13 +195,13 @@ namespace
 
     void revisarGestor (const juce::var& catalogo, const juce::MemoryBlock& claveSecreta, Revision& r)
     {
-        auto* linux = catalogo["gestor"]["sistemas"]["Linux"].getDynamicObject();
+        auto* linux = catalogo[gestor::claves::gestor][gestor::claves::sistemas][gestor::sistemaLinux].getDynamicObject();
 
-        if (sistemaMalEscrito ("gestor", catalogo["gestor"]["sistemas"], r) || linux == nullptr
-            || linux->getProperty ("archivo").toString().isEmpty())
+        if (sistemaMalEscrito ("gestor", catalogo[gestor::claves::gestor][gestor::claves::sistemas], r) || linux == nullptr
+            || linux->getProperty (gestor::claves::archivo).toString().isEmpty())
             return;
 
-        const auto archivo = linux->getProperty ("archivo").toString();
+        const auto archivo = linux->getProperty (gestor::claves::archivo).toString();
         const auto desempacada = desempacar ("gestor", archivo, r);
 
         if (desempacada == juce::File())
@@ -226,7 +217,7 @@ namespace
 
         // A manager that is not of the catalog's version would offer itself again as new once
         // installed, for ever.
-        const auto version = catalogo["gestor"]["version"].toString();
+        const auto version = catalogo[gestor::claves::gestor][gestor::claves::version].toString();
         const auto dice = versionQueDice (ejecutable, r.trabajo);
 
         if (! dice)
@@ -251,7 +242,7 @@ namespace
         }
 
         anotarArchivo (*linux, zip);
-        linux->setProperty ("firma", gestor::firma::firmar (datos, claveSecreta));
+        linux->setProperty (gestor::claves::firma, gestor::firma::firmar (datos, claveSecreta));
     }
 }
 
@@ -263,11 +254,11 @@ juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, con
     // The draft's "publicado" is when it was last published. One later than this clock means that
     // one of the two clocks is wrong, and a publication dated before it would be refused as old by
     // every user who took that one.
-    if (const auto antes = gestor::leerFechaUtc (catalogo["publicado"].toString()); antes && *antes > ahora)
-        r.problemas.add (juce::String::fromUTF8 ("catalogo.json se publicó el ") + catalogo["publicado"].toString()
+    if (const auto antes = gestor::leerFechaUtc (catalogo[gestor::claves::publicado].toString()); antes && *antes > ahora)
+        r.problemas.add (juce::String::fromUTF8 ("catalogo.json se publicó el ") + catalogo[gestor::claves::publicado].toString()
                          + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj)"));
 
-    if (auto* plugins = catalogo["plugins"].getArray())
+    if (auto* plugins = catalogo[gestor::claves::plugins].getArray())
         for (const auto& p : *plugins)
             revisarPlugin (p, r);
 
@@ -275,8 +266,8 @@ juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, con
 
     if (auto* raiz = catalogo.getDynamicObject())
     {
-        raiz->setProperty ("publicado", gestor::escribirFechaUtc (ahora));
-        raiz->setProperty ("caduca", gestor::escribirFechaUtc (ahora + (juce::int64) dias * 86400));
+        raiz->setProperty (gestor::claves::publicado, gestor::escribirFechaUtc (ahora));
+        raiz->setProperty (gestor::claves::caduca, gestor::escribirFechaUtc (ahora + (juce::int64) dias * 86400));
     }
 
     informe = r.informe;

@@ -141,8 +141,8 @@ namespace
         for (const auto& linea : informe)
             std::printf ("%s\n", linea.toRawUTF8());
 
-        std::printf ("%s\npublicado %s, caduca %s\n", borrador.getFullPathName().toRawUTF8(), catalogo["publicado"].toString().toRawUTF8(),
-                     catalogo["caduca"].toString().toRawUTF8());
+        std::printf ("%s\npublicado %s, caduca %s\n", borrador.getFullPathName().toRawUTF8(), catalogo[gestor::claves::publicado].toString().toRawUTF8(),
+                     catalogo[gestor::claves::caduca].toString().toRawUTF8());
         return 0;
     }
 }

@@ -39,21 +39,21 @@ namespace
     Plugin leerPlugin (const juce::var& p, const juce::var& s)
     {
         Plugin plugin;
-        plugin.id = texto (p, "id");
-        plugin.nombre = texto (p, "nombre");
-        plugin.descripcionEs = texto (p["descripcion"], "es");
-        plugin.descripcionEn = texto (p["descripcion"], "en");
-        plugin.color = texto (p, "color");
-        plugin.imagen = texto (p, "imagen");
-        plugin.gratis = static_cast<bool> (p["gratis"]);
-        plugin.version = texto (s, "version");
-        plugin.archivo = texto (s, "archivo");
-        plugin.sha256 = texto (s, "sha256");
-        plugin.bundle = texto (s, "bundle");
-        plugin.bytes = entero (s["bytes"]);
+        plugin.id = texto (p, claves::id);
+        plugin.nombre = texto (p, claves::nombre);
+        plugin.descripcionEs = texto (p[claves::descripcion], claves::es);
+        plugin.descripcionEn = texto (p[claves::descripcion], claves::en);
+        plugin.color = texto (p, claves::color);
+        plugin.imagen = texto (p, claves::imagen);
+        plugin.gratis = static_cast<bool> (p[claves::gratis]);
+        plugin.version = texto (s, claves::version);
+        plugin.archivo = texto (s, claves::archivo);
+        plugin.sha256 = texto (s, claves::sha256);
+        plugin.bundle = texto (s, claves::bundle);
+        plugin.bytes = entero (s[claves::bytes]);
 
-        for (const auto& n : lista (p["novedades"]))
-            plugin.novedades.add ({ texto (n, "version"), texto (n, "es"), texto (n, "en") });
+        for (const auto& n : lista (p[claves::novedades]))
+            plugin.novedades.add ({ texto (n, claves::version), texto (n, claves::es), texto (n, claves::en) });
 
         return plugin;
     }
@@ -72,15 +72,15 @@ namespace
     juce::var escribirPlugin (const Plugin& plugin, const juce::String& sistema)
     {
         auto descripcion = std::make_unique<juce::DynamicObject>();
-        ponerTexto (*descripcion, "es", plugin.descripcionEs);
-        ponerTexto (*descripcion, "en", plugin.descripcionEn);
+        ponerTexto (*descripcion, claves::es, plugin.descripcionEs);
+        ponerTexto (*descripcion, claves::en, plugin.descripcionEn);
 
         auto delSistema = std::make_unique<juce::DynamicObject>();
-        ponerTexto (*delSistema, "version", plugin.version);
-        ponerTexto (*delSistema, "archivo", plugin.archivo);
-        ponerTexto (*delSistema, "bundle", plugin.bundle);
-        delSistema->setProperty ("bytes", plugin.bytes);
-        ponerTexto (*delSistema, "sha256", plugin.sha256);
+        ponerTexto (*delSistema, claves::version, plugin.version);
+        ponerTexto (*delSistema, claves::archivo, plugin.archivo);
+        ponerTexto (*delSistema, claves::bundle, plugin.bundle);
+        delSistema->setProperty (claves::bytes, plugin.bytes);
+        ponerTexto (*delSistema, claves::sha256, plugin.sha256);
 
         auto sistemas = std::make_unique<juce::DynamicObject>();
         sistemas->setProperty (sistema, objeto (std::move (delSistema)));
@@ -90,39 +90,39 @@ namespace
         for (const auto& n : plugin.novedades)
         {
             auto nota = std::make_unique<juce::DynamicObject>();
-            ponerTexto (*nota, "version", n.version);
-            ponerTexto (*nota, "es", n.es);
-            ponerTexto (*nota, "en", n.en);
+            ponerTexto (*nota, claves::version, n.version);
+            ponerTexto (*nota, claves::es, n.es);
+            ponerTexto (*nota, claves::en, n.en);
             novedades.add (objeto (std::move (nota)));
         }
 
         auto p = std::make_unique<juce::DynamicObject>();
-        ponerTexto (*p, "id", plugin.id);
-        ponerTexto (*p, "nombre", plugin.nombre);
-        p->setProperty ("descripcion", objeto (std::move (descripcion)));
-        ponerTexto (*p, "color", plugin.color);
-        ponerTexto (*p, "imagen", plugin.imagen);
-        p->setProperty ("gratis", plugin.gratis);
-        p->setProperty ("sistemas", objeto (std::move (sistemas)));
-        p->setProperty ("novedades", novedades);
+        ponerTexto (*p, claves::id, plugin.id);
+        ponerTexto (*p, claves::nombre, plugin.nombre);
+        p->setProperty (claves::descripcion, objeto (std::move (descripcion)));
+        ponerTexto (*p, claves::color, plugin.color);
+        ponerTexto (*p, claves::imagen, plugin.imagen);
+        p->setProperty (claves::gratis, plugin.gratis);
+        p->setProperty (claves::sistemas, objeto (std::move (sistemas)));
+        p->setProperty (claves::novedades, novedades);
         return objeto (std::move (p));
     }
 
     juce::var escribirGestor (const Catalogo& catalogo, const juce::String& sistema)
     {
         auto delSistema = std::make_unique<juce::DynamicObject>();
-        ponerTexto (*delSistema, "archivo", catalogo.archivoGestor);
-        ponerTexto (*delSistema, "firma", catalogo.firmaGestor);
-        ponerTexto (*delSistema, "sha256", catalogo.sumaGestor);
+        ponerTexto (*delSistema, claves::archivo, catalogo.archivoGestor);
+        ponerTexto (*delSistema, claves::firma, catalogo.firmaGestor);
+        ponerTexto (*delSistema, claves::sha256, catalogo.sumaGestor);
 
         auto delGestor = std::make_unique<juce::DynamicObject>();
-        ponerTexto (*delGestor, "version", catalogo.versionGestor);
+        ponerTexto (*delGestor, claves::version, catalogo.versionGestor);
 
         if (! delSistema->getProperties().isEmpty())
         {
             auto sistemas = std::make_unique<juce::DynamicObject>();
             sistemas->setProperty (sistema, objeto (std::move (delSistema)));
-            delGestor->setProperty ("sistemas", objeto (std::move (sistemas)));
+            delGestor->setProperty (claves::sistemas, objeto (std::move (sistemas)));
         }
 
         return objeto (std::move (delGestor));
@@ -136,22 +136,22 @@ namespace
     // The first entry whose "version" is there but not as text; empty when there is none.
     juce::String versionSinComillas (const juce::var& json)
     {
-        if (sinComillas (json["gestor"]["version"]))
+        if (sinComillas (json[claves::gestor][claves::version]))
             return "gestor";
 
-        for (const auto& p : lista (json["plugins"]))
+        for (const auto& p : lista (json[claves::plugins]))
         {
             auto mal = false;
 
-            if (auto* sistemas = p["sistemas"].getDynamicObject())
+            if (auto* sistemas = p[claves::sistemas].getDynamicObject())
                 for (const auto& s : sistemas->getProperties())
-                    mal = mal || sinComillas (s.value["version"]);
+                    mal = mal || sinComillas (s.value[claves::version]);
 
-            for (const auto& n : lista (p["novedades"]))
-                mal = mal || sinComillas (n["version"]);
+            for (const auto& n : lista (p[claves::novedades]))
+                mal = mal || sinComillas (n[claves::version]);
 
             if (mal)
-                return texto (p, "id").isNotEmpty() ? texto (p, "id") : texto (p, "nombre");
+                return texto (p, claves::id).isNotEmpty() ? texto (p, claves::id) : texto (p, claves::nombre);
         }
 
         return {};
@@ -177,12 +177,7 @@ namespace
         if (tamano >= 3 && juce::CharPointer_UTF8::isByteOrderMark (datos))
             datos += 3, tamano -= 3;
 
-        auto primero = datos;
-
-        while (primero < datos + tamano && juce::CharacterFunctions::isWhitespace (*primero))
-            ++primero;
-
-        if (primero == datos + tamano || (*primero != '{' && *primero != '[') || tamano > (size_t) std::numeric_limits<int>::max())
+        if (! abreDocumentoJson (datos, tamano) || tamano > (size_t) std::numeric_limits<int>::max())
             return Resultado::ok();
 
         // A copy ending in a zero, as the UTF-8 check reads up to one.
@@ -191,7 +186,7 @@ namespace
         const auto* inicio = static_cast<const char*> (copia.getData());
 
         if (const auto* roto = inicioUtf8Roto (inicio))
-            return Resultado::fallo (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (inicio, roto));
+            return textoNoUtf8 (inicio, roto);
 
         // JUCE's text ends at a zero byte, and its parser would take what comes before for the whole.
         if (const auto* cero = static_cast<const char*> (std::memchr (inicio, 0, tamano)))
@@ -234,17 +229,17 @@ Resultado analizarCatalogo (const juce::MemoryBlock& bytes, const juce::String& 
 Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)
 {
     Catalogo catalogo;
-    const auto& delGestor = json["gestor"]["sistemas"][juce::Identifier (sistema)];
-    catalogo.versionGestor = texto (json["gestor"], "version");
-    catalogo.archivoGestor = texto (delGestor, "archivo");
-    catalogo.firmaGestor = texto (delGestor, "firma");
-    catalogo.sumaGestor = texto (delGestor, "sha256");
-    catalogo.publicado = texto (json, "publicado");
-    catalogo.caduca = texto (json, "caduca");
+    const auto& delGestor = json[claves::gestor][claves::sistemas][juce::Identifier (sistema)];
+    catalogo.versionGestor = texto (json[claves::gestor], claves::version);
+    catalogo.archivoGestor = texto (delGestor, claves::archivo);
+    catalogo.firmaGestor = texto (delGestor, claves::firma);
+    catalogo.sumaGestor = texto (delGestor, claves::sha256);
+    catalogo.publicado = texto (json, claves::publicado);
+    catalogo.caduca = texto (json, claves::caduca);
 
-    for (const auto& p : lista (json["plugins"]))
+    for (const auto& p : lista (json[claves::plugins]))
     {
-        const auto& s = p["sistemas"][juce::Identifier (sistema)];
+        const auto& s = p[claves::sistemas][juce::Identifier (sistema)];
 
         if (s.isObject())
             catalogo.plugins.add (leerPlugin (p, s));
@@ -261,10 +256,10 @@ juce::var escribirCatalogo (const Catalogo& catalogo, const juce::String& sistem
         plugins.add (escribirPlugin (p, sistema));
 
     auto json = std::make_unique<juce::DynamicObject>();
-    ponerTexto (*json, "publicado", catalogo.publicado);
-    ponerTexto (*json, "caduca", catalogo.caduca);
-    json->setProperty ("gestor", escribirGestor (catalogo, sistema));
-    json->setProperty ("plugins", plugins);
+    ponerTexto (*json, claves::publicado, catalogo.publicado);
+    ponerTexto (*json, claves::caduca, catalogo.caduca);
+    json->setProperty (claves::gestor, escribirGestor (catalogo, sistema));
+    json->setProperty (claves::plugins, plugins);
     return objeto (std::move (json));
 }
 

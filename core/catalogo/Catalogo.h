@@ -7,6 +7,34 @@
 namespace gestor
 {
 
+// The system whose plugins and manager this program reads from a catalog.
+constexpr const char* sistemaLinux = "Linux";
+
+// The names of a catalog document's keys, as the maker's tool writes them and the program reads them.
+namespace claves
+{
+    constexpr const char* archivo = "archivo";
+    constexpr const char* bundle = "bundle";
+    constexpr const char* bytes = "bytes";
+    constexpr const char* caduca = "caduca";
+    constexpr const char* color = "color";
+    constexpr const char* descripcion = "descripcion";
+    constexpr const char* en = "en";
+    constexpr const char* es = "es";
+    constexpr const char* firma = "firma";
+    constexpr const char* gestor = "gestor";
+    constexpr const char* gratis = "gratis";
+    constexpr const char* id = "id";
+    constexpr const char* imagen = "imagen";
+    constexpr const char* nombre = "nombre";
+    constexpr const char* novedades = "novedades";
+    constexpr const char* plugins = "plugins";
+    constexpr const char* publicado = "publicado";
+    constexpr const char* sha256 = "sha256";
+    constexpr const char* sistemas = "sistemas";
+    constexpr const char* version = "version";
+}
+
 // One release note of a plugin: the version it belongs to and its text in both languages.
 struct Novedad
 {

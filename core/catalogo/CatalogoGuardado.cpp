@@ -36,7 +36,7 @@ Catalogo catalogoGuardadoDe (const Origen& origen)
     if (analizarCatalogo (leerArchivoCatalogo (catalogoGuardado (origen), false), origen.texto(), json).failed() || ! json.isObject())
         return {};
 
-    auto catalogo = leerCatalogo (json, "Linux");
+    auto catalogo = leerCatalogo (json, sistemaLinux);
 
     leerInstaladas (catalogo);
 

@@ -157,7 +157,7 @@ Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& co
     if (! json.isObject())
         return catalogoIlegible (origen.texto());
 
-    auto nuevo = leerCatalogo (json, "Linux");
+    auto nuevo = leerCatalogo (json, sistemaLinux);
     nuevo.firmado = firmado;
 
     if (firmado)

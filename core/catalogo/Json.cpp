@@ -148,16 +148,31 @@ bool anidaMasDe (const juce::String& texto, int limite)
     return hondo != nullptr;
 }
 
+bool abreDocumentoJson (const char* datos, size_t tamano)
+{
+    const auto* fin = datos + tamano;
+    auto* primero = datos;
+
+    while (primero < fin && juce::CharacterFunctions::isWhitespace (*primero))
+        ++primero;
+
+    return primero < fin && (*primero == '{' || *primero == '[');
+}
+
+Resultado textoNoUtf8 (const char* inicio, const char* roto)
+{
+    return Resultado::fallo (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (inicio, roto));
+}
+
 Resultado analizarJson (const juce::String& texto, juce::var& json)
 {
     json = juce::var();
+    const auto* inicio = texto.toRawUTF8();
 
-    if (const auto* roto = inicioUtf8Roto (texto.toRawUTF8()))
-        return Resultado::fallo (juce::String::fromUTF8 ("texto no UTF-8 en la ") + lugarEnTexto (texto.toRawUTF8(), roto));
+    if (const auto* roto = inicioUtf8Roto (inicio))
+        return textoNoUtf8 (inicio, roto);
 
-    const auto primero = *texto.getCharPointer().findEndOfWhitespace();
-
-    if ((primero != '{' && primero != '[') || anidaMasDe (texto, profundidadMaximaJson))
+    if (! abreDocumentoJson (inicio, texto.getNumBytesAsUTF8()) || anidaMasDe (texto, profundidadMaximaJson))
         return Resultado::ok();
 
     if (const auto* donde = numeroDemasiadoLargo (texto))

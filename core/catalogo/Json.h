@@ -20,10 +20,16 @@ bool anidaMasDe (const juce::String& texto, int limite);
 // columna C": both counted from 1 and the column in characters, as JUCE's parser counts them.
 juce::String lugarEnTexto (const char* inicio, const char* donde);
 
-// Parses a catalog text. A text that is no JSON document at all (nothing but spaces, or anything
-// but an array or an object at its start, like an error page) gives a void value, and so does one
-// nested deeper than profundidadMaximaJson, which no maker writes. Fails, naming the place as
-// lugarEnTexto does, for a broken UTF-8 sequence ("texto no UTF-8 en la " + place), for a number
+// Whether the bytes open a JSON document at all: past white space, an array or an object. Anything
+// else (nothing, an error page) is no document, which is not a mistake in one.
+bool abreDocumentoJson (const char* datos, size_t tamano);
+
+// The failure of a text in another encoding than UTF-8, whose first broken sequence is at roto.
+Resultado textoNoUtf8 (const char* inicio, const char* roto);
+
+// Parses a catalog text. A text that does not open a JSON document gives a void value, and so does
+// one nested deeper than profundidadMaximaJson, which no maker writes. Fails, naming the place as
+// lugarEnTexto does, for a broken UTF-8 sequence (textoNoUtf8), for a number
 // or exponent of more digits than JUCE's parser reads without overflowing, for a minus sign
 // before anything but a digit, which the parser would read as one, and for whatever the parser
 // refuses.

@@ -103,6 +103,22 @@ juce::String glibcMasNueva (const juce::StringArray& versiones)
     return masNueva;
 }
 
+GlibcPedida glibcPedida (const juce::File& bundle)
+{
+    GlibcPedida masNueva;
+
+    for (const auto& b : bibliotecasLinux (bundle))
+    {
+        const auto elf = leerElf (b);
+        const auto pedida = elf.has_value() ? glibcMasNueva (elf->versionesPedidas) : juce::String();
+
+        if (pedida.isNotEmpty() && glibcMasNueva ({ masNueva.version, pedida }) != masNueva.version)
+            masNueva = { pedida, b };
+    }
+
+    return masNueva;
+}
+
 Resultado comprobarCarga (const juce::File& bundle, const juce::String& nombre)
 {
     if (auto r = comprobarArquitectura (bundle, nombre); r.failed())

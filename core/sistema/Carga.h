@@ -30,6 +30,16 @@ Faltas faltasEnLista (const juce::String& texto);
 // The newest of the "GLIBC_" versions of a list, by compararVersiones; empty when it holds none.
 juce::String glibcMasNueva (const juce::StringArray& versiones);
 
+// The newest "GLIBC_" version that the bundle's Linux libraries ask for, by their own headers, and
+// the first library that asks for it; an empty version when none asks for any.
+struct GlibcPedida
+{
+    juce::String version;
+    juce::File biblioteca;
+};
+
+GlibcPedida glibcPedida (const juce::File& bundle);
+
 // Checks that a DAW on this system could load the bundle: comprobarArquitectura, then every library
 // listed by the system's loader, in a process of its own with a time limit, so that none of the
 // plugin's code runs here. The first library that would not load is the failure
