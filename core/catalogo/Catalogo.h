@@ -77,11 +77,9 @@ struct Catalogo
 // The catalog document in bytes that came from origen: UTF-8, with or without its byte-order
 // mark, or UTF-16 after its own. Gives a void value without failing when they hold no JSON
 // document at all (nothing, or what analizarJson takes for none, like an error page). Refuses
-// the rest of what a maker may get wrong with "Catálogo no válido (" + what + "): " + origen, what
-// being the place of a mistake in the text ("línea L, columna C", as analizarJson names it, also
-// for a zero byte), "texto no UTF-8 en la línea L, columna C" for text in another encoding, "una
-// lista, no un objeto" for a document that is an array, or "versión de " + name + " sin comillas"
-// for a "version" given as anything but text, as in "version": 1.10, which JSON reads as the
+// the rest of what a maker may get wrong, naming origen and what: the place of a mistake in the
+// text as analizarJson names it (a zero byte too), text in another encoding, a document that is an
+// array, or a "version" given as anything but text, as in "version": 1.10, which JSON reads as the
 // number 1.1 and would never be offered over 1.9. That is looked for in every system and every
 // release note, and named by its plugin's id (its name when it has no id), or "gestor" for the
 // manager's own.

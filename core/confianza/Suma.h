@@ -28,8 +28,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Suma)
 };
 
-// An archive's digest against the one its catalog gives: "Suma no válida: " + archivo when they
-// differ, or when the catalog gives none and obligatoria says it must.
+// An archive's digest against the one its catalog gives: a failure naming archivo when they differ,
+// or when the catalog gives none and obligatoria says it must.
 Resultado comprobarSuma (const Suma& suma, const juce::String& esperada, bool obligatoria, const juce::String& archivo);
 
 // The digest of a whole file; empty when it cannot be read.

@@ -21,8 +21,7 @@ public:
     // First removes what dead jobs of this account left beside modelo: the folders whose names begin
     // with modelo's, owned by this user and locked by no one. Then makes a new one named modelo's
     // name + "-" + six characters of its own. Whatever stands at modelo's own path, or is another
-    // user's, is left alone. When no folder can be made there: "No se puede escribir " + the
-    // folder modelo stands in.
+    // user's, is left alone. Fails, naming the folder modelo stands in, when none can be made there.
     Resultado crear (const juce::File& modelo);
 
     const juce::File& ruta() const { return carpeta; }

@@ -51,7 +51,7 @@ Resultado reemplazarConCopia (const juce::File& destino, const juce::File& orige
 // but a file or a link there fails before anything is written; every new content is then forced to
 // disk in its hidden sibling, and only when all are there are they renamed into place, each swapped
 // with its old content, which is put back should a later one fail. A link is replaced itself, as by
-// reemplazarArchivo. The failure is "No se puede escribir " + the path of the file that could not be.
+// reemplazarArchivo. The failure names the file that could not be written.
 struct ArchivoNuevo
 {
     juce::String nombre;

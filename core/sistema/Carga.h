@@ -11,8 +11,8 @@ namespace gestor
 juce::Array<juce::File> bibliotecasLinux (const juce::File& bundle);
 
 // Whether the bundle carries a library for this machine: at least one Linux library, and every one
-// of them a 64-bit x86-64 shared object by its own headers. Otherwise the failure is
-// nombre + " no trae la versión para Linux x86-64".
+// of them a 64-bit x86-64 shared object by its own headers. Otherwise the failure says, naming the
+// plugin by nombre, that it brings no version for this machine.
 Resultado comprobarArquitectura (const juce::File& bundle, const juce::String& nombre);
 
 // What the system's loader says is missing when it lists a library.
@@ -42,9 +42,9 @@ GlibcPedida glibcPedida (const juce::File& bundle);
 
 // Checks that a DAW on this system could load the bundle: comprobarArquitectura, then every library
 // listed by the system's loader, in a process of its own with a time limit, so that none of the
-// plugin's code runs here. The first library that would not load is the failure
-// nombre + " no carga en este sistema: " + what it lacks: "necesita " + the newest missing GLIBC
-// version, else "falta " + a missing library, else "necesita " + another missing symbol version.
+// plugin's code runs here. The first library that would not load is the failure, naming the
+// plugin by nombre and what the system lacks: the newest missing GLIBC version, else a missing
+// library, else another missing symbol version.
 Resultado comprobarCarga (const juce::File& bundle, const juce::String& nombre);
 
 } // namespace gestor

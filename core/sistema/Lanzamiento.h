@@ -31,7 +31,7 @@ std::vector<std::string> entornoSin (std::initializer_list<const char*> prefijos
 
 // Starts the program at `ejecutable` as a process on its own: without a shell and without
 // arguments, in a session of its own, its standard streams on /dev/null and none of this process's
-// other files open in it. Fails with "No se puede iniciar " + the path when it does not start.
+// other files open in it. Fails, naming the path, when it does not start.
 Resultado lanzarSuelto (const juce::File& ejecutable);
 
 // What a program run to its end wrote, its standard output and error together with every byte but
@@ -45,8 +45,8 @@ struct Salida
 // Runs the program at `ejecutable` with `argumentos`, without a shell, with this process's
 // environment less every LD_ variable, its standard input on /dev/null and none of this process's
 // other files open in it, and waits for its end. What it writes past `limite` bytes is read and
-// dropped. A program still running after plazoMs is killed and the call fails with
-// ejecutable's file name + " no responde"; one that does not start is "No se puede iniciar " + the path.
+// dropped. A program still running after plazoMs is killed, and the call fails saying it does not
+// answer; one that does not start fails too.
 Resultado ejecutar (const juce::File& ejecutable, const juce::StringArray& argumentos, int plazoMs, Salida& salida,
                        size_t limite = 1 << 20);
 
