@@ -1,6 +1,6 @@
 #include "App.h"
 #include "Opciones.h"
-#include <Idioma.h>
+#include <base/Idioma.h>
 #include <disco/CarpetasUsuario.h>
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "Tarjeta.h"
 #include "Estilo.h"
-#include "Idioma.h"
 #include "Medidas.h"
 #include "Paleta.h"
+#include <base/Idioma.h>
 #include <catalogo/Versiones.h>
 #include <fotos/Foto.h>
 #include <imagenes/Imagenes.h>

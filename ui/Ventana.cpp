@@ -1,44 +1,35 @@
 #include "Ventana.h"
-#include "AvisoDescarga.h"
 #include "Estilo.h"
-#include "Idioma.h"
 #include "Medidas.h"
 #include "Paleta.h"
-#include <autoactualizacion/Autoactualizacion.h>
+#include <base/Idioma.h>
 #include <base/Programa.h>
-#include <base/Version.h>
-#include <catalogo/CatalogoGuardado.h>
-#include <catalogo/Comprobacion.h>
-#include <catalogo/Versiones.h>
 #include <disco/CarpetasUsuario.h>
 #include <disco/Lugares.h>
-#include <imagenes/Imagenes.h>
-#include <instalacion/Instalacion.h>
 
 namespace
 {
-    // While a job of another manager of this account runs, a job of this one waits for it.
-    juce::String esperandoOtroGestor()
-    {
-        return texto ("Waiting for another Quorvel manager…", "Esperando a otro gestor de Quorvel…");
-    }
-
     // Without a home folder the settings are read as usual and never written: the file's path would
-    // lead into a folder that is not the user's.
-    juce::PropertiesFile::Options opcionesAjustes (bool sinHogar)
+    // lead into a folder that is not the user's. Each change is written at once, and whole: the file
+    // is written beside itself and renamed into place.
+    juce::PropertiesFile::Options opcionesAjustes()
     {
         juce::PropertiesFile::Options opciones;
-        opciones.doNotSave = sinHogar;
+        opciones.doNotSave = gestor::carpetaPersonal() == juce::File();
+        opciones.millisecondsBeforeSaving = 0;
         return opciones;
+    }
+
+    gestor::Origen origenDe (const juce::String& rutaCatalogo)
+    {
+        return rutaCatalogo.isNotEmpty() ? gestor::Origen (rutaCatalogo) : gestor::Origen::delFabricante();
     }
 }
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
-    : juce::Thread ("gestor"),
-      origenCatalogo (rutaCatalogo.isNotEmpty() ? gestor::Origen (rutaCatalogo) : gestor::Origen::delFabricante()),
-      sinHogar (gestor::carpetaPersonal() == juce::File()),
-      lista (catalogo.plugins),
-      ajustes (gestor::archivoAjustes(), opcionesAjustes (sinHogar)),
+    : ajustes (gestor::archivoAjustes(), opcionesAjustes()),
+      controlador (origenDe (rutaCatalogo), ajustes, *this, [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); }),
+      lista (controlador.catalogo().plugins),
       captura (*this)
 {
     ingles = ajustes.getValue ("idioma", idiomaDelSistema()) == "en";
@@ -53,13 +44,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     botonGestor.setVisible (false);
 
     botonComprobar.onClick = [this] { cargar(); };
-    botonTodo.onClick = [this]
-    {
-        const auto porActualizar = gestor::desactualizados (catalogo);
-
-        if (! porActualizar.isEmpty())
-            instalar (porActualizar);
-    };
+    botonTodo.onClick = [this] { controlador.actualizarTodo(); };
     botonIdioma.onClick = [this] { cambiarIdioma(); };
     botonGestor.onClick = [this] { autoactualizar(); };
 
@@ -69,30 +54,16 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     visor.setScrollBarsShown (true, false, false, false);
     addAndMakeVisible (visor);
 
-    gestor::borrarEjecutableViejo (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
-
-    addListener (&corte);
     setSize (1100, 760);
 
-    // Every job writes below the home folder (the plugins, the pictures, the settings), so without
-    // one the window only says why it does nothing.
-    if (sinHogar)
-    {
-        textoAviso = "No hay carpeta personal";
-        avisoError = true;
+    // Without a home folder no job starts, and the window only says why.
+    if (controlador.sinHogar())
         refrescar();
-        return;
-    }
-
-    cargar();
+    else
+        cargar();
 }
 
-Ventana::~Ventana()
-{
-    recogida.reset();
-    stopThread (8000);
-    removeListener (&corte);
-}
+Ventana::~Ventana() = default;
 
 void Ventana::capturarEn (const juce::File& archivo)
 {
@@ -101,246 +72,28 @@ void Ventana::capturarEn (const juce::File& archivo)
 
 void Ventana::cargar()
 {
-    const auto ultimo = ajustes.getValue (claveDelPublicado());
-    empezar ([this, ultimo, guardado = ! aceptado] { comprobar (ultimo, guardado); });
-}
-
-// The setting that keeps the newest publication time accepted from the catalog's address, which no
-// later catalog from there may undercut.
-juce::String Ventana::claveDelPublicado() const
-{
-    return "publicado " + origenCatalogo.texto();
+    controlador.comprobar();
 }
 
 void Ventana::instalar (const juce::Array<gestor::Plugin>& plugins)
 {
-    if (! aceptado)
-        return;
-
-    // The catalog is copied here, on the message thread, where it changes.
-    empezar ([this, plugins, copia = catalogo] { instalarEnSegundoPlano (plugins, copia); });
+    controlador.instalar (plugins);
 }
 
 void Ventana::autoactualizar()
 {
-    if (! aceptado)
-        return;
-
-    empezar ([this, copia = catalogo] { autoactualizarEnSegundoPlano (copia); });
-}
-
-void Ventana::empezar (std::function<void()> trabajo)
-{
-    if (isThreadRunning() || sinHogar)
-        return;
-
-    tarea = std::move (trabajo);
-    tareaAcabada = false;
-    corte.reanudar();
-    startThread();
-    refrescar();
-}
-
-void Ventana::run()
-{
-    if (tarea)
-        tarea();
-
-    // A job's last notice or completion can reach the window a moment before this thread has ended,
-    // and would then still show it busy: once the thread is gone, show the idle state again. A job
-    // started in between clears the flag, and its own start has already shown it.
-    tareaAcabada = true;
-    juce::MessageManager::callAsync ([p = punteroSeguro]
-    {
-        if (p != nullptr && p->tareaAcabada)
-        {
-            p->waitForThreadToExit (-1);
-            p->refrescar();
-        }
-    });
+    controlador.autoactualizar();
 }
 
 void Ventana::aviso (const juce::String& mensaje, bool error)
 {
-    juce::MessageManager::callAsync ([p = punteroSeguro, mensaje, error]
-    {
-        if (p == nullptr)
-            return;
-
-        p->textoAviso = mensaje;
-        p->avisoError = error;
-        p->refrescar();
-    });
+    controlador.avisar (mensaje, error);
 }
 
-void Ventana::comprobar (const juce::String& ultimoPublicado, bool mostrarGuardado)
+void Ventana::gestorNuevoIniciado()
 {
-    aviso (texto ("Checking versions…", "Comprobando versiones…"), false);
-
-    // Until a catalog is accepted, the plugins of the last one accepted from the same origin show at
-    // once, before any network answer, and stay when this check fails.
-    if (mostrarGuardado)
-        if (auto guardado = gestor::catalogoGuardadoDe (origenCatalogo); ! guardado.plugins.isEmpty())
-            juce::MessageManager::callAsync ([p = punteroSeguro, guardado = std::move (guardado)]() mutable
-            {
-                if (p != nullptr && ! p->aceptado)
-                {
-                    p->ponerCatalogo (std::move (guardado));
-                    p->refrescar();
-                }
-            });
-
-    gestor::Catalogo nuevo;
-    juce::MemoryBlock bytesAceptados;
-
-    if (const auto r = gestor::comprobarCatalogo (origenCatalogo, nuevo, corte, { gestor::clavePublica, ultimoPublicado }, &bytesAceptados);
-        r.failed())
-    {
-        if (corte.cortado())
-            return;
-
-        // Only a network that answers nothing at all is worth asking about; every other failure is
-        // named as it is, and an unreadable file by its path.
-        if (r.es (gestor::Resultado::Tipo::sinConexion))
-            aviso (texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?"), true);
-        else if (r.es (gestor::Resultado::Tipo::ilegible) && ! origenCatalogo.esWeb())
-            aviso (texto ("Could not read the catalog ", "No se puede leer el catálogo ") + origenCatalogo.archivo().getFullPathName(), true);
-        else
-            aviso (r.getErrorMessage(), true);
-        return;
-    }
-
-    // Kept for the next start before it shows, as its publication time is; one that cannot be kept
-    // only leaves that start showing less.
-    gestor::guardarCatalogo (origenCatalogo, bytesAceptados);
-
-    auto faltan = gestor::imagenesQueFaltan (nuevo, origenCatalogo);
-
-    juce::MessageManager::callAsync ([p = punteroSeguro, nuevo = std::move (nuevo), faltan = std::move (faltan)]() mutable
-    {
-        if (p != nullptr)
-            p->aplicar (std::move (nuevo), std::move (faltan));
-    });
-}
-
-void Ventana::instalarEnSegundoPlano (const juce::Array<gestor::Plugin>& plugins, gestor::Catalogo copia)
-{
-    AvisoDescarga descarga ([this] (const juce::String& t) { aviso (t, false); });
-
-    gestor::Instalacion como;
-    como.origen = origenCatalogo;
-    como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
-    como.progreso = [&descarga] (const juce::String& t) { descarga.empezar (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…")); };
-    como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
-    como.instalando = [&descarga] (const juce::String& nombre)
-    {
-        descarga.empezar (texto ("Installing ", "Instalando ") + nombre + juce::String::fromUTF8 ("…"));
-    };
-    como.exigirSumas = copia.firmado;
-    como.esperando = [&descarga] { descarga.empezar (esperandoOtroGestor()); };
-
-    const auto resultado = gestor::instalarPlugins (plugins, como, copia, corte);
-
-    juce::MessageManager::callAsync ([p = punteroSeguro, copia, resultado, pedidos = plugins.size()]
-    {
-        if (p != nullptr)
-            p->acabarInstalacion (copia, resultado, pedidos);
-    });
-}
-
-void Ventana::acabarInstalacion (const gestor::Catalogo& nuevo, const gestor::Resultado& resultado, int pedidos)
-{
-    ponerCatalogo (nuevo);
-    avisoError = resultado.failed();
-    textoAviso = resultado.failed() ? resultado.getErrorMessage()
-                                    : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. ")
-                                          + texto ("If your DAW was open, rescan your plugins.",
-                                                   "Si tu DAW estaba abierto, vuelve a escanear los plugins.");
-    refrescar();
-}
-
-void Ventana::autoactualizarEnSegundoPlano (const gestor::Catalogo& copia)
-{
-    AvisoDescarga descarga ([this] (const juce::String& t) { aviso (t, false); });
-    const auto descargando = texto ("Downloading the new manager…", "Descargando el gestor nuevo…");
-    descarga.empezar (descargando);
-    auto esperado = false;
-
-    gestor::Autoactualizacion como;
-    como.base = gestor::webDescargas;
-    como.archivo = copia.archivoGestor;
-    como.firma = copia.firmaGestor;
-    como.sha256 = copia.sumaGestor;
-    como.exigirSuma = copia.firmado;
-    como.clave = gestor::clavePublica;
-    como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
-    como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    como.esperando = [&]
-    {
-        descarga.empezar (esperandoOtroGestor());
-        esperado = true;
-    };
-    como.avance = [&] (juce::int64 recibidos, juce::int64 total)
-    {
-        // The wait is over once the download moves.
-        if (std::exchange (esperado, false))
-            descarga.empezar (descargando);
-
-        descarga.avanzar (recibidos, total);
-    };
-
-    const auto resultado = gestor::actualizarGestor (como, corte);
-
-    if (resultado.failed())
-    {
-        if (! corte.cortado())
-            aviso (resultado.getErrorMessage(), true);
-
-        return;
-    }
-
-    juce::MessageManager::callAsync ([]
-    {
-        if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())
-            aplicacion->systemRequestedQuit();
-    });
-}
-
-void Ventana::ponerCatalogo (gestor::Catalogo nuevo)
-{
-    catalogo = std::move (nuevo);
-    pendientes = (int) std::count_if (catalogo.plugins.begin(), catalogo.plugins.end(), gestor::desactualizado);
-}
-
-void Ventana::aplicar (gestor::Catalogo nuevo, juce::StringArray imagenesQueFaltan)
-{
-    ponerCatalogo (std::move (nuevo));
-    aceptado = true;
-
-    // Kept at once, and whole: the settings file is written beside itself and renamed into place.
-    if (catalogo.firmado)
-    {
-        ajustes.setValue (claveDelPublicado(), catalogo.publicado);
-        ajustes.saveIfNeeded();
-    }
-
-    textoAviso = texto ("Checked at ", "Comprobado a las ") + juce::Time::getCurrentTime().formatted ("%H:%M")
-               + juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio();
-    avisoError = false;
-    refrescar();
-
-    // The pictures come after the cards, each card's as it arrives; a screenshot waits for them.
-    recogida.reset();
-    recogida = std::make_unique<gestor::RecogidaImagenes> (
-        std::move (imagenesQueFaltan),
-        [p = punteroSeguro] (const juce::String&)
-        {
-            juce::MessageManager::callAsync ([p] { if (p != nullptr) p->mostrarTarjetas (true); });
-        },
-        [p = punteroSeguro]
-        {
-            juce::MessageManager::callAsync ([p] { if (p != nullptr) p->captura.empezar(); });
-        });
+    if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())
+        aplicacion->systemRequestedQuit();
 }
 
 void Ventana::cambiarIdioma()
@@ -352,17 +105,18 @@ void Ventana::cambiarIdioma()
 
 void Ventana::refrescar()
 {
-    const auto ocupado = isThreadRunning();
-    const auto inactivos = botonesInactivos();
+    const auto ocupado = controlador.ocupado();
+    const auto inactivos = controlador.botonesInactivos();
+    const auto pendientes = controlador.pendientes();
+    const auto& catalogo = controlador.catalogo();
 
     botonComprobar.setButtonText (texto ("CHECK", "COMPROBAR"));
     botonIdioma.setButtonText (ingles ? "ES" : "EN");
     botonIdioma.setTooltip (juce::String::fromUTF8 (ingles ? "Cambiar a español" : "Switch to English"));
     botonTodo.setButtonText (texto ("UPDATE ALL", "ACTUALIZAR TODO") + " (" + juce::String (pendientes) + ")");
     botonTodo.setEnabled (pendientes > 0 && ! inactivos);
-    botonComprobar.setEnabled (! ocupado && ! sinHogar);
-    botonGestor.setVisible (catalogo.archivoGestor.isNotEmpty()
-                            && gestor::compararVersiones (gestor::versionPrograma, catalogo.versionGestor) < 0);
+    botonComprobar.setEnabled (! ocupado && ! controlador.sinHogar());
+    botonGestor.setVisible (controlador.hayGestorNuevo());
     botonGestor.setEnabled (! inactivos);
     botonGestor.setButtonText (texto ("NEW MANAGER ", "NUEVO GESTOR ") + catalogo.versionGestor);
 
@@ -393,12 +147,7 @@ void Ventana::resized()
 
 void Ventana::mostrarTarjetas (bool rellenar)
 {
-    lista.mostrar (visor.getViewArea(), botonesInactivos(), rellenar);
-}
-
-bool Ventana::botonesInactivos() const
-{
-    return isThreadRunning() || ! aceptado;
+    lista.mostrar (visor.getViewArea(), controlador.botonesInactivos(), rellenar);
 }
 
 void Ventana::paint (juce::Graphics& g)
@@ -428,9 +177,10 @@ void Ventana::paint (juce::Graphics& g)
     g.drawHorizontalLine (medida::altoCabecera, 0.0f, (float) ancho);
     g.drawHorizontalLine (pie.getY(), 0.0f, (float) ancho);
 
-    g.setColour (avisoError ? col::error : col::tenue);
+    const auto& aviso = controlador.aviso();
+    g.setColour (aviso.error ? col::error : col::tenue);
     g.setFont (fuente (12.5f, false));
-    g.drawText (textoAviso, pie, juce::Justification::centredLeft, true);
+    g.drawText (aviso.texto, pie, juce::Justification::centredLeft, true);
 
     g.setColour (col::tenue);
     g.drawText ("v" + gestor::versionPrograma, pie, juce::Justification::centredRight, true);

@@ -19,13 +19,12 @@ struct AccesoVentana
     juce::TextButton& gestor() const { return ventana.botonGestor; }
     juce::Viewport& visor() const { return ventana.visor; }
     juce::Component& lista() const { return ventana.lista; }
-    const gestor::Catalogo& catalogo() const { return ventana.catalogo; }
-    const juce::String& origen() const { return ventana.origenCatalogo.texto(); }
-    juce::String base() const { return ventana.origenCatalogo.carpeta(); }
-    const juce::String& aviso() const { return ventana.textoAviso; }
-    bool avisoError() const { return ventana.avisoError; }
-    bool ocupada() const { return ventana.isThreadRunning(); }
-    void empezar (std::function<void()> trabajo) const { ventana.empezar (std::move (trabajo)); }
+    const gestor::Catalogo& catalogo() const { return ventana.controlador.catalogo(); }
+    const juce::String& origen() const { return ventana.controlador.origen().texto(); }
+    juce::String base() const { return ventana.controlador.origen().carpeta(); }
+    const juce::String& aviso() const { return ventana.controlador.aviso().texto; }
+    bool avisoError() const { return ventana.controlador.aviso().error; }
+    bool ocupada() const { return ventana.controlador.ocupado(); }
 
     // The cards in view, in catalog order.
     juce::Array<Tarjeta*> tarjetas() const

@@ -4,9 +4,9 @@
 #include <Esperar.h>
 #include <Estilo.h>
 #include <Hogar.h>
-#include <Idioma.h>
 #include <Paleta.h>
 #include <Tarjeta.h>
+#include <base/Idioma.h>
 #include <imagenes/Imagenes.h>
 
 namespace

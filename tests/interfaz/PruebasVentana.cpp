@@ -7,10 +7,10 @@
 #include <Estilo.h>
 #include <Fotos.h>
 #include <Hogar.h>
-#include <Idioma.h>
 #include <Paleta.h>
 #include <Plazos.h>
 #include <ServidorPrueba.h>
+#include <base/Idioma.h>
 #include <base/Programa.h>
 #include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Versiones.h>
@@ -26,7 +26,7 @@ bool AccesoVentana::esperarReposo (int ms) const
 {
     // Closures arrive in the order they were posted: once the job has ended, one posted after it
     // arrives after everything the job posted.
-    if (! esperarHasta ([this] { return ventana.tareaAcabada && ! ocupada(); }, ms))
+    if (! esperarHasta ([this] { return ! ocupada(); }, ms))
         return false;
 
     auto llegado = std::make_shared<bool> (false);
@@ -473,11 +473,15 @@ TEST_F (VentanaPrueba, AlAcabarCadaTrabajoQuedaEnReposo)
 
 TEST_F (VentanaPrueba, UnTrabajoQueAvisaAntesDeAcabarTambienTerminaEnReposo)
 {
-    auto v = abrirCon (plugins (2));
+    // A catalog of several kilobytes, which the server sends a kilobyte every 150 ms.
+    ServidorPrueba servidor (sitio.carpeta);
+    escribirCatalogo (catalogo, plugins (12));
+    ASSERT_GT (catalogo.getSize(), 4 * 1024);
+    auto v = abrir (servidor.direccion ("_/lento/150/cat/catalogo.json"));
 
-    // The job's last notice reaches the window while its thread still runs.
-    v.empezar ([&v] { v.ventana.aviso ("listo", false); juce::Thread::sleep (300); });
-    ASSERT_TRUE (esperarHasta ([&] { return v.aviso() == "listo"; }));
+    // The check's first notice reaches the window while its thread still waits for the catalog.
+    v.comprobar().triggerClick();
+    ASSERT_TRUE (esperarHasta ([&] { return v.aviso() == juce::String::fromUTF8 ("Checking versions…"); })) << v.aviso();
     EXPECT_TRUE (v.ocupada());
     EXPECT_FALSE (v.comprobar().isEnabled());
 

@@ -1,5 +1,8 @@
 #include "AvisoDescarga.h"
 
+namespace gestor
+{
+
 namespace
 {
     juce::String sufijoAvance (juce::int64 recibidos, juce::int64 total)
@@ -29,3 +32,5 @@ void AvisoDescarga::avanzar (juce::int64 recibidos, juce::int64 total)
         publicar (texto);
     }
 }
+
+} // namespace gestor

@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <functional>
 
+namespace gestor
+{
+
 // The notice of a running download and its progress: the percentage when the size is known, else
 // the MiB so far. A notice is posted only when its text changes, so that a download does not flood
 // the window with notices it already shows.
@@ -21,3 +24,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AvisoDescarga)
 };
+
+} // namespace gestor

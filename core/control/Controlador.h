@@ -1,0 +1,120 @@
+#pragma once
+
+#include <base/Corte.h>
+#include <base/Resultado.h>
+#include <catalogo/Catalogo.h>
+#include <catalogo/Origen.h>
+#include <imagenes/RecogidaImagenes.h>
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace gestor
+{
+
+// The notice at the foot of the window: its text and whether it tells of a failure.
+struct Aviso
+{
+    juce::String texto;
+    bool error = false;
+};
+
+// The program's state and its jobs, apart from the window that shows them: the catalog shown,
+// whether this start's check has accepted it, the notice, and the one background thread, "gestor",
+// that runs one job at a time (the catalog check, an installation, the self-update). Every call is
+// made on the owner's thread (the window's message thread), where the state lives; a job copies what
+// it needs when it starts, never touches that state, and hands everything back through entrega,
+// which runs a closure on the owner's thread later and drops it once the owner is gone. What
+// changed is then told to the oyente there.
+class Controlador : private juce::Thread
+{
+public:
+    struct Oyente
+    {
+        virtual ~Oyente() = default;
+
+        // The catalog, the notice or the busy state changed.
+        virtual void cambiado() = 0;
+
+        // A picture of the catalog reached the cache; after the last one, imagenesTraidas.
+        virtual void imagenLlegada() = 0;
+        virtual void imagenesTraidas() = 0;
+
+        // The new manager is in place and started: this one is to end.
+        virtual void gestorNuevoIniciado() = 0;
+    };
+
+    using Entrega = std::function<void (std::function<void()>)>;
+
+    // ajustes keeps, between starts, the newest publication time accepted from the origin. Without a
+    // usable home folder no job ever starts and the notice says why. What a self-update left of the
+    // manager it replaced goes now.
+    Controlador (const Origen& origen, juce::PropertySet& ajustes, Oyente& oyente, Entrega entrega);
+    ~Controlador() override;
+
+    // Job starts; each is dropped silently while another job runs and always without a home folder,
+    // and an install or a self-update also until this start's check has accepted a catalog.
+    void comprobar();
+    void instalar (const juce::Array<Plugin>& plugins);
+    void actualizarTodo();
+    void autoactualizar();
+
+    // Posts a notice; callable from any thread.
+    void avisar (const juce::String& texto, bool error);
+
+    const Origen& origen() const noexcept { return origenCatalogo; }
+    const Catalogo& catalogo() const noexcept { return actual; }
+    const Aviso& aviso() const noexcept { return ultimoAviso; }
+    bool sinHogar() const noexcept { return faltaHogar; }
+
+    // A job runs.
+    bool ocupado() const { return isThreadRunning(); }
+
+    // Whether the install and update buttons are off: while a job runs, and until this start's
+    // check has accepted a catalog, since one kept from an earlier start may since have expired or
+    // been withdrawn.
+    bool botonesInactivos() const { return ocupado() || ! aceptado; }
+
+    // The outdated plugins of the catalog shown, and whether it offers a manager newer than this one.
+    int pendientes() const;
+    bool hayGestorNuevo() const;
+
+private:
+    void run() override;
+    void empezar (std::function<void()> trabajo);
+    void comprobarEnSegundoPlano (const juce::String& ultimoPublicado, bool mostrarGuardado);
+    void instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Catalogo copia);
+    void autoactualizarEnSegundoPlano (const Catalogo& copia);
+    void aplicar (Catalogo nuevo, juce::StringArray imagenesQueFaltan);
+    void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos);
+    void poner (const Aviso& nuevo);
+
+    // Runs cambio on the owner's thread, later, unless the controller is gone by then.
+    void entregar (std::function<void (Controlador&)> cambio);
+
+    // The setting that keeps the newest publication time accepted from the origin.
+    juce::String claveDelPublicado() const;
+
+    const Origen origenCatalogo;
+    juce::PropertySet& ajustes;
+    Oyente& oyente;
+    const Entrega entrega;
+    const bool faltaHogar;
+    Catalogo actual;
+    bool aceptado = false;
+    Aviso ultimoAviso;
+    std::function<void()> tarea;
+    std::unique_ptr<RecogidaImagenes> recogida;
+    std::atomic<bool> tareaAcabada { false };
+    Corte corte;   // cut when the thread is asked to stop
+
+    // Closures posted to the owner hold a copy of yo, made here on the owner's thread, and do nothing
+    // once the controller is gone.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Controlador)
+    const juce::WeakReference<Controlador> yo { this };
+
+    JUCE_DECLARE_NON_COPYABLE (Controlador)
+};
+
+} // namespace gestor

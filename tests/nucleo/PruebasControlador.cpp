@@ -1,0 +1,236 @@
+#include <Catalogos.h>
+#include <Entorno.h>
+#include <Hogar.h>
+#include <Plazos.h>
+#include <ServidorPrueba.h>
+#include <base/Idioma.h>
+#include <base/Programa.h>
+#include <catalogo/Versiones.h>
+#include <control/Controlador.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+
+namespace
+{
+    // The owner's side of a controller, as a window is, without one: the closures the controller
+    // hands over wait in a queue until the test's thread runs them, and what it is told is kept.
+    class Dueno : public gestor::Controlador::Oyente
+    {
+    public:
+        gestor::Controlador::Entrega entrega()
+        {
+            return [this] (std::function<void()> f)
+            {
+                const std::lock_guard<std::mutex> l (cerrojo);
+                cola.push_back (std::move (f));
+            };
+        }
+
+        // Runs what was handed over until the condition holds or ms pass; tells whether it held.
+        template <typename Condicion>
+        bool atenderHasta (const Condicion& condicion, int ms = 20000)
+        {
+            return esperarQue ([&] { atender(); return condicion(); }, ms);
+        }
+
+        // Runs what was handed over until the controller's job has ended and told so.
+        bool atenderHastaElReposo (const gestor::Controlador& c)
+        {
+            return atenderHasta ([&] { return ! c.ocupado() && vacia(); });
+        }
+
+        void cambiado() override { ocupadoEnCadaCambio.push_back (controlador != nullptr && controlador->ocupado()); }
+        void imagenLlegada() override { ++imagenes; }
+        void imagenesTraidas() override { traidas = true; }
+        void gestorNuevoIniciado() override { iniciado = true; }
+
+        const gestor::Controlador* controlador = nullptr;
+        std::vector<bool> ocupadoEnCadaCambio;
+        int imagenes = 0;
+        bool traidas = false;
+        bool iniciado = false;
+
+    private:
+        void atender()
+        {
+            for (;;)
+            {
+                std::function<void()> f;
+
+                {
+                    const std::lock_guard<std::mutex> l (cerrojo);
+
+                    if (cola.empty())
+                        return;
+
+                    f = std::move (cola.front());
+                    cola.pop_front();
+                }
+
+                f();
+            }
+        }
+
+        bool vacia()
+        {
+            const std::lock_guard<std::mutex> l (cerrojo);
+            return cola.empty();
+        }
+
+        std::mutex cerrojo;
+        std::deque<std::function<void()>> cola;
+    };
+
+    class Controlador : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            vaciarHogar();
+            ingles = true;
+        }
+
+        std::unique_ptr<gestor::Controlador> nuevo (const juce::String& origen)
+        {
+            auto c = std::make_unique<gestor::Controlador> (gestor::Origen (origen), ajustes, dueno, dueno.entrega());
+            dueno.controlador = c.get();
+            return c;
+        }
+
+        CarpetaTemporal sitio;
+        juce::File catalogo = sitio.carpeta.getChildFile ("cat/catalogo.json");
+        juce::PropertySet ajustes;
+        Dueno dueno;
+    };
+}
+
+TEST_F (Controlador, UnCatalogoAceptadoAbreSusBotonesEInstalaYCadaTrabajoAcabaEnReposo)
+{
+    escribirCatalogo (catalogo, { { "Raz", "2.0", "1.0" }, { "Eco", "1.0" } });
+    escribirArchivos (catalogo.getParentDirectory(), { { "Raz", "2.0" } });
+    auto c = nuevo (catalogo.getFullPathName());
+
+    EXPECT_TRUE (c->botonesInactivos()) << "nothing is accepted before this start's check";
+    c->comprobar();
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+    ASSERT_EQ (c->catalogo().plugins.size(), 2);
+    EXPECT_EQ (c->catalogo().plugins[0].instalada.texto(), "1.0");
+    EXPECT_TRUE (c->aviso().texto.startsWith ("Checked at ")) << c->aviso().texto;
+    EXPECT_TRUE (c->aviso().texto.endsWith (juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio()));
+    EXPECT_FALSE (c->aviso().error);
+    EXPECT_FALSE (c->botonesInactivos());
+    EXPECT_EQ (c->pendientes(), 1);
+
+    // A job's last word can come while its thread still runs; the owner is told once more after it.
+    ASSERT_FALSE (dueno.ocupadoEnCadaCambio.empty());
+    EXPECT_FALSE (dueno.ocupadoEnCadaCambio.back());
+    EXPECT_TRUE (dueno.ocupadoEnCadaCambio.front()) << "the owner shows a job busy as it starts";
+
+    dueno.ocupadoEnCadaCambio.clear();
+    c->actualizarTodo();
+    EXPECT_TRUE (c->ocupado());
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+    EXPECT_EQ (c->aviso().texto, "Installed. If your DAW was open, rescan your plugins.");
+    EXPECT_EQ (c->catalogo().plugins[0].instalada.texto(), "2.0");
+    EXPECT_EQ (c->pendientes(), 0);
+    EXPECT_FALSE (dueno.ocupadoEnCadaCambio.back());
+}
+
+TEST_F (Controlador, CadaFalloDelCatalogoDaElAvisoQueLeCorresponde)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    PuertoCerrado cerrado;
+    const auto puerto = juce::URL (cerrado.direccion ("")).getPort();
+    struct Caso { juce::String origen; juce::String aviso; };
+    const std::vector<Caso> casos {
+        { catalogo.getFullPathName(), "Could not read the catalog " + catalogo.getFullPathName() },
+        { cerrado.direccion ("catalogo.json"), juce::String::fromUTF8 ("Conexión rechazada: 127.0.0.1:") + juce::String (puerto) },
+        { servidor.direccion ("_/estado/500"), "HTTP 500: " + servidor.direccion ("_/estado/500") },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.origen);
+        auto c = nuevo (caso.origen);
+        c->comprobar();
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+        EXPECT_EQ (c->aviso().texto, caso.aviso);
+        EXPECT_TRUE (c->aviso().error);
+        EXPECT_TRUE (c->catalogo().plugins.isEmpty());
+        EXPECT_TRUE (c->botonesInactivos());
+    }
+
+    // A notice is worded in the language of the moment it is made.
+    ingles = false;
+    auto c = nuevo (catalogo.getFullPathName());
+    c->comprobar();
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+    EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 ("No se puede leer el catálogo ") + catalogo.getFullPathName());
+}
+
+TEST_F (Controlador, HastaQueEsteArranqueAceptaUnCatalogoNadaSeInstala)
+{
+    escribirCatalogo (catalogo, { { "Raz", "2.0", "1.0" } });
+    escribirArchivos (catalogo.getParentDirectory(), { { "Raz", "2.0" } });
+
+    {
+        auto antes = nuevo (catalogo.getFullPathName());
+        antes->comprobar();
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*antes));
+        ASSERT_FALSE (antes->botonesInactivos());
+    }
+
+    // The next start finds the catalog unreadable: the kept one shows, and asks nothing to be done.
+    ASSERT_TRUE (catalogo.replaceWithText ("<html>"));
+    auto c = nuevo (catalogo.getFullPathName());
+    c->instalar (c->catalogo().plugins);
+    EXPECT_FALSE (c->ocupado());
+    c->comprobar();
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+    ASSERT_EQ (c->catalogo().plugins.size(), 1);
+    EXPECT_TRUE (c->aviso().error);
+    EXPECT_TRUE (c->botonesInactivos());
+
+    c->actualizarTodo();
+    c->autoactualizar();
+    EXPECT_FALSE (c->ocupado());
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "1.0");
+}
+
+TEST_F (Controlador, SinCarpetaPersonalNoEmpiezaNingunTrabajo)
+{
+    escribirCatalogo (catalogo, { { "Raz", "2.0" } });
+    const VariableEntorno sinHogar ("HOME", "relativa");
+    auto c = nuevo (catalogo.getFullPathName());
+
+    EXPECT_TRUE (c->sinHogar());
+    EXPECT_EQ (c->aviso().texto, "No hay carpeta personal");
+    EXPECT_TRUE (c->aviso().error);
+
+    c->comprobar();
+    EXPECT_FALSE (c->ocupado());
+    EXPECT_TRUE (dueno.ocupadoEnCadaCambio.empty());
+}
+
+TEST_F (Controlador, AlIrseCortaElTrabajoYNadaDeLoQueDejaLlegaDespues)
+{
+    ServidorPrueba servidor (sitio.carpeta);
+    auto c = nuevo (servidor.direccion ("_/mudo"));
+    c->comprobar();
+    ASSERT_TRUE (c->ocupado());
+
+    const auto inicio = juce::Time::getMillisecondCounter();
+    c.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida) << "a silent server does not hold a close";
+
+    // What the job handed over before it was cut finds the controller gone and does nothing.
+    const auto cambios = dueno.ocupadoEnCadaCambio.size();
+    dueno.atenderHasta ([] { return false; }, 100);
+    EXPECT_EQ (dueno.ocupadoEnCadaCambio.size(), cambios);
+}
