@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
     gestor::analizarCatalogo (juce::MemoryBlock (datos, tamano), "fuzz", json);
 
     if (json.isObject())
-        gestor::leerCatalogo (json, "Linux");
+        gestor::leerCatalogo (json, gestor::sistemaLinux);
 
     return 0;
 }

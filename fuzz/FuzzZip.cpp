@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
     const auto carpeta = base.getChildFile ("x");
     archivo.replaceWithData (datos, tamano);
 
-    gestor::extraerZip (archivo, carpeta);
+    const gestor::Corte nunca;
+    gestor::extraerZip (archivo, carpeta, nunca);
 
     juce::StringArray arriba;
 
