@@ -130,6 +130,11 @@ bool Carpeta::sincronizar() const
     return ::fsync (descriptor.fd) == 0;
 }
 
+bool Carpeta::sincronizarDisco() const
+{
+    return ::syncfs (descriptor.fd) == 0;
+}
+
 bool Carpeta::bloquear() const
 {
     return descriptor.valido() && ::flock (descriptor.fd, LOCK_EX | LOCK_NB) == 0;

@@ -71,6 +71,9 @@ public:
     // Forces the folder's own entries (a rename, a new name) to disk.
     bool sincronizar() const;
 
+    // Forces everything written to the folder's file system to disk, a whole tree made in it at once.
+    bool sincronizarDisco() const;
+
     // Locks the folder itself (flock) for as long as it stays open, without waiting; false when
     // another open folder holds it, in this process or another.
     bool bloquear() const;

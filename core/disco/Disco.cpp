@@ -416,42 +416,97 @@ Resultado copiarAHermanoNuevo (const juce::File& destino, const juce::File& orig
     return escrito;
 }
 
-Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado)
+namespace
 {
-    const auto nombre = destino.getFileName();
-    const auto* n = nombre.toRawUTF8();
-    const auto oculto = hermanoNuevo (destino).getFileName();
-    const auto* o = oculto.toRawUTF8();
-    const auto* a = apartado.toRawUTF8();
-    struct stat st {};
-
-    if (! carpeta.estado (n, st))
-        return errno == ENOENT && carpeta.renombrar (o, n, RENAME_NOREPLACE) ? Puesta::hecha : Puesta::nuevoSinPoner;
-
-    borrar (carpeta, apartado, destino.getSiblingFile (apartado));
-
-    // After the exchange the hidden name holds the old entry, or the link that stood for it.
-    if (carpeta.renombrar (o, n, RENAME_EXCHANGE))
+    // What the hidden entry o holds reaches the disk: a file by itself, a folder's whole tree with
+    // the file system it was made in.
+    bool datosEnDisco (const Carpeta& carpeta, const char* o)
     {
-        carpeta.renombrar (o, a);
-        return Puesta::hecha;
+        struct stat st {};
+
+        if (! carpeta.estado (o, st))
+            return false;
+
+        return S_ISDIR (st.st_mode) ? carpeta.sincronizarDisco() : carpeta.leerArchivo (o).sincronizar();
     }
 
-    // Only a file can be replaced in one rename: a folder cannot, nor can anything by a folder.
-    const auto enlazado = S_ISREG (st.st_mode);
+    // The hidden entry o takes the name n only while nothing stands there. Where the file system
+    // refuses to rename on that condition (FUSE shares do), a new name that cannot replace anything
+    // tells the same: a second link of a file, or an empty folder that the folder then replaces.
+    bool tomarSiEstaLibre (const Carpeta& carpeta, const char* o, const char* n)
+    {
+        if (carpeta.renombrar (o, n, RENAME_NOREPLACE))
+            return true;
 
-    if (! (enlazado ? carpeta.enlazar (n, a) : carpeta.renombrar (n, a)))
-        return Puesta::viejoSinApartar;
+        struct stat st {};
 
-    if (carpeta.renombrar (o, n))
-        return Puesta::hecha;
+        if (errno != EINVAL || ! carpeta.estado (o, st))
+            return false;
 
-    if (enlazado)
-        carpeta.borrarArchivo (a);
-    else
-        carpeta.renombrar (a, n);
+        if (! S_ISDIR (st.st_mode))
+            return carpeta.enlazar (o, n) && carpeta.borrarArchivo (o);
 
-    return Puesta::nuevoSinPoner;
+        if (! carpeta.crearCarpeta (n, S_IRWXU))
+            return false;
+
+        if (carpeta.renombrar (o, n))
+            return true;
+
+        carpeta.borrarCarpetaVacia (n);
+        return false;
+    }
+
+    Puesta cambiar (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado)
+    {
+        const auto nombre = destino.getFileName();
+        const auto* n = nombre.toRawUTF8();
+        const auto oculto = hermanoNuevo (destino).getFileName();
+        const auto* o = oculto.toRawUTF8();
+        const auto* a = apartado.toRawUTF8();
+        struct stat st {};
+
+        if (! datosEnDisco (carpeta, o))
+            return Puesta::nuevoSinPoner;
+
+        if (! carpeta.estado (n, st))
+            return errno == ENOENT && tomarSiEstaLibre (carpeta, o, n) ? Puesta::hecha : Puesta::nuevoSinPoner;
+
+        borrar (carpeta, apartado, destino.getSiblingFile (apartado));
+
+        // After the exchange the hidden name holds the old entry, or the link that stood for it.
+        if (carpeta.renombrar (o, n, RENAME_EXCHANGE))
+        {
+            carpeta.renombrar (o, a);
+            return Puesta::hecha;
+        }
+
+        // Only a file can be replaced in one rename: a folder cannot, nor can anything by a folder.
+        const auto enlazado = S_ISREG (st.st_mode);
+
+        if (! (enlazado ? carpeta.enlazar (n, a) : carpeta.renombrar (n, a)))
+            return Puesta::viejoSinApartar;
+
+        if (carpeta.renombrar (o, n))
+            return Puesta::hecha;
+
+        if (enlazado)
+            carpeta.borrarArchivo (a);
+        else
+            carpeta.renombrar (a, n);
+
+        return Puesta::nuevoSinPoner;
+    }
+}
+
+Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado)
+{
+    const auto puesta = cambiar (carpeta, destino, apartado);
+
+    // The new name reaches the disk before anything of the old entry is removed.
+    if (puesta == Puesta::hecha)
+        carpeta.sincronizar();
+
+    return puesta;
 }
 
 } // namespace gestor

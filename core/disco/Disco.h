@@ -79,11 +79,14 @@ enum class Puesta
 
 // Puts the hidden sibling of destino (hermanoNuevo), already whole, at destino's name in the open
 // folder carpeta, and leaves what stood there at apartado, a name in the same folder (what stood
-// at apartado before is removed). Where the file system swaps two entries in one step, that is the
-// step; where it cannot, the old entry is first given the name apartado too (a second link, for a
-// file, so that its name never goes empty) or moved there (a folder or a link, which is put back
-// should the next step fail). An entry that did not exist is only taken if it is still free. On failure
-// nothing changed, and the hidden sibling is the caller's to remove.
+// at apartado before is removed), in the order that survives a power cut: the new entry's data is
+// forced to disk first (a file by itself, a folder tree with its whole file system), then the
+// names change, then the folder is forced to disk, so that the caller may remove the old entry.
+// Where the file system swaps two entries in one step, that is the step; where it cannot, the old
+// entry is first given the name apartado too (a second link, for a file, so that its name never goes
+// empty) or moved there (a folder or a link, which is put back should the next step fail). An entry
+// that did not exist is only taken if it is still free, also where the file system cannot rename on
+// that condition. On failure nothing changed, and the hidden sibling is the caller's to remove.
 Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado);
 
 // The hidden sibling of an entry that the program writes before renaming it into place, and the one

@@ -84,6 +84,22 @@ TEST (Puesta, ElNuevoTomaElNombreYElViejoQuedaApartado)
                 EXPECT_EQ (fuera.getChildFile ("f").loadFileAsString(), "viejo");
             }
         }
+
+        // A first placement, where nothing stood: a FUSE share refuses to rename on that condition.
+        for (const auto clase : { Clase::archivo, Clase::carpeta })
+        {
+            SCOPED_TRACE (juce::String (disco.nombre) + " first " + juce::String ((int) clase));
+            const auto carpeta = disco.carpeta.getChildFile ("primera" + juce::String ((int) clase));
+            ASSERT_TRUE (carpeta.createDirectory().wasOk());
+            const auto destino = carpeta.getChildFile ("Raz");
+            crear (gestor::hermanoNuevo (destino), clase, "nuevo", {});
+
+            const gestor::Carpeta abierta (carpeta, gestor::Carpeta::SiEsEnlace::rechazar);
+            ASSERT_EQ (gestor::ponerEnSuSitio (abierta, destino, "Raz.aparte"), gestor::Puesta::hecha);
+            EXPECT_EQ (contenido (destino), "nuevo");
+            EXPECT_FALSE (gestor::hermanoNuevo (destino).exists());
+            EXPECT_FALSE (carpeta.getChildFile ("Raz.aparte").exists());
+        }
     }
 }
 
