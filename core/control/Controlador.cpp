@@ -7,6 +7,7 @@
 #include <catalogo/Comprobacion.h>
 #include <catalogo/Versiones.h>
 #include <control/AvisoDescarga.h>
+#include <control/Limpieza.h>
 #include <disco/CarpetasUsuario.h>
 #include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
@@ -174,6 +175,11 @@ void Controlador::comprobarEnSegundoPlano (const juce::String& ultimoPublicado, 
                     c.oyente.cambiado();
                 }
             });
+
+    // What dead jobs left goes before this start's first job of its own: until a catalog is
+    // accepted, no other can have started.
+    if (mostrarGuardado)
+        limpiarRestosDeTrabajos (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 
     Catalogo nuevo;
     juce::MemoryBlock bytesAceptados;

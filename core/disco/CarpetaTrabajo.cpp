@@ -18,7 +18,7 @@ namespace
 
     // A folder of this account whose lock nobody holds belongs to a job that is gone. It stays locked
     // here while it is removed.
-    void quitarRestos (const Carpeta& temporal, const juce::File& modelo)
+    void quitarRestosEn (const Carpeta& temporal, const juce::File& modelo)
     {
         const auto prefijo = modelo.getFileName().toStdString();
 
@@ -37,6 +37,14 @@ namespace
     }
 }
 
+void CarpetaTrabajo::quitarRestos (const juce::File& modelo)
+{
+    const Carpeta temporal (modelo.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
+
+    if (temporal.abierta())
+        quitarRestosEn (temporal, modelo);
+}
+
 CarpetaTrabajo::~CarpetaTrabajo()
 {
     if (abierta.has_value())
@@ -52,7 +60,7 @@ Resultado CarpetaTrabajo::crear (const juce::File& modelo)
     if (! temporal.abierta())
         return noSePuede;
 
-    quitarRestos (temporal, modelo);
+    quitarRestosEn (temporal, modelo);
 
     // Another job's clean-up may find the new folder in the moment before it is locked, and remove
     // it: then it is made again.

@@ -18,11 +18,15 @@ public:
     CarpetaTrabajo() = default;
     ~CarpetaTrabajo();
 
-    // First removes what dead jobs of this account left beside modelo: the folders whose names begin
-    // with modelo's, owned by this user and locked by no one. Then makes a new one named modelo's
-    // name + "-" + six characters of its own. Whatever stands at modelo's own path, or is another
-    // user's, is left alone. Fails, naming the folder modelo stands in, when none can be made there.
+    // First removes what dead jobs of this account left beside modelo (quitarRestos). Then makes a
+    // new one named modelo's name + "-" + six characters of its own. Fails, naming the folder modelo
+    // stands in, when none can be made there.
     Resultado crear (const juce::File& modelo);
+
+    // Removes what dead jobs of this account left beside modelo: the folders whose names begin with
+    // modelo's, owned by this user and locked by no one. Whatever stands at modelo's own path, or is
+    // another user's, is left alone.
+    static void quitarRestos (const juce::File& modelo);
 
     const juce::File& ruta() const { return carpeta; }
 

@@ -8,17 +8,40 @@
 namespace gestor
 {
 
+namespace
+{
+    // The lock file, made owner-only with its folder when missing; not open when it is no file. The
+    // settings folder may be a link of the user's; the lock file itself is never followed.
+    Descriptor abrir (const juce::File& archivo)
+    {
+        const auto carpeta = archivo.getParentDirectory();
+        Carpeta::actual().crearCarpeta (carpeta.getFullPathName().toRawUTF8(), S_IRWXU);
+        auto abierto = Carpeta (carpeta, Carpeta::SiEsEnlace::seguir).abrirOCrear (archivo.getFileName().toRawUTF8(), S_IRUSR | S_IWUSR);
+        struct stat st {};
+
+        if (! abierto.valido() || ::fstat (abierto.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+            return Descriptor();
+
+        return abierto;
+    }
+}
+
+bool Cerrojo::tomarSiLibre (const juce::File& archivo)
+{
+    auto abierto = abrir (archivo);
+
+    if (abierto.valido() && ::flock (abierto.fd, LOCK_EX | LOCK_NB) == 0)
+        descriptor = std::move (abierto);
+
+    return tomado();
+}
+
 Resultado Cerrojo::tomar (const juce::File& archivo, const Corte& corte, const std::function<void()>& esperando)
 {
     const auto noSePuede = Resultado::fallo ("No se puede escribir " + archivo.getFullPathName());
+    auto abierto = abrir (archivo);
 
-    // The settings folder may be a link of the user's; the lock file itself is never followed.
-    const auto carpeta = archivo.getParentDirectory();
-    Carpeta::actual().crearCarpeta (carpeta.getFullPathName().toRawUTF8(), S_IRWXU);
-    auto abierto = Carpeta (carpeta, Carpeta::SiEsEnlace::seguir).abrirOCrear (archivo.getFileName().toRawUTF8(), S_IRUSR | S_IWUSR);
-    struct stat st {};
-
-    if (! abierto.valido() || ::fstat (abierto.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+    if (! abierto.valido())
         return noSePuede;
 
     for (bool avisado = false;;)

@@ -24,6 +24,9 @@ public:
     // asking corte in between. A lock file that cannot be opened (a link, not a file) fails.
     Resultado tomar (const juce::File& archivo, const Corte& corte, const std::function<void()>& esperando);
 
+    // Takes it only if no one holds it now; whether it was taken.
+    bool tomarSiLibre (const juce::File& archivo);
+
     bool tomado() const { return descriptor.valido(); }
 
 private:

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gestor
 {
@@ -79,13 +81,17 @@ void limpiarRestos (const juce::File& carpeta)
     if (! dentro.carpeta.abierta())
         return;
 
-    for (const auto& entrada : juce::RangedDirectoryIterator (carpeta, false, ".*", juce::File::findFilesAndDirectories))
+    for (const auto& n : dentro.carpeta.nombres())
     {
-        const auto f = entrada.getFile();
-        const auto propio = f.getFileName().substring (1).upToLastOccurrenceOf (".", false, false);
+        const auto nombre = juce::String::fromUTF8 (n.c_str());
+        const auto propio = nombre.substring (1).upToLastOccurrenceOf (".", false, false);
+        struct stat st {};
 
-        if (! esNombreSimple (propio))
+        // What another account left is not this one's to remove.
+        if (! nombre.startsWithChar ('.') || ! esNombreSimple (propio) || ! dentro.carpeta.estado (n.c_str(), st) || st.st_uid != ::geteuid())
             continue;
+
+        const auto f = hijo (carpeta, nombre);
 
         const auto bundle = hijo (carpeta, propio);
 

@@ -17,8 +17,9 @@ enum class Traslado { copiar, mover };
 // removed afterwards. On any failure, or when corte stops the copy, the old bundle stays as it was.
 Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte);
 
-// Tidies what an interrupted placement left in carpeta: hidden copies are removed, and a bundle that
-// is missing while its set-aside copy is there is put back.
+// Tidies what an interrupted placement of this account left in carpeta: hidden copies are removed,
+// and a bundle that is missing while its set-aside copy is there is put back. Another account's
+// leftovers stay.
 void limpiarRestos (const juce::File& carpeta);
 
 } // namespace gestor

@@ -7,6 +7,7 @@
 #include <base/Programa.h>
 #include <catalogo/Versiones.h>
 #include <control/Controlador.h>
+#include <disco/Lugares.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -233,4 +234,18 @@ TEST_F (Controlador, AlIrseCortaElTrabajoYNadaDeLoQueDejaLlegaDespues)
     const auto cambios = dueno.ocupadoEnCadaCambio.size();
     dueno.atenderHasta ([] { return false; }, 100);
     EXPECT_EQ (dueno.ocupadoEnCadaCambio.size(), cambios);
+}
+
+TEST_F (Controlador, ElPrimerTrabajoDeUnArranquePoneEnOrdenLoQueDejaronLosMuertos)
+{
+    escribirCatalogo (catalogo, { { "Raz", "2.0" } });
+    const auto apartado = gestor::carpetaVst3().getChildFile (".Raz.vst3.quorvel-viejo/Contents/Resources/moduleinfo.json");
+    ASSERT_TRUE (apartado.create().wasOk() && apartado.replaceWithText (R"({ "Version": "1.0" })"));
+
+    auto c = nuevo (catalogo.getFullPathName());
+    c->comprobar();
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+    EXPECT_FALSE (apartado.exists());
+    EXPECT_EQ (c->catalogo().plugins[0].instalada.texto(), "1.0");
 }
