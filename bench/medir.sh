@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 bancos=(banco_descarga banco_instalacion banco_catalogo banco_tarjetas banco_escala banco_arranque banco_primeras_tarjetas)
 
 bash scripts/preparar.sh > /dev/null
-bash scripts/configurar-pruebas.sh build-pruebas Release
-cmake --build build-pruebas --target "${bancos[@]}"
+source scripts/cache-compilacion.sh
+cmake --preset pruebas > /dev/null
+cmake --build --preset pruebas --target "${bancos[@]}"
 
 estado=0
 for banco in "${bancos[@]}"; do
