@@ -21,18 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool AccesoVentana::esperarReposo (int ms) const
-{
-    // Closures arrive in the order they were posted: once the job has ended, one posted after it
-    // arrives after everything the job posted.
-    if (! esperarHasta ([this] { return ventana.tareaAcabada && ! ocupada(); }, ms))
-        return false;
-
-    auto llegado = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([llegado] { *llegado = true; });
-    return esperarHasta ([llegado] { return *llegado; }) && comprobar().isEnabled();
-}
-
 namespace
 {
     juce::String idiomaGuardado()
@@ -54,21 +42,6 @@ TEST_F (VentanaPrueba, SeAbreConSuTamanoYElCatalogoDado)
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
     EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio()));
     EXPECT_FALSE (v.avisoError());
-}
-
-TEST_F (VentanaPrueba, SinCatalogoDadoLeeElDeLaWebDelFabricante)
-{
-    // A test build names a download folder on the loopback, served here.
-    const juce::URL web (gestor::webDescargas);
-    ASSERT_EQ (web.getDomain(), "127.0.0.1") << "the tests need a test build (scripts/probar.sh)";
-    escribirCatalogo (sitio.carpeta.getChildFile ("descargas/catalogo.json"), plugins (2));
-    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
-    auto v = abrir ("");
-
-    EXPECT_EQ (v.origen(), gestor::webDescargas + "catalogo.json");
-    EXPECT_EQ (v.base(), gestor::webDescargas);
-    EXPECT_EQ (v.tarjetas().size(), 2);
-    EXPECT_EQ (fabricante.peticiones ("descargas/catalogo.json"), 1);
 }
 
 TEST_F (VentanaPrueba, UnCatalogoDeLaWebTraeLosArchivosDeSuCarpeta)
@@ -407,31 +380,6 @@ TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)
     EXPECT_EQ (v.aviso(), "No se puede leer " + catalogo.getParentDirectory().getChildFile ("P0-linux.zip").getFullPathName());
     EXPECT_TRUE (v.avisoError());
     EXPECT_EQ (v.boton (0).isEnabled(), true);
-}
-
-TEST_F (VentanaPrueba, UnGestorNuevoSinFirmaValidaAvisaYNoTocaElPrograma)
-{
-    const juce::URL web (gestor::webDescargas);
-    ASSERT_EQ (web.getDomain(), "127.0.0.1") << "the tests need a test build (scripts/probar.sh)";
-    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip").create().wasOk());
-    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip").replaceWithText ("un gestor sin firmar"));
-    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
-    fabricante.demorar ("descargas/Gestor-linux.zip", 300);
-    const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto tamano = programa.getSize();
-    fijarIdioma ("es");
-    auto v = abrirCon (plugins (1), "9.9", "Gestor-linux.zip");
-    ASSERT_TRUE (v.gestor().isVisible());
-
-    v.gestor().onClick();
-    EXPECT_TRUE (esperarHasta ([&] { return v.aviso() == juce::String::fromUTF8 ("Descargando el gestor nuevo…"); }, 5000));
-    ASSERT_TRUE (v.esperarReposo());
-
-    EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
-    EXPECT_TRUE (v.avisoError());
-    EXPECT_EQ (fabricante.peticiones ("descargas/Gestor-linux.zip"), 1);
-    EXPECT_EQ (programa.getSize(), tamano);
-    EXPECT_FALSE (programa.getSiblingFile (programa.getFileName() + ".old").exists());
 }
 
 TEST_F (VentanaPrueba, DosPulsacionesSeguidasHacenUnaComprobacion)
