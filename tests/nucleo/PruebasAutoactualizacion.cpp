@@ -212,7 +212,7 @@ TEST_F (Autoactualizacion, MuertoEnCualquierMomentoDejaUnEjecutableEntero)
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE (zips::guardar (descargas.getChildFile ("G" + juce::String (i) + ".zip"), zips::crear ({ i == 0 ? conMarcador ("Quorvel") : otro })));
 
-    juce::StringArray orden { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--actualizar-sin-fin",
+    juce::StringArray orden { QUORVEL_AYUDANTE, "--actualizar-sin-fin",
                               juce::URL (descargas).toString (false) + "/", clave, programa.getFullPathName() };
 
     for (int i = 0; i < 2; ++i)

@@ -1,6 +1,6 @@
-#include "ConLimite.h"
 #include <Arbol.h>
 #include <Autoinstalacion.h>
+#include <ConLimite.h>
 #include <Entorno.h>
 #include <EntradaEscritorio.h>
 #include <Hogar.h>

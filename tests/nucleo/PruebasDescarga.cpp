@@ -1,5 +1,5 @@
-#include "ConLimite.h"
 #include <AlAzar.h>
+#include <ConLimite.h>
 #include <Hogar.h>
 #include <ServidorPrueba.h>
 #include <red/Descarga.h>

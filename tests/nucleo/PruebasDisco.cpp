@@ -1,5 +1,5 @@
-#include "ConLimite.h"
 #include <Arbol.h>
+#include <ConLimite.h>
 #include <Hogar.h>
 #include <Proceso.h>
 #include <Zips.h>
@@ -391,8 +391,7 @@ TEST_F (Colocacion, MuertoEnCualquierMomentoDejaUnBundleEntero)
     for (int vez = 0; vez < 25; ++vez)
     {
         SCOPED_TRACE (vez);
-        Proceso hijo ({ juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                        "--colocar-sin-fin", a.getFullPathName(), b.getFullPathName(), vst3.getFullPathName() });
+        Proceso hijo ({ QUORVEL_AYUDANTE, "--colocar-sin-fin", a.getFullPathName(), b.getFullPathName(), vst3.getFullPathName() });
         ASSERT_TRUE (hijo.empezado());
         juce::Thread::sleep (20 + azar.nextInt (200));
         hijo.enviarSenal (SIGKILL);

@@ -36,11 +36,11 @@ namespace
         return p;
     }
 
-    // Another manager of the same account, as a process of its own: this test program installing
-    // the plugins ("id:Bundle") from base.
+    // Another manager of the same account, as a process of its own: the tests' helper program
+    // installing the plugins ("id:Bundle") from base.
     std::unique_ptr<Proceso> otroGestor (const juce::String& base, const juce::StringArray& plugins)
     {
-        juce::StringArray linea { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--instalar", base };
+        juce::StringArray linea { QUORVEL_AYUDANTE, "--instalar", base };
         linea.addArray (plugins);
         return std::make_unique<Proceso> (linea);
     }

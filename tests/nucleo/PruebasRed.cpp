@@ -1,4 +1,4 @@
-#include "ConLimite.h"
+#include <ConLimite.h>
 #include <Entorno.h>
 #include <Hogar.h>
 #include <Plazos.h>
