@@ -5,9 +5,12 @@
 # resolved. Needs root (unshare); `sin-red.sh COMMAND...`.
 set -euo pipefail
 
-if [ "${QUORVEL_SIN_RED:-}" != dentro ]; then
-    exec unshare --net --mount env QUORVEL_SIN_RED=dentro bash "$0" "$@"
+# Marked by an argument rather than the environment, so that a command inside makes a network of
+# its own again when it calls this script itself, as a test that needs one does.
+if [ "${1:-}" != --dentro ]; then
+    exec unshare --net --mount bash "$0" --dentro "$@"
 fi
+shift
 
 ip link set lo up
 ip addr add 127.0.0.2/8 dev lo 2> /dev/null || true
@@ -18,11 +21,18 @@ mount --bind "$resolv" /etc/resolv.conf
 listo=$(mktemp -u)
 python3 "$(dirname "$0")/servidor_nombres.py" "$listo" < /dev/null > /dev/null 2>&1 &
 mudo=$!
-trap 'kill $mudo; rm -f "$resolv" "$listo"' EXIT
+trap 'kill $mudo 2> /dev/null; rm -f "$resolv" "$listo"' EXIT
 
-for _ in $(seq 100); do
+# A busy machine may take a while to start Python; the command never runs without its name server.
+for _ in $(seq 600); do
     [ -e "$listo" ] && break
+    kill -0 $mudo 2> /dev/null || break
     sleep 0.05
 done
+
+if [ ! -e "$listo" ]; then
+    echo "sin-red.sh: the name server did not start on 127.0.0.2" >&2
+    exit 1
+fi
 
 "$@"

@@ -10,6 +10,7 @@
 #include <Idioma.h>
 #include <Paleta.h>
 #include <Plazos.h>
+#include <RedPropia.h>
 #include <ServidorPrueba.h>
 #include <base/Programa.h>
 #include <catalogo/CatalogoGuardado.h>
@@ -534,7 +535,10 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
 
 TEST_F (VentanaPrueba, SoloUnaRedQueNoRespondeHacePreguntarPorLaConexion)
 {
-    // The tests' network is the loopback alone: no route leads to this address.
+    if (! enRedPropia())
+        return repetirEnRedPropia();
+
+    // The test's network is the loopback alone: no route leads to this address.
     auto v = abrir ("http://192.0.2.1/descargas/catalogo.json");
     EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Could not read the catalog. Are you online?"));
     EXPECT_TRUE (v.avisoError());
