@@ -1,14 +1,14 @@
 #include "AccesoVentana.h"
-#include <Esperar.h>
+#include <Plazos.h>
 
 bool AccesoVentana::esperarReposo (int ms) const
 {
     // Closures arrive in the order they were posted: once the job has ended, one posted after it
     // arrives after everything the job posted.
-    if (! esperarHasta ([this] { return ventana.tareaAcabada && ! ocupada(); }, ms))
+    if (! esperarConMensajes ([this] { return ventana.tareaAcabada && ! ocupada(); }, ms))
         return false;
 
     auto llegado = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([llegado] { *llegado = true; });
-    return esperarHasta ([llegado] { return *llegado; }) && comprobar().isEnabled();
+    return esperarConMensajes ([llegado] { return *llegado; }) && comprobar().isEnabled();
 }

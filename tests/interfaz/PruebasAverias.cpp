@@ -7,7 +7,7 @@
 #include <Arbol.h>
 #include <DiscoPequeno.h>
 #include <Entorno.h>
-#include <Esperar.h>
+#include <Plazos.h>
 #include <ServidorPrueba.h>
 #include <Zips.h>
 #include <catalogo/Versiones.h>
@@ -144,7 +144,7 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
     std::vector<juce::Image> pies;
     bool instalando = false;
 
-    EXPECT_TRUE (esperarHasta ([&]
+    EXPECT_TRUE (esperarConMensajes ([&]
     {
         if (v.aviso().startsWith (base) && ! avisos.contains (v.aviso()))
         {

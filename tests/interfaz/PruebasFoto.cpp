@@ -1,8 +1,8 @@
 #include "Pixeles.h"
-#include <Esperar.h>
 #include <Estilo.h>
 #include <Fotos.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <Tarjeta.h>
 #include <fotos/Foto.h>
 #include <fotos/FotoGuardada.h>

@@ -3,7 +3,6 @@
 #include <Arbol.h>
 #include <Catalogos.h>
 #include <Entorno.h>
-#include <Esperar.h>
 #include <Estilo.h>
 #include <Fotos.h>
 #include <Hogar.h>
@@ -83,7 +82,7 @@ TEST_F (VentanaPrueba, UnaImagenCalladaNoRetrasaNiLasTarjetasNiLasDemasImagenesN
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
 
     const auto tieneFoto = [&v] (int i) { return parecido (pintar (*v.tarjetas()[i]).getPixelAt (30, 60), juce::Colours::teal, 8); };
-    ASSERT_TRUE (esperarHasta ([&] { return tieneFoto (0) && tieneFoto (2); }, 10000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return tieneFoto (0) && tieneFoto (2); }, 10000));
     EXPECT_FALSE (tieneFoto (1));
     EXPECT_EQ (servidor.peticiones ("img/1.png"), 1);
 
@@ -148,7 +147,7 @@ TEST_F (VentanaPrueba, ElBotonDeIdiomaCambiaTodoYLoGuarda)
     ASSERT_EQ (v.idioma().getButtonText(), "EN");
 
     v.idioma().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "ES"; }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.idioma().getButtonText() == "ES"; }));
 
     EXPECT_TRUE (ingles);
     EXPECT_EQ (v.comprobar().getButtonText(), "CHECK");
@@ -156,9 +155,9 @@ TEST_F (VentanaPrueba, ElBotonDeIdiomaCambiaTodoYLoGuarda)
     EXPECT_TRUE (v.aviso().startsWith ("Comprobado a las ")) << "a notice already shown keeps its language";
 
     v.idioma().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "EN"; }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.idioma().getButtonText() == "EN"; }));
     v.idioma().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "ES"; }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.idioma().getButtonText() == "ES"; }));
     ventana.reset();
 
     EXPECT_EQ (idiomaGuardado(), "en");
@@ -307,7 +306,7 @@ TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)
     ASSERT_TRUE (v.esperarReposo());
 
     v.comprobar().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.ocupada(); }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.ocupada(); }));
     EXPECT_FALSE (v.comprobar().isEnabled());
     EXPECT_FALSE (v.todo().isEnabled());
     EXPECT_FALSE (v.gestor().isEnabled());
@@ -394,7 +393,7 @@ TEST_F (VentanaPrueba, DosPulsacionesSeguidasHacenUnaComprobacion)
     v.comprobar().triggerClick();
     v.comprobar().onClick();
     ASSERT_TRUE (v.esperarReposo());
-    dejarCorrer (200);
+    dejarPasarConMensajes (200);
 
     EXPECT_EQ (servidor.peticiones ("_/lento/50/cat/catalogo.json"), 2);
 }
@@ -409,11 +408,11 @@ TEST_F (VentanaPrueba, AlAcabarCadaTrabajoQuedaEnReposo)
     for (int i = 0; i < 50; ++i)
     {
         ventana->aviso ("marca", false);
-        ASSERT_TRUE (esperarHasta ([&] { return v.aviso() == "marca"; }));
+        ASSERT_TRUE (esperarConMensajes ([&] { return v.aviso() == "marca"; }));
         v.comprobar().onClick();
-        ASSERT_TRUE (esperarHasta ([&] { return v.aviso().startsWith ("Checked at "); }));
-        ASSERT_TRUE (esperarHasta ([&] { return ! v.ocupada(); }));
-        dejarCorrer (20);
+        ASSERT_TRUE (esperarConMensajes ([&] { return v.aviso().startsWith ("Checked at "); }));
+        ASSERT_TRUE (esperarConMensajes ([&] { return ! v.ocupada(); }));
+        dejarPasarConMensajes (20);
         ASSERT_TRUE (v.comprobar().isEnabled()) << "check " << i;
         ASSERT_TRUE (v.todo().isEnabled()) << "check " << i;
     }
@@ -425,12 +424,12 @@ TEST_F (VentanaPrueba, UnTrabajoQueAvisaAntesDeAcabarTambienTerminaEnReposo)
 
     // The job's last notice reaches the window while its thread still runs.
     v.empezar ([&v] { v.ventana.aviso ("listo", false); juce::Thread::sleep (300); });
-    ASSERT_TRUE (esperarHasta ([&] { return v.aviso() == "listo"; }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.aviso() == "listo"; }));
     EXPECT_TRUE (v.ocupada());
     EXPECT_FALSE (v.comprobar().isEnabled());
 
-    ASSERT_TRUE (esperarHasta ([&] { return ! v.ocupada(); }));
-    dejarCorrer (50);
+    ASSERT_TRUE (esperarConMensajes ([&] { return ! v.ocupada(); }));
+    dejarPasarConMensajes (50);
     EXPECT_TRUE (v.comprobar().isEnabled());
     EXPECT_TRUE (v.todo().isEnabled());
 }
@@ -496,9 +495,9 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
     servidor->averiar ("cat/catalogo.json", "mudo");
     ventana = std::make_unique<Ventana> (direccion);
     AccesoVentana callada (*ventana);
-    ASSERT_TRUE (esperarHasta ([&] { return callada.tarjetas().size() == guardadas.size(); }, 2000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return callada.tarjetas().size() == guardadas.size(); }, 2000));
     comprobarInactiva (callada, guardadas);
-    ASSERT_TRUE (esperarHasta ([&] { return callada.aviso() == juce::String::fromUTF8 ("Checking versions…"); }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return callada.aviso() == juce::String::fromUTF8 ("Checking versions…"); }));
     comprobarInactiva (callada, guardadas);
     const auto inicio = juce::Time::getMillisecondCounter();
     ventana.reset();
@@ -641,7 +640,7 @@ TEST_F (VentanaPrueba, UnAvisoTrasCerrarNoLlegaANada)
     ventana->aviso ("tarde", true);
     ventana.reset();
     // What the check and the notice post arrives after the window is gone: the sanitizers are the check.
-    dejarCorrer (300);
+    dejarPasarConMensajes (300);
 }
 
 TEST_F (VentanaPrueba, BorraElRestoDeUnaAutoactualizacion)
@@ -818,7 +817,7 @@ TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
             const VariableEntorno home ("HOME", otro.getFullPathName().toRawUTF8());
             ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
             AccesoVentana v (*ventana);
-            dejarCorrer (300);
+            dejarPasarConMensajes (300);
 
             EXPECT_EQ (v.aviso(), "No hay carpeta personal");
             EXPECT_TRUE (v.avisoError());
@@ -827,7 +826,7 @@ TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
             // Neither a check asked for nor a language picked writes anything.
             v.comprobar().onClick();
             v.idioma().triggerClick();
-            dejarCorrer (300);
+            dejarPasarConMensajes (300);
             EXPECT_FALSE (v.ocupada());
             EXPECT_TRUE (v.tarjetas().isEmpty());
             EXPECT_EQ (v.aviso(), "No hay carpeta personal");

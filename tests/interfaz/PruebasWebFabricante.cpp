@@ -3,7 +3,7 @@
 // with the others that reach it (tests/CMakeLists.txt).
 
 #include "VentanaPrueba.h"
-#include <Esperar.h>
+#include <Plazos.h>
 #include <ServidorPrueba.h>
 #include <base/Programa.h>
 
@@ -37,7 +37,7 @@ TEST_F (VentanaPrueba, UnGestorNuevoSinFirmaValidaAvisaYNoTocaElPrograma)
     ASSERT_TRUE (v.gestor().isVisible());
 
     v.gestor().onClick();
-    EXPECT_TRUE (esperarHasta ([&] { return v.aviso() == juce::String::fromUTF8 ("Descargando el gestor nuevo…"); }, 5000));
+    EXPECT_TRUE (esperarConMensajes ([&] { return v.aviso() == juce::String::fromUTF8 ("Descargando el gestor nuevo…"); }, 5000));
     ASSERT_TRUE (v.esperarReposo());
 
     EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));

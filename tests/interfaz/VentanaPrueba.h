@@ -3,8 +3,8 @@
 #include "AccesoVentana.h"
 #include <Estilo.h>
 #include <Catalogos.h>
-#include <Esperar.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <gtest/gtest.h>
 
 inline juce::File archivoAjustes()
@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         ventana.reset();
-        dejarCorrer (20);
+        dejarPasarConMensajes (20);
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 

@@ -279,7 +279,7 @@ TEST_F (Autoactualizacion, MientrasOtroGestorTrabajaSeEsperaYLaEsperaSeCorta)
     auto r = juce::Result::ok();
     std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
 
-    ASSERT_TRUE (esperarQue ([&] { return esperas > 0; }));
+    ASSERT_TRUE (esperarSinMensajes ([&] { return esperas > 0; }));
 
     juce::Thread::sleep (300);
     EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
@@ -304,7 +304,7 @@ TEST_F (Autoactualizacion, TrasEsperarAOtroGestorSeActualiza)
     auto r = juce::Result::fail ("sin acabar");
     std::thread trabajo ([&] { r = gestor::actualizarGestor (como); });
 
-    ASSERT_TRUE (esperarQue ([&] { return esperando.load(); }));
+    ASSERT_TRUE (esperarSinMensajes ([&] { return esperando.load(); }));
 
     EXPECT_EQ (programa.loadFileAsString(), "el gestor de antes");
     otro.reset();

@@ -570,7 +570,7 @@ TEST_F (Instalacion, MientrasOtroGestorTrabajaSeEsperaYLuegoSeInstala)
     auto r = juce::Result::fail ("sin acabar");
     std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
 
-    const auto esperando = esperarQue ([&] { return esperas > 0; }, 20000);
+    const auto esperando = esperarSinMensajes ([&] { return esperas > 0; }, 20000);
     juce::Thread::sleep (300);
     EXPECT_TRUE (esperando);
     EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
@@ -597,7 +597,7 @@ TEST_F (Instalacion, LaEsperaPorOtroGestorSeCortaEnseguida)
     auto r = juce::Result::ok();
     std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
 
-    EXPECT_TRUE (esperarQue ([&] { return esperando.load(); }, 20000));
+    EXPECT_TRUE (esperarSinMensajes ([&] { return esperando.load(); }, 20000));
     cortado = true;
     const auto desde = juce::Time::getMillisecondCounter();
     trabajo.join();
@@ -615,7 +615,7 @@ TEST_F (Instalacion, LoQueDejaUnGestorMuertoSeQuitaEnLaSiguiente)
     publicar ("raz-linux.zip", zips::crear (grande, false));
 
     auto muerto = otroGestor (servidor.direccion ("_/lento/20/descargas/"), { "raz:Raz" });
-    ASSERT_TRUE (esperarQue ([&] { return trabajos().size() == 1 && trabajos()[0].getChildFile ("raz-linux.zip").getSize() > 0; }, 20000))
+    ASSERT_TRUE (esperarSinMensajes ([&] { return trabajos().size() == 1 && trabajos()[0].getChildFile ("raz-linux.zip").getSize() > 0; }, 20000))
         << muerto->salida();
     muerto->enviarSenal (SIGKILL);
     ASSERT_TRUE (muerto->esperarFin (10000));

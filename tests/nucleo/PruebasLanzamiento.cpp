@@ -104,7 +104,7 @@ TEST (Lanzamiento, UnProgramaSueltoVaEnSuSesionSinLosArchivosNiLasSenalesDeEste)
 
     ASSERT_TRUE (gestor::lanzarSuelto (programa).wasOk());
 
-    esperarQue ([&] { return informe.existsAsFile(); });
+    esperarSinMensajes ([&] { return informe.existsAsFile(); });
 
     juce::StringArray lineas;
     lineas.addLines (informe.loadFileAsString());

@@ -59,7 +59,7 @@ TEST_F (RecogidaImagenes, TraeSeisALaVezYDiceCadaLlegadaYElFin)
 
     const auto inicio = juce::Time::getMillisecondCounterHiRes();
     const auto recogida = recoger();
-    ASSERT_TRUE (esperarQue ([&] { return finesHastaAhora() == 1; }, 30000));
+    ASSERT_TRUE (esperarSinMensajes ([&] { return finesHastaAhora() == 1; }, 30000));
     const auto segundos = (juce::Time::getMillisecondCounterHiRes() - inicio) / 1000.0;
 
     EXPECT_LT (segundos, 4.0);
@@ -83,7 +83,7 @@ TEST_F (RecogidaImagenes, UnServidorCalladoSoloRetrasaSuImagenYAcabarNoLaEspera)
     servidor.averiar ("img/7.png", "mudo");
 
     auto recogida = recoger();
-    ASSERT_TRUE (esperarQue ([&] { return llegadasHastaAhora().size() == 10; }, 30000));
+    ASSERT_TRUE (esperarSinMensajes ([&] { return llegadasHastaAhora().size() == 10; }, 30000));
 
     for (int i = 0; i < direcciones.size(); ++i)
         EXPECT_EQ (gestor::imagenGuardada (direcciones[i]).existsAsFile(), i != 0 && i != 7) << i;

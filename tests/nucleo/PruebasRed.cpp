@@ -135,10 +135,9 @@ TEST_F (Red, UnCorteTerminaCadaEsperaAlMomento)
         corte.reanudar();
         auto cortador = std::async (std::launch::async, [&]
         {
-            while (servidor.peticiones (caso.ruta) == 0)
-                juce::Thread::sleep (5);
-
-            juce::Thread::sleep (200);
+            // The cut comes once the request has arrived and its wait has begun.
+            esperarSinMensajes ([&] { return servidor.peticiones (caso.ruta) > 0; });
+            dejarPasarSinMensajes (200);
             corte.cortar();
         });
 

@@ -4,7 +4,6 @@
 #include <Colores.h>
 #include <Entorno.h>
 #include <Escritorio.h>
-#include <Esperar.h>
 #include <Firmas.h>
 #include <Fotos.h>
 #include <Hogar.h>
@@ -58,7 +57,7 @@ namespace
         {
             juce::uint32 ultimo = 0;
 
-            return esperarHasta ([&]
+            return esperarConMensajes ([&]
             {
                 if (juce::Time::getMillisecondCounter() - ultimo > 50)
                 {
@@ -339,7 +338,7 @@ TEST_F (ProgramaPrueba, CerradoMientrasElServidorCallaTerminaEnDosSegundos)
         Programa quorvel ({ "--catalogo", servidor.direccion (ruta) });
         const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
         ASSERT_NE (ventana, 0u);
-        ASSERT_TRUE (esperarHasta ([&] { return servidor.peticiones (ruta) > 0; }, 5000));
+        ASSERT_TRUE (esperarConMensajes ([&] { return servidor.peticiones (ruta) > 0; }, 5000));
         juce::Thread::sleep (300);
 
         const auto inicio = juce::Time::getMillisecondCounter();
@@ -792,7 +791,7 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     // The old program quits by itself, and the new one has started.
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! quorvel.sigue(); }, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
-    ASSERT_TRUE (esperarHasta ([&] { return carpeta.getChildFile ("marcador.txt").existsAsFile(); }, 10000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return carpeta.getChildFile ("marcador.txt").existsAsFile(); }, 10000));
     juce::Thread::sleep (100);
     EXPECT_TRUE (carpeta.getChildFile ("marcador.txt").loadFileAsString().contains ("arguments 0"));
 
@@ -825,7 +824,7 @@ namespace
     void terminar (int pid)
     {
         ::kill (pid, SIGKILL);
-        esperarHasta ([pid] { return ! juce::File ("/proc/" + juce::String (pid)).exists()
+        esperarConMensajes ([pid] { return ! juce::File ("/proc/" + juce::String (pid)).exists()
                                      || juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString().contains ("zombie"); }, 5000);
     }
 }
@@ -1273,7 +1272,7 @@ TEST_F (ProgramaPrueba, ElGestorSePoneAlDiaConLaPublicacion)
 
     // The process now running from the program's path runs the release's file, and shows its window.
     int pid = -1;
-    ASSERT_TRUE (esperarHasta ([&] { return (pid = procesoDe (programa)) > 0; }, 10000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return (pid = procesoDe (programa)) > 0; }, 10000));
     EXPECT_NE (escritorio::buscarVentana ("Quorvel", pid), 0u);
 
     juce::MemoryBlock puesto, esperado;
