@@ -4,6 +4,7 @@
 #include <EntradaEscritorio.h>
 #include <Hogar.h>
 #include <Marcadores.h>
+#include <Plazos.h>
 #include <Proceso.h>
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F (Autoinstalacion, UnaCopiaFallidaNoEscribeNiArrancaNada)
 
     EXPECT_EQ (enProcesoConLimite (100000, { "autoinstalar", programa.getFullPathName(), datos.getFullPathName(), escritorio.getFullPathName() }),
                "false");
-    juce::Thread::sleep (300);
+    dejarPasarSinMensajes();
     EXPECT_EQ (huella (hogar, { "Descargas" }), antes) << "the previous copy stays whole, and no entry is written";
     EXPECT_FALSE (copia.getSiblingFile ("marcador.txt").exists()) << "nothing was started";
 }

@@ -122,16 +122,20 @@ TEST_F (Respuesta, UnJpegDe600EscaneosFallaUnaVezYNoSeVuelveALeer)
 {
     const auto archivo = prepararHostil (600);
     const auto primeraVez = abrirYContar (3);
+    const auto inicioFallo = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (esperarConMensajes ([&] { return foto::falloGuardado (archivo); }, 180000));
+    // From the window's start to the failure kept: no longer than a second reading would take to
+    // write it again.
+    const auto msHastaElFallo = 1000.0 * primeraVez + (juce::Time::getMillisecondCounterHiRes() - inicioFallo);
     const auto recuerdo = foto::fotoGuardadaDe (archivo);
     const auto hora = recuerdo.getLastModificationTime();
     ventana.reset();
 
     // The next start: cards as soon as the first time, and the picture not decoded again (its
     // failure not rewritten).
-    juce::Thread::sleep (20);
+    dejarPasarSinMensajes (20);
     EXPECT_LT (abrirYContar (3), juce::jmax (3.0, 2.0 * primeraVez));
-    dejarPasarConMensajes (1000);
+    dejarPasarConMensajes (msSinNovedad + (int) msHastaElFallo);
     EXPECT_EQ (recuerdo.getLastModificationTime(), hora);
     EXPECT_TRUE (foto::falloGuardado (archivo));
 

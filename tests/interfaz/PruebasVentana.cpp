@@ -82,7 +82,7 @@ TEST_F (VentanaPrueba, UnaImagenCalladaNoRetrasaNiLasTarjetasNiLasDemasImagenesN
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
 
     const auto tieneFoto = [&v] (int i) { return parecido (pintar (*v.tarjetas()[i]).getPixelAt (30, 60), juce::Colours::teal, 8); };
-    ASSERT_TRUE (esperarConMensajes ([&] { return tieneFoto (0) && tieneFoto (2); }, 10000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return tieneFoto (0) && tieneFoto (2); }, (int) msEnSeguida));
     EXPECT_FALSE (tieneFoto (1));
     EXPECT_EQ (servidor.peticiones ("img/1.png"), 1);
 
@@ -393,7 +393,7 @@ TEST_F (VentanaPrueba, DosPulsacionesSeguidasHacenUnaComprobacion)
     v.comprobar().triggerClick();
     v.comprobar().onClick();
     ASSERT_TRUE (v.esperarReposo());
-    dejarPasarConMensajes (200);
+    dejarPasarConMensajes();
 
     EXPECT_EQ (servidor.peticiones ("_/lento/50/cat/catalogo.json"), 2);
 }
@@ -495,7 +495,7 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
     servidor->averiar ("cat/catalogo.json", "mudo");
     ventana = std::make_unique<Ventana> (direccion);
     AccesoVentana callada (*ventana);
-    ASSERT_TRUE (esperarConMensajes ([&] { return callada.tarjetas().size() == guardadas.size(); }, 2000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return callada.tarjetas().size() == guardadas.size(); }, (int) msEnSeguida));
     comprobarInactiva (callada, guardadas);
     ASSERT_TRUE (esperarConMensajes ([&] { return callada.aviso() == juce::String::fromUTF8 ("Checking versions…"); }));
     comprobarInactiva (callada, guardadas);
@@ -640,7 +640,7 @@ TEST_F (VentanaPrueba, UnAvisoTrasCerrarNoLlegaANada)
     ventana->aviso ("tarde", true);
     ventana.reset();
     // What the check and the notice post arrives after the window is gone: the sanitizers are the check.
-    dejarPasarConMensajes (300);
+    dejarPasarConMensajes();
 }
 
 TEST_F (VentanaPrueba, BorraElRestoDeUnaAutoactualizacion)
@@ -817,7 +817,7 @@ TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
             const VariableEntorno home ("HOME", otro.getFullPathName().toRawUTF8());
             ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
             AccesoVentana v (*ventana);
-            dejarPasarConMensajes (300);
+            dejarPasarConMensajes();
 
             EXPECT_EQ (v.aviso(), "No hay carpeta personal");
             EXPECT_TRUE (v.avisoError());
@@ -826,7 +826,7 @@ TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
             // Neither a check asked for nor a language picked writes anything.
             v.comprobar().onClick();
             v.idioma().triggerClick();
-            dejarPasarConMensajes (300);
+            dejarPasarConMensajes();
             EXPECT_FALSE (v.ocupada());
             EXPECT_TRUE (v.tarjetas().isEmpty());
             EXPECT_EQ (v.aviso(), "No hay carpeta personal");

@@ -37,7 +37,7 @@ TEST_F (VentanaPrueba, UnGestorNuevoSinFirmaValidaAvisaYNoTocaElPrograma)
     ASSERT_TRUE (v.gestor().isVisible());
 
     v.gestor().onClick();
-    EXPECT_TRUE (esperarConMensajes ([&] { return v.aviso() == juce::String::fromUTF8 ("Descargando el gestor nuevo…"); }, 5000));
+    EXPECT_TRUE (esperarConMensajes ([&] { return v.aviso() == juce::String::fromUTF8 ("Descargando el gestor nuevo…"); }, (int) msEnSeguida));
     ASSERT_TRUE (v.esperarReposo());
 
     EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));

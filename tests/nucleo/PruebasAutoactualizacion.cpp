@@ -227,7 +227,7 @@ TEST_F (Autoactualizacion, MuertoEnCualquierMomentoDejaUnEjecutableEntero)
         SCOPED_TRACE (vez);
         Proceso hijo (orden);
         ASSERT_TRUE (hijo.empezado());
-        juce::Thread::sleep (30 + azar.nextInt (300));
+        dejarPasarSinMensajes (30 + azar.nextInt (300));
         hijo.enviarSenal (SIGKILL);
         ASSERT_TRUE (hijo.esperarFin (5000));
 
@@ -281,13 +281,13 @@ TEST_F (Autoactualizacion, MientrasOtroGestorTrabajaSeEsperaYLaEsperaSeCorta)
 
     ASSERT_TRUE (esperarSinMensajes ([&] { return esperas > 0; }));
 
-    juce::Thread::sleep (300);
+    dejarPasarSinMensajes();
     EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
     corte.cortar();
     const auto desde = juce::Time::getMillisecondCounter();
     trabajo.join();
 
-    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, 1500u) << "a closing window ends the program within 2 s";
+    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, msEnSeguida) << "a cut wait ends at once, long before a closing window gives up on its job";
     EXPECT_EQ (esperas, 1);
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
     EXPECT_EQ (huella (hogar, { "claves" }), antes);

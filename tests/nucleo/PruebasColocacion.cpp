@@ -1,6 +1,7 @@
 #include "EnDisco.h"
 #include <Arbol.h>
 #include <ConLimite.h>
+#include <Plazos.h>
 #include <Proceso.h>
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
@@ -154,7 +155,7 @@ TEST_F (Colocacion, MuertoEnCualquierMomentoDejaUnBundleEntero)
         SCOPED_TRACE (vez);
         Proceso hijo ({ QUORVEL_AYUDANTE, "--colocar-sin-fin", a.getFullPathName(), b.getFullPathName(), vst3.getFullPathName() });
         ASSERT_TRUE (hijo.empezado());
-        juce::Thread::sleep (20 + azar.nextInt (200));
+        dejarPasarSinMensajes (20 + azar.nextInt (200));
         hijo.enviarSenal (SIGKILL);
         ASSERT_TRUE (hijo.esperarFin (5000));
 

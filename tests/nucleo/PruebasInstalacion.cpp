@@ -571,7 +571,7 @@ TEST_F (Instalacion, MientrasOtroGestorTrabajaSeEsperaYLuegoSeInstala)
     std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
 
     const auto esperando = esperarSinMensajes ([&] { return esperas > 0; }, 20000);
-    juce::Thread::sleep (300);
+    dejarPasarSinMensajes();
     EXPECT_TRUE (esperando);
     EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
     EXPECT_TRUE (trabajos().isEmpty());
@@ -602,7 +602,7 @@ TEST_F (Instalacion, LaEsperaPorOtroGestorSeCortaEnseguida)
     const auto desde = juce::Time::getMillisecondCounter();
     trabajo.join();
 
-    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, 1500u) << "a closing window ends the program within 2 s";
+    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, msEnSeguida) << "a cut wait ends at once, long before a closing window gives up on its job";
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
     EXPECT_EQ (servidor.totalPeticiones(), 0);
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
@@ -696,7 +696,7 @@ TEST_F (Instalacion, DosGestoresALaVezAcabanConCadaBundleEnteroYSinRestos)
         }
 
         auto primero = otroGestor (servidor.direccion ("descargas/"), caso.plugins);
-        juce::Thread::sleep (caso.desfase);
+        dejarPasarSinMensajes (caso.desfase);
         auto segundo = otroGestor (servidor.direccion ("descargas/"), caso.plugins);
 
         for (auto* gestor : { primero.get(), segundo.get() })

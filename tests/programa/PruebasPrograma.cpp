@@ -206,15 +206,18 @@ TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirLoDiceYTerminaConError)
     const auto carpeta = salidas.carpeta.getChildFile ("una carpeta");
     ASSERT_TRUE (archivo.replaceWithText ("x") && carpeta.createDirectory().wasOk());
 
-    // A folder that is missing, or is a file, is seen at once; a folder that takes no file, or a
-    // name that is a folder, when the picture is written after the check.
-    struct Caso { juce::File captura; juce::uint32 ms; };
+    // A folder that takes no file, or a name that is a folder, is seen when the picture is written
+    // after the check, 800 ms after the cards; a folder that is missing, or is a file, at once, before
+    // any window: sooner than the first two took in this run, which therefore come first.
+    struct Caso { juce::File captura; bool enSeguida; };
     const std::vector<Caso> casos {
-        { salidas.carpeta.getChildFile ("no/existe/captura.png"), 2000 },
-        { archivo.getChildFile ("captura.png"), 2000 },
-        { juce::File ("/proc/captura.png"), 20000 },
-        { carpeta, 20000 },
+        { juce::File ("/proc/captura.png"), false },
+        { carpeta, false },
+        { salidas.carpeta.getChildFile ("no/existe/captura.png"), true },
+        { archivo.getChildFile ("captura.png"), true },
     };
+
+    auto msTrasComprobar = (juce::uint32) msHastaQueLlegue;
 
     for (const auto& caso : casos)
     {
@@ -222,8 +225,19 @@ TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirLoDiceYTerminaConError)
         const auto inicio = juce::Time::getMillisecondCounter();
         Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", caso.captura.getFullPathName() });
 
-        ASSERT_TRUE (quorvel.esperarFin ((int) caso.ms)) << quorvel.salida();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, caso.ms);
+        ASSERT_TRUE (quorvel.esperarFin (msHastaQueLlegue)) << quorvel.salida();
+        const auto ms = juce::Time::getMillisecondCounter() - inicio;
+
+        if (caso.enSeguida)
+        {
+            EXPECT_LT (ms, msTrasComprobar) << "a capture that fails after the check ended its program in " << msTrasComprobar << " ms";
+        }
+        else
+        {
+            EXPECT_LT (ms, (juce::uint32) msHastaQueLlegue);
+            msTrasComprobar = juce::jmin (msTrasComprobar, ms);
+        }
+
         EXPECT_EQ (quorvel.codigo(), 1);
         EXPECT_EQ (quorvel.salida(), "No se puede escribir " + caso.captura.getFullPathName() + "\n");
         EXPECT_FALSE (caso.captura.existsAsFile());
@@ -300,8 +314,8 @@ TEST_F (ProgramaPrueba, AyudaYVersionContestanSinEscribirNiArrancarNada)
         const auto inicio = juce::Time::getMillisecondCounter();
         Proceso quorvel (lineaDelPrograma (caso.argumentos, juce::File (QUORVEL_EJECUTABLE)), vacia.carpeta);
 
-        ASSERT_TRUE (quorvel.esperarFin (2000)) << quorvel.salida();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        ASSERT_TRUE (quorvel.esperarFin ((int) msEnSeguida)) << quorvel.salida();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
         EXPECT_EQ (quorvel.codigo(), 0);
         EXPECT_TRUE (quorvel.salida().startsWith (caso.empieza)) << quorvel.salida();
         EXPECT_TRUE (caso.entero ? quorvel.salida() == caso.empieza : quorvel.salida().contains ("--captura")) << quorvel.salida();
@@ -320,9 +334,9 @@ TEST_F (ProgramaPrueba, AbreSuVentanaCentradaYElBotonDeIdiomaGuardaElIdioma)
     quorvel.esperarVentana (ventana, [&] { return escritorio::geometria (ventana) == centrada; }, 5000);
     EXPECT_EQ (escritorio::geometria (ventana), centrada);
 
-    juce::Thread::sleep (500);
+    dejarPasarSinMensajes (500);
     escritorio::pulsar (ventana, { 1054 + 18, 12 + 16 });
-    juce::Thread::sleep (300);
+    dejarPasarSinMensajes (300);
 
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
@@ -339,7 +353,7 @@ TEST_F (ProgramaPrueba, CerradoMientrasElServidorCallaTerminaEnDosSegundos)
         const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
         ASSERT_NE (ventana, 0u);
         ASSERT_TRUE (esperarConMensajes ([&] { return servidor.peticiones (ruta) > 0; }, 5000));
-        juce::Thread::sleep (300);
+        dejarPasarSinMensajes (300);
 
         const auto inicio = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
@@ -362,7 +376,7 @@ TEST_F (ProgramaPrueba, LaVentanaNoSaleDeSusLimitesAunqueSeLePida)
     {
         SCOPED_TRACE (juce::String (caso.ancho) + " x " + juce::String (caso.alto));
         escritorio::redimensionar (ventana, caso.ancho, caso.alto);
-        juce::Thread::sleep (300);
+        dejarPasarSinMensajes (300);
         const auto tamanoActual = [&] { return escritorio::geometria (ventana).getBottomRight() - escritorio::geometria (ventana).getPosition(); };
         EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamanoActual() == caso.tamano; }, 10000)) << tamanoActual().toString();
     }
@@ -792,7 +806,7 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! quorvel.sigue(); }, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
     ASSERT_TRUE (esperarConMensajes ([&] { return carpeta.getChildFile ("marcador.txt").existsAsFile(); }, 10000));
-    juce::Thread::sleep (100);
+    dejarPasarSinMensajes (100);
     EXPECT_TRUE (carpeta.getChildFile ("marcador.txt").loadFileAsString().contains ("arguments 0"));
 
     juce::MemoryBlock ahora, antes;
@@ -1008,7 +1022,7 @@ TEST_F (ProgramaPrueba, SinCarpetaPersonalNoSeColocaNiEscribeNada)
 
         // A click on the language button, which saves the choice where there is a home.
         escritorio::pulsar (ventana, { 1054 + 18, 12 + 16 });
-        juce::Thread::sleep (500);
+        dejarPasarSinMensajes (500);
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
         EXPECT_EQ (quorvel.problema(), "");
 
