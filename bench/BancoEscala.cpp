@@ -4,9 +4,9 @@
 
 #include "Memoria.h"
 #include <Catalogos.h>
-#include <Esperar.h>
 #include <Hogar.h>
 #include <Latido.h>
+#include <Plazos.h>
 #include <Ventana.h>
 
 namespace
@@ -39,10 +39,10 @@ namespace
         const auto inicio = juce::Time::getMillisecondCounterHiRes();
         auto ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
         auto& visor = visorDe (*ventana);
-        esperarHasta ([&] { return visor.getViewedComponent()->getNumChildComponents() > 0; }, 600000);
+        esperarConMensajes ([&] { return visor.getViewedComponent()->getNumChildComponents() > 0; }, 600000);
         m.segundosHastaTarjetas = (juce::Time::getMillisecondCounterHiRes() - inicio) / 1000.0;
-        esperarHasta ([&] { return ventana->getChildComponent (0)->isEnabled(); }, 600000);
-        dejarCorrer (200);
+        esperarConMensajes ([&] { return ventana->getChildComponent (0)->isEnabled(); }, 600000);
+        dejarPasarConMensajes (200);
         m.maximoCargaMs = latido.maximoMs();
 
         latido.reiniciar();
@@ -51,7 +51,7 @@ namespace
         for (int paso = 0; paso <= 100; ++paso)
         {
             visor.setViewPosition (0, (int) ((juce::int64) alto * paso / 100));
-            dejarCorrer (10);
+            dejarPasarConMensajes (10);
         }
 
         m.maximoDesplazandoMs = latido.maximoMs();

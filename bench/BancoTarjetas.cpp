@@ -5,8 +5,8 @@
 #include "Memoria.h"
 #include "Resumen.h"
 #include "ImagenesGuardadas.h"
-#include <Esperar.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <Ventana.h>
 #include <fotos/Foto.h>
 #include <imagenes/Imagenes.h>
@@ -38,10 +38,10 @@ int main()
         std::vector<double> primera;
         auto ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
         const auto inicio = juce::Time::getMillisecondCounter();
-        esperarHasta ([&] { return ventana->getChildComponent (0)->isEnabled(); }, 600000);
+        esperarConMensajes ([&] { return ventana->getChildComponent (0)->isEnabled(); }, 600000);
 
         // Only the cards in view exist and ask for their pictures, which the picture thread prepares.
-        esperarHasta ([&]
+        esperarConMensajes ([&]
         {
             for (int i = 0; i < 6; ++i)
                 if (foto::preparada (gestor::imagenGuardada (plugins[(size_t) i].imagen)).estado != foto::Estado::lista)
@@ -49,7 +49,7 @@ int main()
 
             return true;
         }, 600000);
-        dejarCorrer (100);
+        dejarPasarConMensajes (100);
         const auto primeraCarga = juce::Time::getMillisecondCounter() - inicio;
 
         std::vector<double> refrescos, pinturas;

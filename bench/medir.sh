@@ -3,12 +3,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+bancos=(banco_descarga banco_instalacion banco_catalogo banco_tarjetas banco_escala banco_arranque banco_primeras_tarjetas)
+
 bash scripts/preparar.sh > /dev/null
-bash scripts/configurar-pruebas.sh build-pruebas Release
-cmake --build build-pruebas --target banco_descarga banco_instalacion banco_catalogo banco_tarjetas banco_escala banco_arranque banco_primeras_tarjetas
+source scripts/cache-compilacion.sh
+cmake --preset pruebas > /dev/null
+cmake --build --preset pruebas --target "${bancos[@]}"
 
 estado=0
-for banco in banco_descarga banco_instalacion banco_catalogo banco_tarjetas banco_escala banco_arranque banco_primeras_tarjetas; do
+for banco in "${bancos[@]}"; do
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset -nolisten tcp" "build-pruebas/bench/$banco" || estado=1
 done
 exit $estado

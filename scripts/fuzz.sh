@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer target for SEGUNDOS seconds (30 unless given) from the seeds in fuzz/semillas;
 # fails on any crash, leak or sanitizer report. The targets belong to the AddressSanitizer and
-# UndefinedBehaviorSanitizer test build (build-san, made with clang), which this configures and
-# builds first where scripts/probar.sh has not. The seed is fixed, so a slower machine runs a prefix
-# of the same inputs. As many targets run at once as the machine has processors.
+# UndefinedBehaviorSanitizer test build (the preset san, in build-san, made with clang), which this
+# configures and builds first where scripts/probar.sh has not. The seed is fixed, so a slower
+# machine runs a prefix of the same inputs. As many targets run at once as the machine has
+# processors.
 # `bash scripts/fuzz.sh [SEGUNDOS]`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 segundos=${1:-30}
 arbol=build-san
 
-bash scripts/configurar-san.sh "$arbol"
-cmake --build "$arbol" --target fuzz
+source scripts/cache-compilacion.sh
+cmake --preset san > /dev/null
+cmake --build --preset san --target fuzz
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -12,11 +12,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/preparar.sh --pruebas
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
-
 # Every build's tests run, where the machine allows it, with the loopback as the only network and a
 # name server that never answers: nothing may wait for the internet, and an address outside the
 # loopback has no route, whatever the machine's own network does with it. Every build's
@@ -53,37 +48,38 @@ esperar() {
     fi
 }
 
+# The three builds are the presets of CMakePresets.json (pruebas, san, tsan), in build-pruebas,
+# build-san and build-tsan; each is configured once, and makes its test key pair as it builds.
+source scripts/cache-compilacion.sh
+
 construir() {
-    case $1 in
-        build-san)  bash scripts/configurar-san.sh "$1" ;;
-        build-tsan) bash scripts/configurar-tsan.sh "$1" ;;
-    esac
-    cmake --build "$1"
+    cmake --preset "$1" > /dev/null
+    cmake --build --preset "$1"
 }
 
 probar() {
-    local arbol=$1
+    local preset=$1
     shift
-    fase "tests of $arbol"
-    "$@" bash scripts/x-propio.sh ctest --test-dir "$arbol" --output-on-failure --no-tests=error -j 3
+    fase "tests of build-$preset"
+    "$@" bash scripts/x-propio.sh ctest --preset "$preset"
 }
 
 fase "configuring build-pruebas"
-bash scripts/configurar-pruebas.sh build-pruebas Release -DQUORVEL_SANITIZERS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --preset pruebas > /dev/null
 # The minimal Debian 12 system that the release executable's tests start it in is fetched from the
 # archive while the build compiles: the tests run without a network.
 aparte "minimal Debian 12 system" bash scripts/raiz-minima.sh build-pruebas/raiz-minima
-cmake --build build-pruebas
+cmake --build --preset pruebas
 esperar "minimal Debian 12 system"
 fase "release build beside build-pruebas"
 bash scripts/publicacion-pruebas.sh build-pruebas -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
-aparte build-san construir build-san
-probar build-pruebas "${aislado[@]}"
+aparte build-san construir san
+probar pruebas "${aislado[@]}"
 esperar build-san
 
-aparte build-tsan construir build-tsan
-probar build-san "${aislado[@]}"
+aparte build-tsan construir tsan
+probar san "${aislado[@]}"
 esperar build-tsan
 
 # Beside the last tests: the fuzz targets, which run for a fixed time (on a busy machine they try
@@ -92,7 +88,7 @@ esperar build-tsan
 aparte "fuzz targets" bash scripts/fuzz.sh 30
 aparte "the README's first command" bash scripts/x-propio.sh timeout 1800 \
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset -nolisten tcp" build-pruebas/tests/pruebas_primer_mandato
-probar build-tsan "${aislado[@]}"
+probar tsan "${aislado[@]}"
 esperar "fuzz targets"
 cat "$registros/fuzz targets.log"
 esperar "the README's first command"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs a command as on a machine whose only network is the loopback and whose name server never
-# answers: a network namespace of its own, and a name server on 127.0.0.2 that reads every question
-# and answers none, but those for names under "no-existe.prueba", which it says do not exist, and
-# under "sin-servicio.prueba", which it cannot resolve, as a name server with no network behind it
-# says. Needs root (unshare); `sin-red.sh COMMAND...`.
+# answers: a network namespace of its own, and the name server of servidor_nombres.py on 127.0.0.2,
+# which answers only for the names the tests ask about to hear that they do not exist or cannot be
+# resolved. Needs root (unshare); `sin-red.sh COMMAND...`.
 set -euo pipefail
 
-if [ "${QUORVEL_SIN_RED:-}" != dentro ]; then
-    exec unshare --net --mount env QUORVEL_SIN_RED=dentro bash "$0" "$@"
+# Marked by an argument rather than the environment, so that a command inside makes a network of
+# its own again when it calls this script itself, as a test that needs one does.
+if [ "${1:-}" != --dentro ]; then
+    exec unshare --net --mount bash "$0" --dentro "$@"
 fi
+shift
 
 ip link set lo up
 ip addr add 127.0.0.2/8 dev lo 2> /dev/null || true
@@ -17,33 +19,20 @@ echo "nameserver 127.0.0.2" > "$resolv"
 mount --bind "$resolv" /etc/resolv.conf
 
 listo=$(mktemp -u)
-python3 -c '
-import socket, sys
-s = socket.socket (socket.AF_INET, socket.SOCK_DGRAM)
-s.bind (("127.0.0.2", 53))
-open (sys.argv[1], "w").close()
-while True:
-    pregunta, quien = s.recvfrom (4096)
-    if len (pregunta) < 12:
-        continue
-    # The question name, label by label, and the end of the question section.
-    partes, i = [], 12
-    while i < len (pregunta) and pregunta[i] != 0:
-        partes.append (pregunta[i + 1:i + 1 + pregunta[i]].decode ("ascii", "replace").lower())
-        i += 1 + pregunta[i]
-    nombre, fin = ".".join (partes), i + 5
-    codigo = 3 if nombre.endswith ("no-existe.prueba") else 2 if nombre.endswith ("sin-servicio.prueba") else None
-    if codigo is not None:
-        # The same id and question, marked as an answer with that code and no records.
-        banderas = bytes ([0x80 | (pregunta[2] & 0x79), 0x80 | codigo])
-        s.sendto (pregunta[:2] + banderas + b"\x00\x01\x00\x00\x00\x00\x00\x00" + pregunta[12:fin], quien)
-' "$listo" < /dev/null > /dev/null 2>&1 &
+python3 "$(dirname "$0")/servidor_nombres.py" "$listo" < /dev/null > /dev/null 2>&1 &
 mudo=$!
-trap 'kill $mudo; rm -f "$resolv" "$listo"' EXIT
+trap 'kill $mudo 2> /dev/null; rm -f "$resolv" "$listo"' EXIT
 
-for _ in $(seq 100); do
+# A busy machine may take a while to start Python; the command never runs without its name server.
+for _ in $(seq 600); do
     [ -e "$listo" ] && break
+    kill -0 $mudo 2> /dev/null || break
     sleep 0.05
 done
+
+if [ ! -e "$listo" ]; then
+    echo "sin-red.sh: the name server did not start on 127.0.0.2" >&2
+    exit 1
+fi
 
 "$@"

@@ -13,7 +13,8 @@ extern const juce::String versionPrograma;
 extern const juce::String webDescargas;
 
 // The base64 public key whose signature a manager archive must carry; empty when the program was
-// built without one, and then no self-update is accepted. Set when the program is built.
+// built without one, and then no self-update is accepted. Set when the program is built, in the
+// library quorvel_clave.
 extern const juce::String clavePublica;
 
 // The host of the maker's site, shown in the status line after a check.

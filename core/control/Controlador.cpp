@@ -38,9 +38,10 @@ namespace
     }
 }
 
-Controlador::Controlador (const Origen& o, juce::PropertySet& a, Oyente& oy, Entrega e)
+Controlador::Controlador (const Origen& o, const juce::String& k, juce::PropertySet& a, Oyente& oy, Entrega e)
     : juce::Thread ("gestor"),
       origenCatalogo (o),
+      clave (k),
       ajustes (a),
       oyente (oy),
       entrega (std::move (e)),
@@ -184,7 +185,7 @@ void Controlador::comprobarEnSegundoPlano (const juce::String& ultimoPublicado, 
     Catalogo nuevo;
     juce::MemoryBlock bytesAceptados;
 
-    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { clavePublica, ultimoPublicado }, &bytesAceptados); r.failed())
+    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { clave, ultimoPublicado }, &bytesAceptados); r.failed())
     {
         if (! r.es (Resultado::Tipo::cancelado))
             avisar (textoDelFallo (r, origenCatalogo), true);
@@ -274,7 +275,7 @@ void Controlador::autoactualizarEnSegundoPlano (const Catalogo& copia)
     como.firma = copia.firmaGestor;
     como.sha256 = copia.sumaGestor;
     como.exigirSuma = copia.firmado;
-    como.clave = clavePublica;
+    como.clave = clave;
     como.carpetaTrabajo = carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     como.esperando = [&]

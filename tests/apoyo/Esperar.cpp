@@ -1,6 +1,7 @@
-#include "Esperar.h"
+#include "Plazos.h"
+#include <juce_events/juce_events.h>
 
-bool esperarHasta (const std::function<bool()>& condicion, int ms)
+bool esperarConMensajes (const std::function<bool()>& condicion, int ms)
 {
     const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
 
@@ -15,7 +16,7 @@ bool esperarHasta (const std::function<bool()>& condicion, int ms)
     return true;
 }
 
-void dejarCorrer (int ms)
+void dejarPasarConMensajes (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }

@@ -11,6 +11,6 @@ juce::String nuevaClave (const juce::File& carpeta);
 // The signature of the archive's bytes by the secret key in carpetaClaves.
 juce::String firmar (const juce::File& carpetaClaves, const juce::File& archivo);
 
-// The folder of the tests' own key pair, which a test build trusts (scripts/configurar-pruebas.sh
-// makes it).
+// The folder of the tests' own key pair, which a test build makes as it builds and trusts
+// (QUORVEL_CLAVE_DE_PRUEBA).
 juce::File clavesDePrueba();

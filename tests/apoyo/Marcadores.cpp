@@ -1,12 +1,10 @@
 #include "Marcadores.h"
+#include "Plazos.h"
 
 bool arrancoEn (const juce::File& carpeta)
 {
-    const auto fin = juce::Time::getMillisecondCounter() + 10000;
-
-    while (! carpeta.getChildFile ("marcador.txt").existsAsFile() && juce::Time::getMillisecondCounter() < fin)
-        juce::Thread::sleep (20);
-
-    juce::Thread::sleep (50);
-    return carpeta.getChildFile ("marcador.txt").existsAsFile();
+    const auto marcador = carpeta.getChildFile ("marcador.txt");
+    esperarSinMensajes ([&] { return marcador.existsAsFile(); }, 10000, 20);
+    dejarPasarSinMensajes (50);
+    return marcador.existsAsFile();
 }

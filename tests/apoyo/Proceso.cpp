@@ -1,4 +1,5 @@
 #include "Proceso.h"
+#include "Plazos.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -71,17 +72,7 @@ bool Proceso::sigue()
 
 bool Proceso::esperarFin (int ms)
 {
-    const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-    while (sigue())
-    {
-        if (juce::Time::getMillisecondCounter() > fin)
-            return false;
-
-        juce::Thread::sleep (10);
-    }
-
-    return terminado;
+    return esperarSinMensajes ([this] { return ! sigue(); }, ms, 10) && terminado;
 }
 
 void Proceso::enviarSenal (int senal)

@@ -396,7 +396,7 @@ void ServidorPrueba::enviarLimitado (int conexion, const juce::String& ruta, con
 
 namespace
 {
-    // The tests' secret key, made for the build by scripts/configurar-pruebas.sh; empty without one.
+    // The tests' secret key, which a test build makes as it builds; empty without one.
     const juce::MemoryBlock& clavePrueba()
     {
         static const juce::MemoryBlock clave = []

@@ -39,15 +39,15 @@ TEST (PrimerMandato, AbreLaDemoConSeisTarjetasEInstalaDesdeUnaTarjeta)
         return true;
     };
 
-    ASSERT_TRUE (esperarQue (seisTarjetas, 20000, 100));
+    ASSERT_TRUE (esperarSinMensajes (seisTarjetas, 20000, 100));
     EXPECT_FALSE (hogarDemo.getChildFile (".vst3/Bruma.vst3").exists());
 
     escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
-    EXPECT_TRUE (esperarQue ([&] { escritorio::avivar (ventana);
+    EXPECT_TRUE (esperarSinMensajes ([&] { escritorio::avivar (ventana);
                                    return hogarDemo.getChildFile (".vst3/Bruma.vst3/Contents/Info.plist").existsAsFile(); }, 20000, 100));
 
     escritorio::pedirCierre (ventana);
-    EXPECT_TRUE (esperarQue ([&] { escritorio::avivar (ventana); return ! mandato.sigue(); }, 15000, 100));
+    EXPECT_TRUE (esperarSinMensajes ([&] { escritorio::avivar (ventana); return ! mandato.sigue(); }, 15000, 100));
     EXPECT_EQ (mandato.problema(), "");
 }
 

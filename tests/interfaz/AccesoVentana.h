@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Plazos.h>
 #include <Ventana.h>
 
 // The button of a card, its only child.
@@ -41,7 +42,7 @@ struct AccesoVentana
     juce::TextButton& boton (int i) const { return botonDe (*tarjetas()[i]); }
 
     // Waits until the last job started has ended and everything it posted to the window has arrived.
-    bool esperarReposo (int ms = 20000) const;
+    bool esperarReposo (int ms = msHastaQueLlegue) const;
 
     Ventana& ventana;
 };

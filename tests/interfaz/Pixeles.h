@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Colores.h>
-#include <Esperar.h>
+#include <Plazos.h>
 #include <fotos/TallerFotos.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
@@ -27,5 +27,5 @@ inline bool contieneColor (const juce::Image& imagen, juce::Rectangle<int> area,
 inline bool esperarFotos()
 {
     const juce::SharedResourcePointer<TallerFotos> taller;
-    return esperarHasta ([&] { return taller->enReposo(); });
+    return esperarConMensajes ([&] { return taller->enReposo(); });
 }

@@ -7,7 +7,7 @@
 #include <Arbol.h>
 #include <DiscoPequeno.h>
 #include <Entorno.h>
-#include <Esperar.h>
+#include <Plazos.h>
 #include <ServidorPrueba.h>
 #include <SinCortar.h>
 #include <Zips.h>
@@ -146,7 +146,7 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
     std::vector<juce::Image> pies;
     bool instalando = false;
 
-    EXPECT_TRUE (esperarHasta ([&]
+    EXPECT_TRUE (esperarConMensajes ([&]
     {
         if (v.aviso().startsWith (base) && ! avisos.contains (v.aviso()))
         {

@@ -1,8 +1,8 @@
 #include "Pixeles.h"
-#include <Esperar.h>
 #include <Estilo.h>
 #include <Fotos.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <Tarjeta.h>
 #include <fotos/Foto.h>
 #include <fotos/FotoGuardada.h>
@@ -209,7 +209,7 @@ TEST (Foto, UnaFotoGuardadaQueNoCuadraSeVuelveAHacer)
         { "empty", [&] { guardada.replaceWithText (""); }, juce::Colours::teal },
         { "a new picture under the same name", [&]
           {
-              juce::Thread::sleep (20);
+              dejarPasarSinMensajes (20);
               fotos::guardar (archivo, fotos::png (fotos::lisa (800, 401, juce::Colours::orange)));
           }, juce::Colours::orange },
     };
@@ -383,13 +383,15 @@ TEST (Foto, UnJpegQueNoCabeEnLaMemoriaDeCoeficientesSeRechazaEnSeguida)
     const auto grande = fotos::jpegProgresivo (fotos::lisa (5000, 5000, juce::Colours::teal), 0, true);
     const auto mitad = fotos::jpegProgresivo (fotos::lisa (2500, 5000, juce::Colours::teal), 0, true);
 
-    juce::Image leida;
-    EXPECT_LT (segundosDe ([&] { leida = foto::decodificar (grande.getData(), grande.getSize()); }), 1.0);
-    EXPECT_FALSE (leida.isValid());
-
-    const auto reducida = foto::paraTarjeta (mitad.getData(), mitad.getSize());
+    juce::Image reducida;
+    const auto segundosMitad = segundosDe ([&] { reducida = foto::paraTarjeta (mitad.getData(), mitad.getSize()); });
     ASSERT_TRUE (reducida.isValid());
     EXPECT_TRUE (parecido (reducida.getPixelAt (100, 100), juce::Colours::teal, 4));
+
+    // Refused before any decoding: sooner than the half that fits takes to decode, in this run.
+    juce::Image leida;
+    EXPECT_LT (segundosDe ([&] { leida = foto::decodificar (grande.getData(), grande.getSize()); }), segundosMitad);
+    EXPECT_FALSE (leida.isValid());
 }
 
 TEST (Foto, UnaFotoQueNoSeDecodificaSeRecuerdaHastaQueCambiaElArchivo)

@@ -79,7 +79,7 @@ protected:
     double limiteDeEspera (double segundosTrabajando)
     {
         Latido enReposo;
-        dejarCorrer ((int) (1000.0 * juce::jlimit (1.0, 20.0, segundosTrabajando)));
+        dejarPasarConMensajes ((int) (1000.0 * juce::jlimit (1.0, 20.0, segundosTrabajando)));
         const auto limite = std::max ({ 250.0, 4.0 * enReposo.maximoMs(), 1000.0 * segundosTrabajando / 3.0 });
         std::printf ("longest unanswered moment with nothing to do: %.1f ms\n", enReposo.maximoMs());
         return limite;
@@ -91,7 +91,7 @@ protected:
         const auto inicio = juce::Time::getMillisecondCounterHiRes();
         ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
         AccesoVentana v (*ventana);
-        EXPECT_TRUE (esperarHasta ([&] { return v.tarjetas().size() == tarjetas; }, 900000));
+        EXPECT_TRUE (esperarConMensajes ([&] { return v.tarjetas().size() == tarjetas; }, 900000));
         return segundosDesde (inicio);
     }
 };
@@ -103,9 +103,9 @@ TEST_F (Respuesta, UnJpegDe490EscaneosNoFrenaLaVentana)
 
     EXPECT_LT (abrirYContar (3), 15.0);
     const auto inicio = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (esperarHasta ([&] { return foto::falloGuardado (archivo); }, 180000)) << "refused after its 50th scan";
+    ASSERT_TRUE (esperarConMensajes ([&] { return foto::falloGuardado (archivo); }, 180000)) << "refused after its 50th scan";
     const auto decodificando = segundosDesde (inicio);
-    dejarCorrer (100);
+    dejarPasarConMensajes (100);
     const auto espera = latido.maximoMs();
 
     EXPECT_LT (espera, limiteDeEspera (decodificando)) << "the longest the window kept an event waiting";
@@ -122,16 +122,20 @@ TEST_F (Respuesta, UnJpegDe600EscaneosFallaUnaVezYNoSeVuelveALeer)
 {
     const auto archivo = prepararHostil (600);
     const auto primeraVez = abrirYContar (3);
-    ASSERT_TRUE (esperarHasta ([&] { return foto::falloGuardado (archivo); }, 180000));
+    const auto inicioFallo = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (esperarConMensajes ([&] { return foto::falloGuardado (archivo); }, 180000));
+    // From the window's start to the failure kept: no longer than a second reading would take to
+    // write it again.
+    const auto msHastaElFallo = 1000.0 * primeraVez + (juce::Time::getMillisecondCounterHiRes() - inicioFallo);
     const auto recuerdo = foto::fotoGuardadaDe (archivo);
     const auto hora = recuerdo.getLastModificationTime();
     ventana.reset();
 
     // The next start: cards as soon as the first time, and the picture not decoded again (its
     // failure not rewritten).
-    juce::Thread::sleep (20);
+    dejarPasarSinMensajes (20);
     EXPECT_LT (abrirYContar (3), juce::jmax (3.0, 2.0 * primeraVez));
-    dejarCorrer (1000);
+    dejarPasarConMensajes (msSinNovedad + (int) msHastaElFallo);
     EXPECT_EQ (recuerdo.getLastModificationTime(), hora);
     EXPECT_TRUE (foto::falloGuardado (archivo));
 
@@ -139,7 +143,7 @@ TEST_F (Respuesta, UnJpegDe600EscaneosFallaUnaVezYNoSeVuelveALeer)
     ventana.reset();
     ASSERT_TRUE (fotos::guardar (archivo, fotos::jpeg (fotos::lisa (800, 400, juce::Colours::teal))));
     abrirYContar (3);
-    EXPECT_TRUE (esperarHasta ([&] { return foto::preparada (archivo).estado == foto::Estado::lista; }));
+    EXPECT_TRUE (esperarConMensajes ([&] { return foto::preparada (archivo).estado == foto::Estado::lista; }));
 }
 
 TEST_F (Respuesta, CerrarMientrasSeDecodificaNoEsperaNiRecuerdaUnFallo)
@@ -157,8 +161,8 @@ TEST_F (Respuesta, CerrarMientrasSeDecodificaNoEsperaNiRecuerdaUnFallo)
     // Well into the picture's scans, which take the picture thread a second or more. The cards of
     // the catalog kept by the first window may come first, without the picture.
     const juce::SharedResourcePointer<TallerFotos> taller;
-    ASSERT_TRUE (esperarHasta ([&] { return ! taller->enReposo(); }));
-    dejarCorrer (300);
+    ASSERT_TRUE (esperarConMensajes ([&] { return ! taller->enReposo(); }));
+    dejarPasarConMensajes (300);
 
     const auto inicio = juce::Time::getMillisecondCounterHiRes();
     ventana.reset();
@@ -190,7 +194,7 @@ TEST_F (Respuesta, UnCatalogoEnormeNoFrenaLaVentana)
     const auto primero = "P" + juce::String (3 * fila);
     latido.reiniciar();
     v.visor().setViewPosition (0, fila * 364);
-    dejarCorrer (50);
+    dejarPasarConMensajes (50);
     ASSERT_EQ (v.tarjetas().size(), 6);
     EXPECT_EQ (v.tarjetas()[0]->mostrado().nombre, primero);
     EXPECT_EQ (v.tarjetas()[0]->getY(), fila * 364);
@@ -198,7 +202,7 @@ TEST_F (Respuesta, UnCatalogoEnormeNoFrenaLaVentana)
 
     // A refresh (a notice, a language switch) costs what the view shows.
     v.idioma().triggerClick();
-    dejarCorrer (50);
+    dejarPasarConMensajes (50);
     EXPECT_EQ (v.tarjetas()[0]->mostrado().nombre, primero);
     const auto esperaMoviendo = latido.maximoMs();
     const auto limite = limiteDeEspera (trabajando);

@@ -1,10 +1,10 @@
 #include "AccesoVentana.h"
 #include "Pixeles.h"
 #include <Catalogos.h>
-#include <Esperar.h>
 #include <Estilo.h>
 #include <Hogar.h>
 #include <Paleta.h>
+#include <Plazos.h>
 #include <Tarjeta.h>
 #include <base/Idioma.h>
 #include <imagenes/Imagenes.h>
@@ -83,15 +83,15 @@ TEST (Tarjeta, ElBotonLlamaConSuPlugin)
     Tarjeta tarjeta;
     tarjeta.poner (plugin ("1.0"), false);
     botonDe (tarjeta).triggerClick();
-    dejarCorrer (50);
+    dejarPasarConMensajes (50);
 
     juce::StringArray pulsados;
     tarjeta.alPulsar = [&] (const gestor::Plugin& p) { pulsados.add (p.id + " " + p.instalada.texto()); };
     botonDe (tarjeta).triggerClick();
-    dejarCorrer (50);
+    dejarPasarConMensajes (50);
     tarjeta.poner (plugin ("1.0"), true);
     botonDe (tarjeta).triggerClick();
-    dejarCorrer (50);
+    dejarPasarConMensajes (50);
 
     EXPECT_EQ (pulsados.joinIntoString (","), "eco 1.0");
 }

@@ -3,12 +3,12 @@
 #include <Arbol.h>
 #include <Catalogos.h>
 #include <Entorno.h>
-#include <Esperar.h>
 #include <Estilo.h>
 #include <Fotos.h>
 #include <Hogar.h>
 #include <Paleta.h>
 #include <Plazos.h>
+#include <RedPropia.h>
 #include <ServidorPrueba.h>
 #include <base/Idioma.h>
 #include <base/Programa.h>
@@ -21,18 +21,6 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
-
-bool AccesoVentana::esperarReposo (int ms) const
-{
-    // Closures arrive in the order they were posted: once the job has ended, one posted after it
-    // arrives after everything the job posted.
-    if (! esperarHasta ([this] { return ! ocupada(); }, ms))
-        return false;
-
-    auto llegado = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([llegado] { *llegado = true; });
-    return esperarHasta ([llegado] { return *llegado; }) && comprobar().isEnabled();
-}
 
 namespace
 {
@@ -55,21 +43,6 @@ TEST_F (VentanaPrueba, SeAbreConSuTamanoYElCatalogoDado)
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
     EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio()));
     EXPECT_FALSE (v.avisoError());
-}
-
-TEST_F (VentanaPrueba, SinCatalogoDadoLeeElDeLaWebDelFabricante)
-{
-    // A test build names a download folder on the loopback, served here.
-    const juce::URL web (gestor::webDescargas);
-    ASSERT_EQ (web.getDomain(), "127.0.0.1") << "the tests need a test build (scripts/probar.sh)";
-    escribirCatalogo (sitio.carpeta.getChildFile ("descargas/catalogo.json"), plugins (2));
-    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
-    auto v = abrir ("");
-
-    EXPECT_EQ (v.origen(), gestor::webDescargas + "catalogo.json");
-    EXPECT_EQ (v.base(), gestor::webDescargas);
-    EXPECT_EQ (v.tarjetas().size(), 2);
-    EXPECT_EQ (fabricante.peticiones ("descargas/catalogo.json"), 1);
 }
 
 TEST_F (VentanaPrueba, UnCatalogoDeLaWebTraeLosArchivosDeSuCarpeta)
@@ -110,7 +83,7 @@ TEST_F (VentanaPrueba, UnaImagenCalladaNoRetrasaNiLasTarjetasNiLasDemasImagenesN
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
 
     const auto tieneFoto = [&v] (int i) { return parecido (pintar (*v.tarjetas()[i]).getPixelAt (30, 60), juce::Colours::teal, 8); };
-    ASSERT_TRUE (esperarHasta ([&] { return tieneFoto (0) && tieneFoto (2); }, 10000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return tieneFoto (0) && tieneFoto (2); }, (int) msEnSeguida));
     EXPECT_FALSE (tieneFoto (1));
     EXPECT_EQ (servidor.peticiones ("img/1.png"), 1);
 
@@ -175,7 +148,7 @@ TEST_F (VentanaPrueba, ElBotonDeIdiomaCambiaTodoYLoGuarda)
     ASSERT_EQ (v.idioma().getButtonText(), "EN");
 
     v.idioma().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "ES"; }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.idioma().getButtonText() == "ES"; }));
 
     EXPECT_TRUE (ingles);
     EXPECT_EQ (v.comprobar().getButtonText(), "CHECK");
@@ -183,9 +156,9 @@ TEST_F (VentanaPrueba, ElBotonDeIdiomaCambiaTodoYLoGuarda)
     EXPECT_TRUE (v.aviso().startsWith ("Comprobado a las ")) << "a notice already shown keeps its language";
 
     v.idioma().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "EN"; }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.idioma().getButtonText() == "EN"; }));
     v.idioma().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.idioma().getButtonText() == "ES"; }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.idioma().getButtonText() == "ES"; }));
     ventana.reset();
 
     EXPECT_EQ (idiomaGuardado(), "en");
@@ -334,7 +307,7 @@ TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)
     ASSERT_TRUE (v.esperarReposo());
 
     v.comprobar().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.ocupada(); }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.ocupada(); }));
     EXPECT_FALSE (v.comprobar().isEnabled());
     EXPECT_FALSE (v.todo().isEnabled());
     EXPECT_FALSE (v.gestor().isEnabled());
@@ -410,31 +383,6 @@ TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)
     EXPECT_EQ (v.boton (0).isEnabled(), true);
 }
 
-TEST_F (VentanaPrueba, UnGestorNuevoSinFirmaValidaAvisaYNoTocaElPrograma)
-{
-    const juce::URL web (gestor::webDescargas);
-    ASSERT_EQ (web.getDomain(), "127.0.0.1") << "the tests need a test build (scripts/probar.sh)";
-    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip").create().wasOk());
-    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip").replaceWithText ("un gestor sin firmar"));
-    ServidorPrueba fabricante (sitio.carpeta, web.getPort());
-    fabricante.demorar ("descargas/Gestor-linux.zip", 300);
-    const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto tamano = programa.getSize();
-    fijarIdioma ("es");
-    auto v = abrirCon (plugins (1), "9.9", "Gestor-linux.zip");
-    ASSERT_TRUE (v.gestor().isVisible());
-
-    v.gestor().onClick();
-    EXPECT_TRUE (esperarHasta ([&] { return v.aviso() == juce::String::fromUTF8 ("Descargando el gestor nuevo…"); }, 5000));
-    ASSERT_TRUE (v.esperarReposo());
-
-    EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
-    EXPECT_TRUE (v.avisoError());
-    EXPECT_EQ (fabricante.peticiones ("descargas/Gestor-linux.zip"), 1);
-    EXPECT_EQ (programa.getSize(), tamano);
-    EXPECT_FALSE (programa.getSiblingFile (programa.getFileName() + ".old").exists());
-}
-
 TEST_F (VentanaPrueba, DosPulsacionesSeguidasHacenUnaComprobacion)
 {
     ServidorPrueba servidor (sitio.carpeta);
@@ -446,7 +394,7 @@ TEST_F (VentanaPrueba, DosPulsacionesSeguidasHacenUnaComprobacion)
     v.comprobar().triggerClick();
     v.comprobar().onClick();
     ASSERT_TRUE (v.esperarReposo());
-    dejarCorrer (200);
+    dejarPasarConMensajes();
 
     EXPECT_EQ (servidor.peticiones ("_/lento/50/cat/catalogo.json"), 2);
 }
@@ -461,11 +409,11 @@ TEST_F (VentanaPrueba, AlAcabarCadaTrabajoQuedaEnReposo)
     for (int i = 0; i < 50; ++i)
     {
         ventana->aviso ("marca", false);
-        ASSERT_TRUE (esperarHasta ([&] { return v.aviso() == "marca"; }));
+        ASSERT_TRUE (esperarConMensajes ([&] { return v.aviso() == "marca"; }));
         v.comprobar().onClick();
-        ASSERT_TRUE (esperarHasta ([&] { return v.aviso().startsWith ("Checked at "); }));
-        ASSERT_TRUE (esperarHasta ([&] { return ! v.ocupada(); }));
-        dejarCorrer (20);
+        ASSERT_TRUE (esperarConMensajes ([&] { return v.aviso().startsWith ("Checked at "); }));
+        ASSERT_TRUE (esperarConMensajes ([&] { return ! v.ocupada(); }));
+        dejarPasarConMensajes (20);
         ASSERT_TRUE (v.comprobar().isEnabled()) << "check " << i;
         ASSERT_TRUE (v.todo().isEnabled()) << "check " << i;
     }
@@ -481,12 +429,12 @@ TEST_F (VentanaPrueba, UnTrabajoQueAvisaAntesDeAcabarTambienTerminaEnReposo)
 
     // The check's first notice reaches the window while its thread still waits for the catalog.
     v.comprobar().triggerClick();
-    ASSERT_TRUE (esperarHasta ([&] { return v.aviso() == juce::String::fromUTF8 ("Checking versions…"); })) << v.aviso();
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.aviso() == juce::String::fromUTF8 ("Checking versions…"); })) << v.aviso();
     EXPECT_TRUE (v.ocupada());
     EXPECT_FALSE (v.comprobar().isEnabled());
 
-    ASSERT_TRUE (esperarHasta ([&] { return ! v.ocupada(); }));
-    dejarCorrer (50);
+    ASSERT_TRUE (esperarConMensajes ([&] { return ! v.ocupada(); }));
+    dejarPasarConMensajes (50);
     EXPECT_TRUE (v.comprobar().isEnabled());
     EXPECT_TRUE (v.todo().isEnabled());
 }
@@ -552,9 +500,9 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
     servidor->averiar ("cat/catalogo.json", "mudo");
     ventana = std::make_unique<Ventana> (direccion);
     AccesoVentana callada (*ventana);
-    ASSERT_TRUE (esperarHasta ([&] { return callada.tarjetas().size() == guardadas.size(); }, 2000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return callada.tarjetas().size() == guardadas.size(); }, (int) msEnSeguida));
     comprobarInactiva (callada, guardadas);
-    ASSERT_TRUE (esperarHasta ([&] { return callada.aviso() == juce::String::fromUTF8 ("Checking versions…"); }));
+    ASSERT_TRUE (esperarConMensajes ([&] { return callada.aviso() == juce::String::fromUTF8 ("Checking versions…"); }));
     comprobarInactiva (callada, guardadas);
     const auto inicio = juce::Time::getMillisecondCounter();
     ventana.reset();
@@ -591,7 +539,10 @@ TEST_F (VentanaPrueba, AlEmpezarMuestraElUltimoCatalogoAceptadoYNoDejaInstalarHa
 
 TEST_F (VentanaPrueba, SoloUnaRedQueNoRespondeHacePreguntarPorLaConexion)
 {
-    // The tests' network is the loopback alone: no route leads to this address.
+    if (! enRedPropia())
+        return repetirEnRedPropia();
+
+    // The test's network is the loopback alone: no route leads to this address.
     auto v = abrir ("http://192.0.2.1/descargas/catalogo.json");
     EXPECT_EQ (v.aviso(), juce::String::fromUTF8 ("Could not read the catalog. Are you online?"));
     EXPECT_TRUE (v.avisoError());
@@ -694,7 +645,7 @@ TEST_F (VentanaPrueba, UnAvisoTrasCerrarNoLlegaANada)
     ventana->aviso ("tarde", true);
     ventana.reset();
     // What the check and the notice post arrives after the window is gone: the sanitizers are the check.
-    dejarCorrer (300);
+    dejarPasarConMensajes();
 }
 
 TEST_F (VentanaPrueba, BorraElRestoDeUnaAutoactualizacion)
@@ -871,7 +822,7 @@ TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
             const VariableEntorno home ("HOME", otro.getFullPathName().toRawUTF8());
             ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
             AccesoVentana v (*ventana);
-            dejarCorrer (300);
+            dejarPasarConMensajes();
 
             EXPECT_EQ (v.aviso(), "No hay carpeta personal");
             EXPECT_TRUE (v.avisoError());
@@ -880,7 +831,7 @@ TEST_F (VentanaPrueba, SinCarpetaPersonalSoloLoDiceYNoEscribeNada)
             // Neither a check asked for nor a language picked writes anything.
             v.comprobar().onClick();
             v.idioma().triggerClick();
-            dejarCorrer (300);
+            dejarPasarConMensajes();
             EXPECT_FALSE (v.ocupada());
             EXPECT_TRUE (v.tarjetas().isEmpty());
             EXPECT_EQ (v.aviso(), "No hay carpeta personal");

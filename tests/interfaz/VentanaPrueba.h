@@ -3,8 +3,8 @@
 #include "AccesoVentana.h"
 #include <Estilo.h>
 #include <Catalogos.h>
-#include <Esperar.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <disco/Lugares.h>
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         ventana.reset();
-        dejarCorrer (20);
+        dejarPasarConMensajes (20);
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 

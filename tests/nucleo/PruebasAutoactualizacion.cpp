@@ -215,7 +215,7 @@ TEST_F (Autoactualizacion, MuertoEnCualquierMomentoDejaUnEjecutableEntero)
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE (zips::guardar (descargas.getChildFile ("G" + juce::String (i) + ".zip"), zips::crear ({ i == 0 ? conMarcador ("Quorvel") : otro })));
 
-    juce::StringArray orden { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--actualizar-sin-fin",
+    juce::StringArray orden { QUORVEL_AYUDANTE, "--actualizar-sin-fin",
                               juce::URL (descargas).toString (false) + "/", clave, programa.getFullPathName() };
 
     for (int i = 0; i < 2; ++i)
@@ -230,7 +230,7 @@ TEST_F (Autoactualizacion, MuertoEnCualquierMomentoDejaUnEjecutableEntero)
         SCOPED_TRACE (vez);
         Proceso hijo (orden);
         ASSERT_TRUE (hijo.empezado());
-        juce::Thread::sleep (30 + azar.nextInt (300));
+        dejarPasarSinMensajes (30 + azar.nextInt (300));
         hijo.enviarSenal (SIGKILL);
         ASSERT_TRUE (hijo.esperarFin (5000));
 
@@ -280,15 +280,15 @@ TEST_F (Autoactualizacion, MientrasOtroGestorTrabajaSeEsperaYLaEsperaSeCorta)
     auto r = gestor::Resultado::ok();
     std::thread trabajo ([&] { r = gestor::actualizarGestor (como, corte); });
 
-    ASSERT_TRUE (esperarQue ([&] { return esperas > 0; }));
+    ASSERT_TRUE (esperarSinMensajes ([&] { return esperas > 0; }));
 
-    juce::Thread::sleep (300);
+    dejarPasarSinMensajes();
     EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
     corte.cortar();
     const auto desde = juce::Time::getMillisecondCounter();
     trabajo.join();
 
-    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, 1500u) << "a closing window ends the program within 2 s";
+    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, msEnSeguida) << "a cut wait ends at once, long before a closing window gives up on its job";
     EXPECT_EQ (esperas, 1);
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
     EXPECT_EQ (huella (hogar, { "claves" }), antes);
@@ -305,7 +305,7 @@ TEST_F (Autoactualizacion, TrasEsperarAOtroGestorSeActualiza)
     auto r = gestor::Resultado::fallo ("sin acabar");
     std::thread trabajo ([&] { r = gestor::actualizarGestor (como, corte); });
 
-    ASSERT_TRUE (esperarQue ([&] { return esperando.load(); }));
+    ASSERT_TRUE (esperarSinMensajes ([&] { return esperando.load(); }));
 
     EXPECT_EQ (programa.loadFileAsString(), "el gestor de antes");
     otro.reset();

@@ -180,10 +180,9 @@ TEST_F (Comprobacion, UnCorteTerminaLaEsperaDelCatalogo)
         corte.reanudar();
         auto cortador = std::async (std::launch::async, [this, ruta]
         {
-            while (servidor.peticiones (ruta) == 0)
-                juce::Thread::sleep (5);
-
-            juce::Thread::sleep (200);
+            // The cut comes once the request has arrived and its wait has begun.
+            esperarSinMensajes ([&] { return servidor.peticiones (ruta) > 0; });
+            dejarPasarSinMensajes (200);
             corte.cortar();
         });
 

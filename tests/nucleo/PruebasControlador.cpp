@@ -1,5 +1,6 @@
 #include <Catalogos.h>
 #include <Entorno.h>
+#include <Firmas.h>
 #include <Hogar.h>
 #include <Plazos.h>
 #include <ServidorPrueba.h>
@@ -31,9 +32,9 @@ namespace
 
         // Runs what was handed over until the condition holds or ms pass; tells whether it held.
         template <typename Condicion>
-        bool atenderHasta (const Condicion& condicion, int ms = 20000)
+        bool atenderHasta (const Condicion& condicion, int ms = msHastaQueLlegue)
         {
-            return esperarQue ([&] { atender(); return condicion(); }, ms);
+            return esperarSinMensajes ([&] { atender(); return condicion(); }, ms);
         }
 
         // Runs what was handed over until the controller's job has ended and told so.
@@ -95,7 +96,8 @@ namespace
 
         std::unique_ptr<gestor::Controlador> nuevo (const juce::String& origen)
         {
-            auto c = std::make_unique<gestor::Controlador> (gestor::Origen (origen), ajustes, dueno, dueno.entrega());
+            const auto clave = clavesDePrueba().getChildFile ("publica").loadFileAsString().trim();
+            auto c = std::make_unique<gestor::Controlador> (gestor::Origen (origen), clave, ajustes, dueno, dueno.entrega());
             dueno.controlador = c.get();
             return c;
         }
@@ -232,7 +234,7 @@ TEST_F (Controlador, AlIrseCortaElTrabajoYNadaDeLoQueDejaLlegaDespues)
 
     // What the job handed over before it was cut finds the controller gone and does nothing.
     const auto cambios = dueno.ocupadoEnCadaCambio.size();
-    dueno.atenderHasta ([] { return false; }, 100);
+    dueno.atenderHasta ([] { return false; }, msSinNovedad);
     EXPECT_EQ (dueno.ocupadoEnCadaCambio.size(), cambios);
 }
 

@@ -1,8 +1,10 @@
-#include "ConLimite.h"
 #include <AlAzar.h>
+#include <ConLimite.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <ServidorPrueba.h>
 #include <red/Descarga.h>
+#include <red/Red.h>
 #include <gtest/gtest.h>
 #include <future>
 
@@ -182,15 +184,17 @@ TEST_F (Descarga, UnServidorQueSeDetieneTrasLasCabecerasAcabaPorTiempo)
     const auto r = gestor::descargar ({ juce::URL (servidor.direccion ("_/detenido")), destino }, corte);
     const auto duracion = juce::Time::getMillisecondCounter() - inicio;
 
+    // The connection's own time-out ends it: not at once, and well before twice that.
     EXPECT_EQ (r.getErrorMessage(), "Descarga incompleta: " + servidor.direccion ("_/detenido"));
-    EXPECT_GE (duracion, 10000u);
-    EXPECT_LT (duracion, 30000u);
+    EXPECT_GE (duracion, (juce::uint32) gestor::tiempoConexionMs - msEnSeguida);
+    EXPECT_LT (duracion, 2 * (juce::uint32) gestor::tiempoConexionMs);
 }
 
 TEST_F (Descarga, UnGoteoSeCortaYUnEnlaceLentoPeroConstanteAcaba)
 {
     // A trickle of about 130 bytes a second (just above what libcurl gives up on by itself), and 50 KB
-    // a second, side by side.
+    // a second, side by side: 400 KiB at that rate take 8 s.
+    constexpr juce::uint32 msLento = 400 * 1024 * 1000 / 51200;
     ASSERT_TRUE (sitio.carpeta.getChildFile ("medio.bin").replaceWithData (grande.getData(), 400 * 1024));
     const auto goteo = servidor.direccion ("_/lento/8000/grande.bin");
     const auto lento = servidor.direccion ("_/limitado/51200/medio.bin");
@@ -213,11 +217,12 @@ TEST_F (Descarga, UnGoteoSeCortaYUnEnlaceLentoPeroConstanteAcaba)
 
     EXPECT_TRUE (resultadoLento.wasOk()) << resultadoLento.getErrorMessage();
     EXPECT_EQ (destinoLento.getSize(), 400 * 1024);
-    EXPECT_GE (duracionLenta, 6000u);
+    EXPECT_GE (duracionLenta, msLento * 3 / 4);
 
+    // The trickle outlasts libcurl's own limit, and ends by the stall rule, which looks at the last 60 s.
     EXPECT_EQ (resultadoGoteo.getErrorMessage(), "Descarga incompleta: " + goteo);
-    EXPECT_GE (duracionGoteo, 20000u);
-    EXPECT_LT (duracionGoteo, 70000u);
+    EXPECT_GE (duracionGoteo, (juce::uint32) gestor::tiempoConexionMs + msEnSeguida);
+    EXPECT_LT (duracionGoteo, 60000 + 2 * msEnSeguida);
 }
 
 TEST_F (Descarga, ElAvanceLlegaCuatroVecesPorSegundoComoMucho)

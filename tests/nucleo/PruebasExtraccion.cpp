@@ -1,6 +1,7 @@
 #include <AlAzar.h>
 #include <Arbol.h>
 #include <Hogar.h>
+#include <Plazos.h>
 #include <ZipsHostiles.h>
 #include <ZipsReales.h>
 #include <disco/Disco.h>
@@ -275,7 +276,7 @@ TEST_F (Extraccion, UnArchivoEnormeQueNoEsZipFallaSinLeerseEntero)
     const auto antes = picoDeMemoriaMiB();
     const auto inicio = juce::Time::getMillisecondCounter();
     EXPECT_EQ (gestor::extraerZip (archivo, destino, corte).getErrorMessage(), juce::String::fromUTF8 ("Zip dañado: a.zip"));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
     EXPECT_LT (picoDeMemoriaMiB() - antes, 20.0);
     EXPECT_FALSE (destino.exists());
 }

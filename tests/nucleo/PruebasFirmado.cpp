@@ -19,7 +19,7 @@ protected:
         vaciarHogar();
         escribirCatalogo (catalogo, { { "Raz", "2.0" }, { "Eco", "1.0" } });
         confianza.clave = claves.getChildFile ("publica").loadFileAsString().trim();
-        ASSERT_EQ (confianza.clave.length(), 44) << "a test build is made by scripts/configurar-pruebas.sh";
+        ASSERT_EQ (confianza.clave.length(), 44) << "a test build (cmake --preset pruebas) makes its key pair";
     }
 
     // Changes the catalog's document; the server signs whatever it then holds.

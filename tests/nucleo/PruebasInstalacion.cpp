@@ -38,11 +38,11 @@ namespace
         return p;
     }
 
-    // Another manager of the same account, as a process of its own: this test program installing
-    // the plugins ("id:Bundle") from base.
+    // Another manager of the same account, as a process of its own: the tests' helper program
+    // installing the plugins ("id:Bundle") from base.
     std::unique_ptr<Proceso> otroGestor (const juce::String& base, const juce::StringArray& plugins)
     {
-        juce::StringArray linea { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--instalar", base };
+        juce::StringArray linea { QUORVEL_AYUDANTE, "--instalar", base };
         linea.addArray (plugins);
         return std::make_unique<Proceso> (linea);
     }
@@ -573,8 +573,8 @@ TEST_F (Instalacion, MientrasOtroGestorTrabajaSeEsperaYLuegoSeInstala)
     auto r = gestor::Resultado::fallo ("sin acabar");
     std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
 
-    const auto esperando = esperarQue ([&] { return esperas > 0; }, 20000);
-    juce::Thread::sleep (300);
+    const auto esperando = esperarSinMensajes ([&] { return esperas > 0; }, 20000);
+    dejarPasarSinMensajes();
     EXPECT_TRUE (esperando);
     EXPECT_EQ (servidor.totalPeticiones(), 0) << "nothing is done while the other manager works";
     EXPECT_TRUE (trabajos().isEmpty());
@@ -599,12 +599,12 @@ TEST_F (Instalacion, LaEsperaPorOtroGestorSeCortaEnseguida)
     auto r = gestor::Resultado::ok();
     std::thread trabajo ([&] { r = instalar ({ plugin ("raz", "Raz") }); });
 
-    EXPECT_TRUE (esperarQue ([&] { return esperando.load(); }, 20000));
+    EXPECT_TRUE (esperarSinMensajes ([&] { return esperando.load(); }, 20000));
     corte.cortar();
     const auto desde = juce::Time::getMillisecondCounter();
     trabajo.join();
 
-    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, 1500u) << "a closing window ends the program within 2 s";
+    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, msEnSeguida) << "a cut wait ends at once, long before a closing window gives up on its job";
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
     EXPECT_EQ (servidor.totalPeticiones(), 0);
     EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
@@ -617,7 +617,7 @@ TEST_F (Instalacion, LoQueDejaUnGestorMuertoSeQuitaEnLaSiguiente)
     publicar ("raz-linux.zip", zips::crear (grande, false));
 
     auto muerto = otroGestor (servidor.direccion ("_/lento/20/descargas/"), { "raz:Raz" });
-    ASSERT_TRUE (esperarQue ([&] { return trabajos().size() == 1 && trabajos()[0].getChildFile ("raz-linux.zip").getSize() > 0; }, 20000))
+    ASSERT_TRUE (esperarSinMensajes ([&] { return trabajos().size() == 1 && trabajos()[0].getChildFile ("raz-linux.zip").getSize() > 0; }, 20000))
         << muerto->salida();
     muerto->enviarSenal (SIGKILL);
     ASSERT_TRUE (muerto->esperarFin (10000));
@@ -698,7 +698,7 @@ TEST_F (Instalacion, DosGestoresALaVezAcabanConCadaBundleEnteroYSinRestos)
         }
 
         auto primero = otroGestor (servidor.direccion ("descargas/"), caso.plugins);
-        juce::Thread::sleep (caso.desfase);
+        dejarPasarSinMensajes (caso.desfase);
         auto segundo = otroGestor (servidor.direccion ("descargas/"), caso.plugins);
 
         for (auto* gestor : { primero.get(), segundo.get() })

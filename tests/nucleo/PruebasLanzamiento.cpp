@@ -80,7 +80,7 @@ TEST (Lanzamiento, UnProgramaQueNoAcabaSeMataAlPlazo)
     const auto inicio = juce::Time::getMillisecondCounter();
 
     EXPECT_EQ (gestor::ejecutar (sh, { "-c", "echo empieza; exec sleep 60" }, 300, salida).getErrorMessage(), "sh no responde");
-    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 10000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
     EXPECT_EQ (gestor::ejecutar (juce::File ("/no/existe"), {}, 300, salida).getErrorMessage(), "No se puede iniciar /no/existe");
 }
 
@@ -104,7 +104,7 @@ TEST (Lanzamiento, UnProgramaSueltoVaEnSuSesionSinLosArchivosNiLasSenalesDeEste)
 
     ASSERT_TRUE (gestor::lanzarSuelto (programa).wasOk());
 
-    esperarQue ([&] { return informe.existsAsFile(); });
+    esperarSinMensajes ([&] { return informe.existsAsFile(); });
 
     juce::StringArray lineas;
     lineas.addLines (informe.loadFileAsString());

@@ -53,16 +53,18 @@ protected:
 
 TEST_F (RecogidaImagenes, TraeSeisALaVezYDiceCadaLlegadaYElFin)
 {
-    // Each picture is answered after 600 ms: one at a time, twelve would take 7 s; six at a time, 1.2 s.
+    // Each picture is answered after 600 ms: six at a time, the twelve take two rounds (1.2 s); one at
+    // a time they would take twelve (7.2 s), more than two rounds and "at once" together.
+    constexpr int msDemora = 600;
+
     for (int i = 0; i < direcciones.size(); ++i)
-        servidor.demorar ("img/" + juce::String (i) + ".png", 600);
+        servidor.demorar ("img/" + juce::String (i) + ".png", msDemora);
 
-    const auto inicio = juce::Time::getMillisecondCounterHiRes();
+    const auto inicio = juce::Time::getMillisecondCounter();
     const auto recogida = recoger();
-    ASSERT_TRUE (esperarQue ([&] { return finesHastaAhora() == 1; }, 30000));
-    const auto segundos = (juce::Time::getMillisecondCounterHiRes() - inicio) / 1000.0;
+    ASSERT_TRUE (esperarSinMensajes ([&] { return finesHastaAhora() == 1; }, 30000));
 
-    EXPECT_LT (segundos, 4.0);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2 * msDemora + msEnSeguida);
     const auto llegaron = llegadasHastaAhora();
     EXPECT_EQ (std::set<juce::String> (llegaron.begin(), llegaron.end()), std::set<juce::String> (direcciones.begin(), direcciones.end()));
     EXPECT_EQ ((int) llegaron.size(), direcciones.size());
@@ -73,7 +75,7 @@ TEST_F (RecogidaImagenes, TraeSeisALaVezYDiceCadaLlegadaYElFin)
         EXPECT_EQ (servidor.peticiones ("img/" + juce::String (i) + ".png"), 1);
     }
 
-    juce::Thread::sleep (200);
+    dejarPasarSinMensajes();
     EXPECT_EQ (finesHastaAhora(), 1);
 }
 
@@ -83,20 +85,20 @@ TEST_F (RecogidaImagenes, UnServidorCalladoSoloRetrasaSuImagenYAcabarNoLaEspera)
     servidor.averiar ("img/7.png", "mudo");
 
     auto recogida = recoger();
-    ASSERT_TRUE (esperarQue ([&] { return llegadasHastaAhora().size() == 10; }, 30000));
+    ASSERT_TRUE (esperarSinMensajes ([&] { return llegadasHastaAhora().size() == 10; }, 30000));
 
     for (int i = 0; i < direcciones.size(); ++i)
         EXPECT_EQ (gestor::imagenGuardada (direcciones[i]).existsAsFile(), i != 0 && i != 7) << i;
 
-    juce::Thread::sleep (300);
+    dejarPasarSinMensajes();
     EXPECT_EQ (llegadasHastaAhora().size(), 10u);
     EXPECT_EQ (finesHastaAhora(), 0);
 
     // The two silent transfers are cut at once, and nothing is told after.
-    const auto inicio = juce::Time::getMillisecondCounterHiRes();
+    const auto inicio = juce::Time::getMillisecondCounter();
     recogida.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - inicio, 2000.0);
-    juce::Thread::sleep (200);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
+    dejarPasarSinMensajes();
     EXPECT_EQ (llegadasHastaAhora().size(), 10u);
     EXPECT_EQ (finesHastaAhora(), 0);
     EXPECT_FALSE (gestor::imagenGuardada (direcciones[0]).existsAsFile());

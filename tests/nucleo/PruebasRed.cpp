@@ -1,7 +1,8 @@
-#include "ConLimite.h"
+#include <ConLimite.h>
 #include <Entorno.h>
 #include <Hogar.h>
 #include <Plazos.h>
+#include <RedPropia.h>
 #include <RedPrueba.h>
 #include <ServidorPrueba.h>
 #include <autoactualizacion/Autoactualizacion.h>
@@ -134,10 +135,9 @@ TEST_F (Red, UnCorteTerminaCadaEsperaAlMomento)
         corte.reanudar();
         auto cortador = std::async (std::launch::async, [&]
         {
-            while (servidor.peticiones (caso.ruta) == 0)
-                juce::Thread::sleep (5);
-
-            juce::Thread::sleep (200);
+            // The cut comes once the request has arrived and its wait has begun.
+            esperarSinMensajes ([&] { return servidor.peticiones (caso.ruta) > 0; });
+            dejarPasarSinMensajes (200);
             corte.cortar();
         });
 
@@ -348,8 +348,8 @@ TEST_F (RedSegura, TransferenciasSimultaneasTambienReutilizanSusConexiones)
 
 TEST_F (RedSegura, TrasUnProxyElNombreSoloLoBuscaElProxy)
 {
-    // The name server of the tests' network never answers: a name looked up here would hold the
-    // transfer until its time-out.
+    // A name looked up here would fail, or hold the transfer until its time-out where the name
+    // server never answers (scripts/sin-red.sh): only the proxy may look it up.
     VariableEntorno http ("http_proxy", red.proxy().toRawUTF8());
     VariableEntorno https ("https_proxy", red.proxy().toRawUTF8());
     VariableEntorno ninguno ("no_proxy", nullptr);
@@ -375,34 +375,59 @@ TEST_F (RedSegura, TrasUnProxyElNombreSoloLoBuscaElProxy)
     EXPECT_EQ (red.peticionesProxy().size(), 2);
 }
 
+namespace
+{
+    using Tipo = gestor::Resultado::Tipo;
+    struct Fallo { juce::String direccion; juce::String mensaje; Tipo tipo = Tipo::otro; };
+
+    // Each address read as a catalog and downloaded as a file: both fail with the case's message
+    // and kind, and keep nothing.
+    void comprobarFallos (const std::vector<Fallo>& casos, const juce::File& destino, gestor::Corte& corte)
+    {
+        for (const auto& caso : casos)
+        {
+            SCOPED_TRACE (caso.direccion);
+            juce::MemoryBlock bytes;
+            const auto leido = gestor::leerBytesCatalogo (gestor::Origen (caso.direccion), bytes, corte);
+            EXPECT_EQ (leido.getErrorMessage(), caso.mensaje);
+            EXPECT_EQ (leido.tipo(), caso.tipo);
+            EXPECT_TRUE (bytes.isEmpty());
+            const auto descargado = gestor::descargar ({ juce::URL (caso.direccion), destino }, corte);
+            EXPECT_EQ (descargado.getErrorMessage(), caso.mensaje);
+            EXPECT_EQ (descargado.tipo(), caso.tipo);
+        }
+    }
+}
+
 TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
 {
-    // Where nothing answers at all: an address no route leads to, in a network of the loopback
-    // alone, and names its name server cannot resolve or never answers for, quickly here (see
-    // scripts/sin-red.sh); a name it says does not exist is named.
-    VariableEntorno unaVezUnSegundo ("RES_OPTIONS", "timeout:1 attempts:1");
-    struct Caso { juce::String direccion; juce::String mensaje; };
-    const std::vector<Caso> casos {
-        { servidor.direccion ("_/estado/404"), "HTTP 404: " + servidor.direccion ("_/estado/404") },
-        { servidor.direccion ("_/estado/503"), "HTTP 503: " + servidor.direccion ("_/estado/503") },
+    comprobarFallos ({
+        { servidor.direccion ("_/estado/404"), "HTTP 404: " + servidor.direccion ("_/estado/404"), Tipo::http },
+        { servidor.direccion ("_/estado/503"), "HTTP 503: " + servidor.direccion ("_/estado/503"), Tipo::http },
         { servidor.direccion ("_/cortado"), "Descarga incompleta: " + servidor.direccion ("_/cortado") },
         { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto") },
         { servidor.direccion ("_/comprimido"), juce::String::fromUTF8 ("Codificación no pedida (gzip): ") + servidor.direccion ("_/comprimido") },
-        { "http://192.0.2.1/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://192.0.2.1/catalogo.json") },
+    }, salida.carpeta.getChildFile ("x"), corte);
+}
+
+TEST_F (Red, DondeNadaContestaCadaFalloSeNombra)
+{
+    if (! enRedPropia())
+        return repetirEnRedPropia();
+
+    // Where nothing answers at all: an address no route leads to, in a network of the loopback
+    // alone, and names its name server cannot resolve or never answers for, quickly here; a name
+    // it says does not exist is named.
+    VariableEntorno unaVezUnSegundo ("RES_OPTIONS", "timeout:1 attempts:1");
+    comprobarFallos ({
+        { "http://192.0.2.1/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://192.0.2.1/catalogo.json"), Tipo::sinConexion },
         { "http://catalogo.no-existe.prueba/catalogo.json", "Nombre no encontrado: catalogo.no-existe.prueba" },
         { "https://catalogo.no-existe.prueba:8443/c.json", "Nombre no encontrado: catalogo.no-existe.prueba:8443" },
-        { "http://catalogo.sin-servicio.prueba/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://catalogo.sin-servicio.prueba/catalogo.json") },
-        { "http://catalogo.callado.prueba/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://catalogo.callado.prueba/catalogo.json") },
-    };
-
-    for (const auto& caso : casos)
-    {
-        SCOPED_TRACE (caso.direccion);
-        juce::MemoryBlock bytes;
-        EXPECT_EQ (gestor::leerBytesCatalogo (gestor::Origen (caso.direccion), bytes, corte).getErrorMessage(), caso.mensaje);
-        EXPECT_TRUE (bytes.isEmpty());
-        EXPECT_EQ (gestor::descargar ({ juce::URL (caso.direccion), salida.carpeta.getChildFile ("x") }, corte).getErrorMessage(), caso.mensaje);
-    }
+        { "http://catalogo.sin-servicio.prueba/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://catalogo.sin-servicio.prueba/catalogo.json"),
+          Tipo::sinConexion },
+        { "http://catalogo.callado.prueba/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://catalogo.callado.prueba/catalogo.json"),
+          Tipo::sinConexion },
+    }, salida.carpeta.getChildFile ("x"), corte);
 }
 
 TEST_F (Red, SinLibcurlLaTransferenciaLoDiceYNadaSeRompe)

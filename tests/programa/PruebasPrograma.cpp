@@ -4,7 +4,6 @@
 #include <Colores.h>
 #include <Entorno.h>
 #include <Escritorio.h>
-#include <Esperar.h>
 #include <Firmas.h>
 #include <Fotos.h>
 #include <Hogar.h>
@@ -60,7 +59,7 @@ namespace
         {
             juce::uint32 ultimo = 0;
 
-            return esperarHasta ([&]
+            return esperarConMensajes ([&]
             {
                 if (juce::Time::getMillisecondCounter() - ultimo > 50)
                 {
@@ -209,15 +208,18 @@ TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirLoDiceYTerminaConError)
     const auto carpeta = salidas.carpeta.getChildFile ("una carpeta");
     ASSERT_TRUE (archivo.replaceWithText ("x") && carpeta.createDirectory().wasOk());
 
-    // A folder that is missing, or is a file, is seen at once; a folder that takes no file, or a
-    // name that is a folder, when the picture is written after the check.
-    struct Caso { juce::File captura; juce::uint32 ms; };
+    // A folder that takes no file, or a name that is a folder, is seen when the picture is written
+    // after the check, 800 ms after the cards; a folder that is missing, or is a file, at once, before
+    // any window: sooner than the first two took in this run, which therefore come first.
+    struct Caso { juce::File captura; bool enSeguida; };
     const std::vector<Caso> casos {
-        { salidas.carpeta.getChildFile ("no/existe/captura.png"), 2000 },
-        { archivo.getChildFile ("captura.png"), 2000 },
-        { juce::File ("/proc/captura.png"), 20000 },
-        { carpeta, 20000 },
+        { juce::File ("/proc/captura.png"), false },
+        { carpeta, false },
+        { salidas.carpeta.getChildFile ("no/existe/captura.png"), true },
+        { archivo.getChildFile ("captura.png"), true },
     };
+
+    auto msTrasComprobar = (juce::uint32) msHastaQueLlegue;
 
     for (const auto& caso : casos)
     {
@@ -225,8 +227,19 @@ TEST_F (ProgramaPrueba, UnaCapturaQueNoSePuedeEscribirLoDiceYTerminaConError)
         const auto inicio = juce::Time::getMillisecondCounter();
         Programa quorvel ({ "--catalogo", catalogo.getFullPathName(), "--captura", caso.captura.getFullPathName() });
 
-        ASSERT_TRUE (quorvel.esperarFin ((int) caso.ms)) << quorvel.salida();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, caso.ms);
+        ASSERT_TRUE (quorvel.esperarFin (msHastaQueLlegue)) << quorvel.salida();
+        const auto ms = juce::Time::getMillisecondCounter() - inicio;
+
+        if (caso.enSeguida)
+        {
+            EXPECT_LT (ms, msTrasComprobar) << "a capture that fails after the check ended its program in " << msTrasComprobar << " ms";
+        }
+        else
+        {
+            EXPECT_LT (ms, (juce::uint32) msHastaQueLlegue);
+            msTrasComprobar = juce::jmin (msTrasComprobar, ms);
+        }
+
         EXPECT_EQ (quorvel.codigo(), 1);
         EXPECT_EQ (quorvel.salida(), "No se puede escribir " + caso.captura.getFullPathName() + "\n");
         EXPECT_FALSE (caso.captura.existsAsFile());
@@ -303,8 +316,8 @@ TEST_F (ProgramaPrueba, AyudaYVersionContestanSinEscribirNiArrancarNada)
         const auto inicio = juce::Time::getMillisecondCounter();
         Proceso quorvel (lineaDelPrograma (caso.argumentos, juce::File (QUORVEL_EJECUTABLE)), vacia.carpeta);
 
-        ASSERT_TRUE (quorvel.esperarFin (2000)) << quorvel.salida();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 2000u);
+        ASSERT_TRUE (quorvel.esperarFin ((int) msEnSeguida)) << quorvel.salida();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
         EXPECT_EQ (quorvel.codigo(), 0);
         EXPECT_TRUE (quorvel.salida().startsWith (caso.empieza)) << quorvel.salida();
         EXPECT_TRUE (caso.entero ? quorvel.salida() == caso.empieza : quorvel.salida().contains ("--captura")) << quorvel.salida();
@@ -323,9 +336,9 @@ TEST_F (ProgramaPrueba, AbreSuVentanaCentradaYElBotonDeIdiomaGuardaElIdioma)
     quorvel.esperarVentana (ventana, [&] { return escritorio::geometria (ventana) == centrada; }, 5000);
     EXPECT_EQ (escritorio::geometria (ventana), centrada);
 
-    juce::Thread::sleep (500);
+    dejarPasarSinMensajes (500);
     escritorio::pulsar (ventana, { 1054 + 18, 12 + 16 });
-    juce::Thread::sleep (300);
+    dejarPasarSinMensajes (300);
 
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
@@ -341,8 +354,8 @@ TEST_F (ProgramaPrueba, CerradoMientrasElServidorCallaTerminaEnDosSegundos)
         Programa quorvel ({ "--catalogo", servidor.direccion (ruta) });
         const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
         ASSERT_NE (ventana, 0u);
-        ASSERT_TRUE (esperarHasta ([&] { return servidor.peticiones (ruta) > 0; }, 5000));
-        juce::Thread::sleep (300);
+        ASSERT_TRUE (esperarConMensajes ([&] { return servidor.peticiones (ruta) > 0; }, 5000));
+        dejarPasarSinMensajes (300);
 
         const auto inicio = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
@@ -365,7 +378,7 @@ TEST_F (ProgramaPrueba, LaVentanaNoSaleDeSusLimitesAunqueSeLePida)
     {
         SCOPED_TRACE (juce::String (caso.ancho) + " x " + juce::String (caso.alto));
         escritorio::redimensionar (ventana, caso.ancho, caso.alto);
-        juce::Thread::sleep (300);
+        dejarPasarSinMensajes (300);
         const auto tamanoActual = [&] { return escritorio::geometria (ventana).getBottomRight() - escritorio::geometria (ventana).getPosition(); };
         EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamanoActual() == caso.tamano; }, 10000)) << tamanoActual().toString();
     }
@@ -770,7 +783,7 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     // A test build downloads the manager from a server of the tests and trusts the tests' key.
     const juce::URL web (gestor::webDescargas);
     ASSERT_EQ (web.getDomain(), "127.0.0.1");
-    ASSERT_EQ (clavesDePrueba().getChildFile ("publica").loadFileAsString().trim(), gestor::clavePublica) << "a test build is made by scripts/configurar-pruebas.sh";
+    ASSERT_EQ (clavesDePrueba().getChildFile ("publica").loadFileAsString().trim(), gestor::clavePublica) << "a test build (cmake --preset pruebas) makes its key pair";
     ServidorPrueba fabricante (sitio.carpeta, web.getPort());
 
     auto nuevo = zips::archivo ("Quorvel", {}, 0755);
@@ -794,8 +807,8 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     // The old program quits by itself, and the new one has started.
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! quorvel.sigue(); }, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
-    ASSERT_TRUE (esperarHasta ([&] { return carpeta.getChildFile ("marcador.txt").existsAsFile(); }, 10000));
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (esperarConMensajes ([&] { return carpeta.getChildFile ("marcador.txt").existsAsFile(); }, 10000));
+    dejarPasarSinMensajes (100);
     EXPECT_TRUE (carpeta.getChildFile ("marcador.txt").loadFileAsString().contains ("arguments 0"));
 
     juce::MemoryBlock ahora, antes;
@@ -827,7 +840,7 @@ namespace
     void terminar (int pid)
     {
         ::kill (pid, SIGKILL);
-        esperarHasta ([pid] { return ! juce::File ("/proc/" + juce::String (pid)).exists()
+        esperarConMensajes ([pid] { return ! juce::File ("/proc/" + juce::String (pid)).exists()
                                      || juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString().contains ("zombie"); }, 5000);
     }
 }
@@ -1011,7 +1024,7 @@ TEST_F (ProgramaPrueba, SinCarpetaPersonalNoSeColocaNiEscribeNada)
 
         // A click on the language button, which saves the choice where there is a home.
         escritorio::pulsar (ventana, { 1054 + 18, 12 + 16 });
-        juce::Thread::sleep (500);
+        dejarPasarSinMensajes (500);
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
         EXPECT_EQ (quorvel.problema(), "");
 
@@ -1275,7 +1288,7 @@ TEST_F (ProgramaPrueba, ElGestorSePoneAlDiaConLaPublicacion)
 
     // The process now running from the program's path runs the release's file, and shows its window.
     int pid = -1;
-    ASSERT_TRUE (esperarHasta ([&] { return (pid = procesoDe (programa)) > 0; }, 10000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return (pid = procesoDe (programa)) > 0; }, 10000));
     EXPECT_NE (escritorio::buscarVentana ("Quorvel", pid), 0u);
 
     juce::MemoryBlock puesto, esperado;

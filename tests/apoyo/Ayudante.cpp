@@ -1,7 +1,8 @@
-#include "ConLimite.h"
+// prueba_ayudante: pieces of the core and of the program's start that the tests run in a process of
+// their own, as another manager of the same account, one killed at any moment or one on a full disk
+// would run them. Its home and temporary folders are the starting test's, from the environment.
+
 #include <Autoinstalacion.h>
-#include <DiscoPequeno.h>
-#include <Hogar.h>
 #include <autoactualizacion/Autoactualizacion.h>
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
@@ -9,7 +10,6 @@
 #include <instalacion/Instalacion.h>
 #include <red/Descarga.h>
 #include <zip/Extraccion.h>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
@@ -72,9 +72,8 @@ namespace
     }
 
     // "--instalar BASE ID:BUNDLE...": installs the plugins of those ids and bundles from BASE, as
-    // another manager of the same account would (the home and temporary folders are the starting
-    // test's); prints "descargando" when a download starts, "esperando" when it waits for another
-    // manager, and the result.
+    // another manager of the same account would; prints "descargando" when a download starts,
+    // "esperando" when it waits for another manager, and the result.
     int instalar (int argc, char** argv)
     {
         const auto decir = [] (const char* texto)
@@ -121,16 +120,6 @@ namespace
     }
 }
 
-juce::String enProcesoConLimite (juce::int64 limite, const juce::StringArray& operacion)
-{
-    juce::StringArray linea { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                              "--con-limite", juce::String (limite) };
-    linea.addArray (operacion);
-    juce::ChildProcess hijo;
-    hijo.start (linea, juce::ChildProcess::wantStdOut);
-    return hijo.readAllProcessOutput();
-}
-
 int main (int argc, char** argv)
 {
     if (argc >= 4 && std::strcmp (argv[1], "--con-limite") == 0)
@@ -145,10 +134,6 @@ int main (int argc, char** argv)
     if (argc == 9 && std::strcmp (argv[1], "--actualizar-sin-fin") == 0)
         return actualizarSinFin (argv);
 
-    DiscoPequeno::prepararMontajes();
-    const auto hogar = prepararHogarTemporal();
-    ::testing::InitGoogleTest (&argc, argv);
-    const auto resultado = RUN_ALL_TESTS();
-    hogar.deleteRecursively();
-    return resultado;
+    std::fputs ("prueba_ayudante: --con-limite, --instalar, --colocar-sin-fin or --actualizar-sin-fin\n", stderr);
+    return 2;
 }

@@ -1,55 +1,14 @@
-#include "ConLimite.h"
 #include <Arbol.h>
 #include <Autoinstalacion.h>
-#include <Entorno.h>
+#include <ConLimite.h>
 #include <EntradaEscritorio.h>
 #include <Hogar.h>
 #include <Marcadores.h>
+#include <Plazos.h>
 #include <Proceso.h>
-#include <disco/CarpetasUsuario.h>
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <pwd.h>
 #include <unistd.h>
-
-TEST (EntradaEscritorio, ExecCitaLaRutaComoPideElFormato)
-{
-    struct Caso { const char* ruta; const char* valor; };
-    const std::vector<Caso> casos {
-        { "/home/ana/.local/share/Quorvel/Quorvel", "\"/home/ana/.local/share/Quorvel/Quorvel\"" },
-        { "/home/ana maria/Quorvel", "\"/home/ana maria/Quorvel\"" },
-        { "/home/a\"b/Quorvel", "\"/home/a\\\\\"b/Quorvel\"" },
-        { "/home/a`b/Quorvel", "\"/home/a\\\\`b/Quorvel\"" },
-        { "/home/a$b/Quorvel", "\"/home/a\\\\$b/Quorvel\"" },
-        { "/home/a\\b/Quorvel", "\"/home/a\\\\\\\\b/Quorvel\"" },
-        { "/home/100%/Quorvel", "\"/home/100%%/Quorvel\"" },
-        { "/home/a\nb/Quorvel", "\"/home/a\\nb/Quorvel\"" },
-    };
-
-    for (const auto& caso : casos)
-    {
-        SCOPED_TRACE (caso.ruta);
-        EXPECT_EQ (valorExec (caso.ruta), caso.valor);
-        EXPECT_EQ (rutaDeExec (valorExec (caso.ruta)), caso.ruta);
-    }
-
-    EXPECT_EQ (rutaDeExec ("\"/a\"b\""), "") << "a quote inside must be escaped";
-    EXPECT_EQ (rutaDeExec ("\"/a %f\""), "") << "a field code is no path";
-    EXPECT_EQ (rutaDeExec ("/sin/comillas"), "");
-}
-
-TEST (EntradaEscritorio, TextoLineaALinea)
-{
-    EXPECT_EQ (textoEntradaEscritorio (juce::File ("/home/ana/.local/share/Quorvel/Quorvel")),
-               "[Desktop Entry]\nType=Application\nName=Quorvel\n"
-               "Comment=Instala y actualiza los plugins de Quorvel\nComment[en]=Installs and updates Quorvel plugins\n"
-               "Exec=\"/home/ana/.local/share/Quorvel/Quorvel\"\nTerminal=false\nCategories=AudioVideo;Audio;\n");
-
-    // A "%" in the path: the program is started by its name from its folder.
-    EXPECT_TRUE (textoEntradaEscritorio (juce::File ("/home/100%\\x/.local/share/Quorvel/Quorvel"))
-                     .contains ("\nPath=/home/100%\\\\x/.local/share/Quorvel\nExec=env \"./Quorvel\"\nTerminal=false\n"));
-}
 
 class Autoinstalacion : public ::testing::Test
 {
@@ -158,7 +117,7 @@ TEST_F (Autoinstalacion, UnaCopiaFallidaNoEscribeNiArrancaNada)
 
     EXPECT_EQ (enProcesoConLimite (100000, { "autoinstalar", programa.getFullPathName(), datos.getFullPathName(), escritorio.getFullPathName() }),
                "false");
-    juce::Thread::sleep (300);
+    dejarPasarSinMensajes();
     EXPECT_EQ (huella (hogar, { "Descargas" }), antes) << "the previous copy stays whole, and no entry is written";
     EXPECT_FALSE (copia.getSiblingFile ("marcador.txt").exists()) << "nothing was started";
 }
@@ -198,88 +157,5 @@ TEST_F (Autoinstalacion, CadaEntradaArrancaElArchivoJustoAunqueLaRutaTengaDeTodo
             EXPECT_EQ (gio.codigo(), 0) << gio.salida();
             EXPECT_TRUE (arrancoEn (suCopia.getParentDirectory()));
         }
-    }
-}
-
-TEST_F (Autoinstalacion, LasCarpetasDelUsuarioSonLasQueUsaSuEscritorio)
-{
-    const auto h = hogar.getChildFile ("casa");
-    const auto config = h.getChildFile ("conf");
-    ASSERT_TRUE (h.getChildFile ("un archivo").create().wasOk());
-
-    struct Caso
-    {
-        const char* nombre;
-        std::optional<juce::String> home, datosXdg, configXdg;   // unset when none
-        std::vector<std::pair<juce::File, juce::String>> archivos;   // written before the row, removed after it
-        juce::File esperadoHogar, esperadoDatos, esperadoEscritorio;
-    };
-
-    const auto dirs = [] (const juce::File& carpeta) { return carpeta.getChildFile ("user-dirs.dirs"); };
-    const auto enConfig = dirs (h.getChildFile (".config"));
-    const auto local = h.getChildFile (".local/share");
-    const auto escritorioComun = h.getChildFile ("Desktop");
-
-    // With no HOME, the home folder of this user in the password database.
-    const auto* usuario = ::getpwuid (::getuid());
-    const juce::File delSistema (usuario != nullptr && juce::File (usuario->pw_dir).isDirectory() ? juce::String (usuario->pw_dir) : juce::String());
-    const std::vector<juce::File> sinNada { delSistema, delSistema == juce::File() ? juce::File() : delSistema.getChildFile (".local/share"),
-                                            delSistema == juce::File() ? juce::File() : delSistema.getChildFile ("Desktop") };
-
-    const std::vector<Caso> casos {
-        { "no HOME", {}, {}, {}, {}, sinNada[0], sinNada[1], sinNada[2] },
-        { "an empty HOME", "", {}, {}, {}, sinNada[0], sinNada[1], sinNada[2] },
-        { "nothing set", h.getFullPathName(), {}, {}, {}, h, local, escritorioComun },
-        { "an absolute data home", h.getFullPathName(), "/srv/datos de ana", {}, {}, h, juce::File ("/srv/datos de ana"), escritorioComun },
-        { "a relative data home is unset", h.getFullPathName(), "datos", {}, {}, h, local, escritorioComun },
-        { "an empty data home is unset", h.getFullPathName(), "", {}, {}, h, local, escritorioComun },
-        { "user-dirs.dirs in .config", h.getFullPathName(), {}, {},
-          { { enConfig, "# made by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\nXDG_DESKTOP_DIR=\"$HOME/Escritorio\"\n" } },
-          h, local, h.getChildFile ("Escritorio") },
-        { "user-dirs.dirs in the config home, .config's ignored", h.getFullPathName(), {}, config.getFullPathName(),
-          { { enConfig, "XDG_DESKTOP_DIR=\"$HOME/Escritorio\"\n" }, { dirs (config), "XDG_DESKTOP_DIR=\"/srv/mesa\"\n" } },
-          h, local, juce::File ("/srv/mesa") },
-        { "a relative config home is unset", h.getFullPathName(), {}, "conf",
-          { { enConfig, "XDG_DESKTOP_DIR=\"$HOME/Escritorio\"\n" }, { dirs (config), "XDG_DESKTOP_DIR=\"/srv/mesa\"\n" } },
-          h, local, h.getChildFile ("Escritorio") },
-        { "the last line counts, escapes are read", h.getFullPathName(), {}, {},
-          { { enConfig, "XDG_DESKTOP_DIR=\"$HOME/Primero\"\n  XDG_DESKTOP_DIR=\"$HOME/Mi \\\"mesa\\\" \\$1\"\n" } },
-          h, local, h.getChildFile ("Mi \"mesa\" $1") },
-        { "a value that is no path is skipped", h.getFullPathName(), {}, {},
-          { { enConfig, "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\nXDG_DESKTOP_DIR=\"Mesa\"\nXDG_DESKTOP_DIR=$HOME/Otra\n" } },
-          h, local, h.getChildFile ("Mesa") },
-        { "the home itself turns the desktop off", h.getFullPathName(), {}, {}, { { enConfig, "XDG_DESKTOP_DIR=\"$HOME/\"\n" } },
-          h, local, juce::File() },
-        { "a home that does not exist", h.getChildFile ("no existe").getFullPathName(), {}, {}, {}, {}, {}, {} },
-        { "a home that is a file", h.getChildFile ("un archivo").getFullPathName(), {}, {}, {}, {}, {}, {} },
-        { "a relative home", "casa", {}, {}, {}, {}, {}, {} },
-        { "a home written with a tilde", "~/casa", {}, {}, {}, {}, {}, {} },
-    };
-
-    for (const auto& caso : casos)
-    {
-        SCOPED_TRACE (caso.nombre);
-
-        for (const auto& [archivo, texto] : caso.archivos)
-            ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk() && archivo.replaceWithText (texto));
-
-        {
-            const auto valor = [] (const std::optional<juce::String>& v) { return v.has_value() ? v->toRawUTF8() : nullptr; };
-            const VariableEntorno home ("HOME", valor (caso.home));
-            const VariableEntorno datosXdg ("XDG_DATA_HOME", valor (caso.datosXdg));
-            const VariableEntorno configXdg ("XDG_CONFIG_HOME", valor (caso.configXdg));
-
-            const auto encontrado = gestor::carpetaPersonal();
-            EXPECT_EQ (encontrado, caso.esperadoHogar);
-
-            if (encontrado != juce::File())
-            {
-                EXPECT_EQ (gestor::carpetaDatos (encontrado), caso.esperadoDatos);
-                EXPECT_EQ (gestor::carpetaEscritorio (encontrado), caso.esperadoEscritorio);
-            }
-        }
-
-        for (const auto& [archivo, texto] : caso.archivos)
-            ASSERT_TRUE (archivo.deleteFile());
     }
 }
