@@ -9,17 +9,6 @@
 
 namespace
 {
-    // Without a home folder the settings are read as usual and never written: the file's path would
-    // lead into a folder that is not the user's. Each change is written at once, and whole: the file
-    // is written beside itself and renamed into place.
-    juce::PropertiesFile::Options opcionesAjustes()
-    {
-        juce::PropertiesFile::Options opciones;
-        opciones.doNotSave = gestor::carpetaPersonal() == juce::File();
-        opciones.millisecondsBeforeSaving = 0;
-        return opciones;
-    }
-
     gestor::Origen origenDe (const juce::String& rutaCatalogo)
     {
         return rutaCatalogo.isNotEmpty() ? gestor::Origen (rutaCatalogo) : gestor::Origen::delFabricante();
@@ -27,7 +16,7 @@ namespace
 }
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
-    : ajustes (gestor::archivoAjustes(), opcionesAjustes()),
+    : ajustes (gestor::archivoAjustes(), gestor::carpetaPersonal() != juce::File()),
       controlador (origenDe (rutaCatalogo), gestor::clavePublica, ajustes, *this, [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); }),
       lista (controlador.catalogo().plugins),
       captura (*this)

@@ -4,7 +4,7 @@
 #include "ListaTarjetas.h"
 #include <catalogo/Catalogo.h>
 #include <control/Controlador.h>
-#include <juce_data_structures/juce_data_structures.h>
+#include <disco/Ajustes.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
@@ -65,7 +65,9 @@ private:
     juce::TextButton botonIdioma;
     juce::TextButton botonGestor;
     Visor visor;
-    juce::PropertiesFile ajustes;
+    // Without a home folder the settings are read as usual and never written: their path would lead
+    // into a folder that is not the user's.
+    gestor::Ajustes ajustes;
     gestor::Controlador controlador;
     ListaTarjetas lista;   // the cards of the controller's catalog, which it reads where it is
     Captura captura;
