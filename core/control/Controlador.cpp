@@ -49,7 +49,9 @@ Controlador::Controlador (const Origen& o, const juce::String& k, juce::Property
 {
     addListener (&corte);
 
-    // The manager that a self-update replaced is left beside this one until this one runs.
+    // A self-update that started this manager waits to hear that it runs, and keeps the manager it
+    // replaced beside it until then.
+    avisarArranque();
     borrarEjecutableViejo (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 
     // Every job writes below the home folder (the plugins, the pictures, the settings), so without
@@ -272,6 +274,7 @@ void Controlador::autoactualizarEnSegundoPlano (const Catalogo& copia)
     Autoactualizacion como;
     como.base = webDescargas;
     como.archivo = copia.archivoGestor;
+    como.version = copia.versionGestor;
     como.firma = copia.firmaGestor;
     como.sha256 = copia.sumaGestor;
     como.exigirSuma = copia.firmado;

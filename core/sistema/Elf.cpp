@@ -129,8 +129,9 @@ std::optional<CabeceraElf> leerElf (const juce::File& archivo)
         return std::nullopt;
 
     leida.paraX86_64 = cabecera.e_machine == EM_X86_64 && cabecera.e_type == ET_DYN;
+    leida.programaX86_64 = cabecera.e_machine == EM_X86_64 && (cabecera.e_type == ET_DYN || cabecera.e_type == ET_EXEC);
 
-    if (leida.paraX86_64)
+    if (leida.programaX86_64)
         leida.versionesPedidas = versionesPedidas (entrada, cabecera);
 
     return leida;

@@ -6,11 +6,15 @@
 namespace gestor
 {
 
-// What a library file's own headers say, read as bytes: nothing of it is loaded or run.
+// What a library's or a program's own headers say, read as bytes: nothing of it is loaded or run.
 struct CabeceraElf
 {
-    // A 64-bit, little-endian shared object for x86-64.
+    // A 64-bit, little-endian shared object for x86-64, as a plugin's library and a position-
+    // independent program are.
     bool paraX86_64 = false;
+
+    // A 64-bit, little-endian program for x86-64, of either kind.
+    bool programaX86_64 = false;
 
     // The symbol versions it asks of the libraries it needs ("GLIBC_2.34", "GLIBCXX_3.4.29"…),
     // read from its version-needs section; only for an x86-64 one.

@@ -153,7 +153,8 @@ Resultado ejecutar (const juce::File& ejecutable, const juce::StringArray& argum
     Descriptor lectura (tubo[0]), escritura (tubo[1]);
 
     Inicio inicio;
-    inicio.orden = { ejecutable.getFullPathName().toStdString() };
+    inicio.orden = { "./" + ejecutable.getFileName().toStdString() };
+    inicio.carpeta = ejecutable.getParentDirectory().getFullPathName().toStdString();
 
     for (const auto& a : argumentos)
         inicio.orden.push_back (a.toStdString());

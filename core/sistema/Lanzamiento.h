@@ -44,7 +44,8 @@ struct Salida
 
 // Runs the program at `ejecutable` with `argumentos`, without a shell, with this process's
 // environment less every LD_ variable, its standard input on /dev/null and none of this process's
-// other files open in it, and waits for its end. What it writes past `limite` bytes is read and
+// other files open in it, and waits for its end. It is started from its own folder, by its name
+// there, so that a path longer than the system takes still runs it. What it writes past `limite` bytes is read and
 // dropped. A program still running after plazoMs is killed, and the call fails saying it does not
 // answer; one that does not start fails too.
 Resultado ejecutar (const juce::File& ejecutable, const juce::StringArray& argumentos, int plazoMs, Salida& salida,

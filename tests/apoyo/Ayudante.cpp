@@ -53,12 +53,13 @@ namespace
     }
 
     // "--actualizar-sin-fin BASE KEY EXECUTABLE ARCHIVE1 SIGNATURE1 ARCHIVE2 SIGNATURE2": updates the
-    // executable from the two signed archives in turn until killed.
+    // executable from the two signed archives of stand-ins in turn until killed.
     int actualizarSinFin (char** argv)
     {
         gestor::Autoactualizacion como;
         como.base = argv[2];
         como.clave = argv[3];
+        como.version = QUORVEL_VERSION_MARCADOR;
         como.ejecutable = juce::File (juce::String (argv[4]));
         como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
         gestor::Corte corte;

@@ -1,10 +1,14 @@
-// A stand-in for a new manager: started, it writes beside itself, in marcador.txt, how it was
-// started (arguments, session, standard streams, files left open), and ends.
+// A stand-in for a new manager, of the version versionMarcador: asked its --version, it says so, as a
+// manager does; started, it says that it is up as a manager does (in the file QUORVEL_AVISAR_ARRANQUE
+// names), writes beside itself, in marcador.txt, how it was started (arguments, session, standard
+// streams, files left open), and ends.
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -34,8 +38,19 @@ namespace
     }
 }
 
-int main (int argc, char**)
+int main (int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp (argv[1], "--version") == 0)
+    {
+        std::printf ("Quorvel %s\n", QUORVEL_VERSION_MARCADOR);
+        return 0;
+    }
+
+    const auto abiertos = abiertosDespuesDe2();
+
+    if (const auto* arrancado = std::getenv ("QUORVEL_AVISAR_ARRANQUE"))
+        ::close (::open (arrancado, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+
     char propio[PATH_MAX] = {};
 
     if (::readlink ("/proc/self/exe", propio, sizeof (propio) - 1) <= 0)
@@ -43,8 +58,6 @@ int main (int argc, char**)
 
     auto carpeta = std::string (propio);
     carpeta = carpeta.substr (0, carpeta.rfind ('/'));
-
-    const auto abiertos = abiertosDespuesDe2();
 
     if (auto* f = std::fopen ((carpeta + "/marcador.txt").c_str(), "w"))
     {

@@ -8,12 +8,15 @@
 #include <SinCortar.h>
 #include <ZipsHostiles.h>
 #include <autoactualizacion/Autoactualizacion.h>
+#include <base/Programa.h>
 #include <confianza/Suma.h>
 #include <disco/Cerrojo.h>
 #include <disco/Lugares.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -51,6 +54,7 @@ protected:
 
         como.base = servidor.direccion ("descargas/");
         como.archivo = "Gestor-linux.zip";
+        como.version = QUORVEL_VERSION_MARCADOR;
         como.clave = clave;
         como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
         como.ejecutable = programa;
@@ -141,6 +145,61 @@ TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
         const auto antes = huella (hogar.getChildFile ("app"));
 
         EXPECT_EQ (gestor::actualizarGestor (como, corte).getErrorMessage(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
+        EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
+        EXPECT_TRUE (trabajos().isEmpty());
+    }
+}
+
+namespace
+{
+    // The bytes with the first occurrence of one text put in place of another of the same length.
+    juce::MemoryBlock conCambio (juce::MemoryBlock bytes, const char* de, const char* a)
+    {
+        auto* datos = static_cast<char*> (bytes.getData());
+        const auto fin = datos + bytes.getSize();
+        const auto donde = std::search (datos, fin, de, de + std::strlen (de));
+
+        if (donde != fin)
+            std::memcpy (donde, a, std::strlen (a));
+
+        return bytes;
+    }
+}
+
+// A new manager that this system cannot start never takes the running one's place, and the notice
+// says why; one that starts and ends without saying it is up is replaced by the old one again.
+TEST_F (Autoactualizacion, UnGestorQueNoArrancaAquiNoQuitaElQueHay)
+{
+    auto marcador = conMarcador ("Quorvel");
+    auto deOtraMaquina = marcador;
+    static_cast<unsigned char*> (deOtraMaquina.contenido.getData())[18] = 183;   // e_machine: AArch64
+    auto masNuevo = marcador;
+    masNuevo.contenido = conCambio (marcador.contenido, "GLIBC_2.34", "GLIBC_2.99");
+    ASSERT_FALSE (masNuevo.contenido == marcador.contenido) << "the stand-in asks for GLIBC_2.34";
+    const auto alMomento = zips::archivo ("Quorvel", "#!/bin/sh\n[ \"$1\" = --version ] && echo \"Quorvel " QUORVEL_VERSION_MARCADOR "\"\nexit 0\n", 0755);
+
+    struct Caso { const char* nombre; zips::Entrada nuevo; juce::String version; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "another machine's program", deOtraMaquina, QUORVEL_VERSION_MARCADOR,
+          "No se puede actualizar: el gestor 9.9 no es un programa para Linux x86-64" },
+        { "a newer C library than this system's", masNuevo, QUORVEL_VERSION_MARCADOR,
+          juce::String::fromUTF8 ("No se puede actualizar: este sistema es demasiado antiguo para el gestor 9.9 (necesita GLIBC_2.99)") },
+        { "another version than the catalog's", marcador, "9.8",
+          juce::String::fromUTF8 ("No se puede actualizar: el gestor nuevo dice \"Quorvel 9.9\", el catálogo 9.8") },
+        { "one that ends without saying it is up", alMomento, QUORVEL_VERSION_MARCADOR,
+          juce::String::fromUTF8 ("El gestor 9.9 no ha arrancado: sigue el de antes, el ") + gestor::versionPrograma },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        SetUp();
+        publicar (zips::crear ({ caso.nuevo }));
+        como.version = caso.version;
+        const auto antes = huella (hogar.getChildFile ("app"));
+
+        EXPECT_EQ (gestor::actualizarGestor (como, corte).getErrorMessage(), caso.mensaje);
+        EXPECT_EQ (programa.loadFileAsString(), "el gestor de antes");
         EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
         EXPECT_TRUE (trabajos().isEmpty());
     }
