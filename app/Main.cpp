@@ -1,5 +1,6 @@
 #include "App.h"
 #include "Opciones.h"
+#include "Pantalla.h"
 #include <base/Idioma.h>
 #include <disco/CarpetasUsuario.h>
 #include <cstdio>
@@ -19,6 +20,14 @@ int main (int argc, char* argv[])
 
     if (const auto respuesta = respuestaInmediata (leerOpciones (argumentos), enEspanol); respuesta.isNotEmpty())
         return std::fputs (respuesta.toRawUTF8(), stdout) >= 0 && std::fflush (stdout) == 0 ? 0 : 1;
+
+    // Without a display the program has no way to tell anything, nor anything to do: it says so
+    // before it places or writes anything.
+    if (const auto falta = pantallaQueFalta(); falta.isNotEmpty())
+    {
+        std::fputs ((falta + "\n").toRawUTF8(), stderr);
+        return 1;
+    }
 
     // Without a home folder nothing of the user's is written. JUCE asks the desktop's settings for its
     // scale, and their store would make the missing folder for its cache; there are no settings of

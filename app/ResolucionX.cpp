@@ -1,26 +1,12 @@
 #include "ResolucionX.h"
 #include "Escala.h"
+#include "LibX11.h"
 
-#include <dlfcn.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace
 {
-    struct LibX11
-    {
-        LibX11() : biblioteca (::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL)) {}
-        ~LibX11() { if (biblioteca != nullptr) ::dlclose (biblioteca); }
-
-        template <typename Funcion>
-        Funcion* buscar (Funcion*, const char* nombre) const
-        {
-            return biblioteca != nullptr ? reinterpret_cast<Funcion*> (::dlsym (biblioteca, nombre)) : nullptr;
-        }
-
-        void* biblioteca;
-    };
-
     // The settings of the XSETTINGS manager of the display's default screen, as published.
     juce::MemoryBlock ajustesXSettings (const LibX11& x11, Display* pantalla)
     {

@@ -325,6 +325,37 @@ TEST_F (ProgramaPrueba, AyudaYVersionContestanSinEscribirNiArrancarNada)
     }
 }
 
+TEST_F (ProgramaPrueba, SinPantallaLoDiceYAcabaSinColocarNiEscribirNada)
+{
+    // A first start from a downloads folder, which would place the program, and one with a catalog;
+    // no X server of this machine answers at the display named.
+    CarpetaTemporal vacia;
+    const VariableEntorno hogar ("HOME", vacia.carpeta.getFullPathName().toRawUTF8());
+    const auto descargado = vacia.carpeta.getChildFile ("Descargas/Quorvel");
+    ASSERT_TRUE (descargado.getParentDirectory().createDirectory().wasOk() && juce::File (QUORVEL_EJECUTABLE).copyFileTo (descargado)
+                 && descargado.setExecutePermission (true));
+    const auto antes = huella (vacia.carpeta);
+
+    struct Caso { const char* pantalla; juce::StringArray argumentos; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { ":5791", {}, "No se puede abrir la pantalla :5791\n" },
+        { nullptr, {}, "No se puede abrir la pantalla: DISPLAY no dice ninguna\n" },
+        { ":5791", { "--catalogo", "x.json", "--captura", "x.png" }, "No se puede abrir la pantalla :5791\n" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.pantalla != nullptr ? caso.pantalla : "(none)");
+        const VariableEntorno pantalla ("DISPLAY", caso.pantalla);
+        Proceso quorvel (lineaDelPrograma (caso.argumentos, descargado), vacia.carpeta);
+
+        ASSERT_TRUE (quorvel.esperarFin ((int) msEnSeguida)) << quorvel.salida();
+        EXPECT_EQ (quorvel.codigo(), 1);
+        EXPECT_EQ (quorvel.salida(), caso.mensaje);
+        EXPECT_EQ (huella (vacia.carpeta), antes);
+    }
+}
+
 TEST_F (ProgramaPrueba, AbreSuVentanaCentradaYElBotonDeIdiomaGuardaElIdioma)
 {
     const auto ajustes = juce::File ("~/Quorvel/Gestor.settings");
