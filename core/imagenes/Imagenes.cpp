@@ -15,6 +15,12 @@ namespace
     {
         return ! origen.esWeb() || imagen.startsWith ("https://") || imagen.startsWith ("http://");
     }
+
+    // An empty file is no picture: a transfer the disk lost, which is fetched again.
+    bool guardada (const juce::File& f)
+    {
+        return f.existsAsFile() && f.getSize() > 0;
+    }
 }
 
 juce::File imagenGuardada (const juce::String& direccion)
@@ -44,7 +50,7 @@ Resultado traerImagen (const juce::String& direccion, Corte& corte)
     if (f == juce::File())
         return Resultado::fallo ("Sin nombre de imagen: " + direccion);
 
-    if (f.existsAsFile())
+    if (guardada (f))
         return Resultado::ok();
 
     f.getParentDirectory().createDirectory();
@@ -66,7 +72,7 @@ juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const Origen& ori
 
     for (const auto& p : catalogo.plugins)
         if (p.imagen.isNotEmpty() && imagenPermitida (origen, p.imagen) && vistas.insert (p.imagen).second)
-            if (const auto f = imagenEnLaCache (p.imagen); f != juce::File() && ! f.existsAsFile())
+            if (const auto f = imagenEnLaCache (p.imagen); f != juce::File() && ! guardada (f))
                 faltan.add (p.imagen);
 
     return faltan;

@@ -18,11 +18,13 @@ juce::File imagenEnLaCache (const juce::String& direccion);
 // The largest picture file fetched; a larger body is refused and leaves no cache file.
 constexpr juce::int64 tamanoMaximoImagen = 32 * 1024 * 1024;
 
-// Makes sure the picture of an address is in the cache, downloading it when missing. The cache file
-// only ever appears complete. Succeeds at once when the picture is already there.
+// Makes sure the picture of an address is in the cache, downloading it when missing or empty. The
+// cache file only ever appears complete, and reaches the disk before its name. Succeeds at once
+// when the picture is already there.
 Resultado traerImagen (const juce::String& direccion, Corte& corte);
 
-// The pictures of a catalog from origen that are not in the cache yet, each address once. A catalog
+// The pictures of a catalog from origen that are not in the cache yet (or only as an empty file),
+// each address once. A catalog
 // from the web may only name pictures on the web: a file address in it would copy any file the user
 // can read into the picture cache.
 juce::StringArray imagenesQueFaltan (const Catalogo& catalogo, const Origen& origen);

@@ -394,16 +394,29 @@ TEST (Foto, UnJpegQueNoCabeEnLaMemoriaDeCoeficientesSeRechazaEnSeguida)
     EXPECT_FALSE (leida.isValid());
 }
 
-TEST (Foto, UnaFotoQueNoSeDecodificaSeRecuerdaHastaQueCambiaElArchivo)
+TEST (Foto, UnaFotoQueNoSeDecodificaSeVuelveATraerUnaVezYLuegoSeRecuerdaHastaQueCambiaElArchivo)
 {
     vaciarHogar();
     const auto archivo = gestor::imagenGuardada ("https://www.quorvel.example/descargas/img/recordada.png");
     const auto sana = fotos::png (fotos::lisa (800, 400, juce::Colours::teal));
-    ASSERT_TRUE (fotos::guardar (archivo, fotos::cambiado (sana, fotos::posicionDe (sana, { 'I', 'D', 'A', 'T' }) + 20, { 1, 2, 3, 4 })));
-    const auto hora = archivo.getLastModificationTime();
+    const auto rota = fotos::cambiado (sana, fotos::posicionDe (sana, { 'I', 'D', 'A', 'T' }) + 20, { 1, 2, 3, 4 });
+    ASSERT_TRUE (fotos::guardar (archivo, rota));
+    const auto primera = archivo.getLastModificationTime();
 
+    // The first time, the picture leaves the cache, so that the next check fetches it again.
     EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::pendiente);
     EXPECT_FALSE (foto::paraTarjeta (archivo).isValid());
+    EXPECT_FALSE (archivo.exists());
+    EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::ninguna);
+    EXPECT_TRUE (foto::falloRecordado (archivo));
+
+    // Fetched again later and still damaged, it stays, and its failure is remembered.
+    ASSERT_TRUE (fotos::guardar (archivo, rota));
+    const auto hora = primera + juce::RelativeTime::seconds (5);
+    ASSERT_TRUE (archivo.setLastModificationTime (hora));
+    EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::pendiente);
+    EXPECT_FALSE (foto::paraTarjeta (archivo).isValid());
+    EXPECT_TRUE (archivo.existsAsFile());
     EXPECT_EQ (foto::preparada (archivo).estado, foto::Estado::fallida);
 
     // The same size and time: the failure stands and the file is not read again, whatever it holds.

@@ -103,7 +103,7 @@ TEST_F (Respuesta, UnJpegDe490EscaneosNoFrenaLaVentana)
 
     EXPECT_LT (abrirYContar (3), 15.0);
     const auto inicio = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (esperarConMensajes ([&] { return foto::falloGuardado (archivo); }, 180000)) << "refused after its 50th scan";
+    ASSERT_TRUE (esperarConMensajes ([&] { return foto::falloRecordado (archivo); }, 180000)) << "refused after its 50th scan";
     const auto decodificando = segundosDesde (inicio);
     dejarPasarConMensajes (100);
     const auto espera = latido.maximoMs();
@@ -123,7 +123,7 @@ TEST_F (Respuesta, UnJpegDe600EscaneosFallaUnaVezYNoSeVuelveALeer)
     const auto archivo = prepararHostil (600);
     const auto primeraVez = abrirYContar (3);
     const auto inicioFallo = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (esperarConMensajes ([&] { return foto::falloGuardado (archivo); }, 180000));
+    ASSERT_TRUE (esperarConMensajes ([&] { return foto::falloRecordado (archivo); }, 180000));
     // From the window's start to the failure kept: no longer than a second reading would take to
     // write it again.
     const auto msHastaElFallo = 1000.0 * primeraVez + (juce::Time::getMillisecondCounterHiRes() - inicioFallo);
@@ -137,7 +137,7 @@ TEST_F (Respuesta, UnJpegDe600EscaneosFallaUnaVezYNoSeVuelveALeer)
     EXPECT_LT (abrirYContar (3), juce::jmax (3.0, 2.0 * primeraVez));
     dejarPasarConMensajes (msSinNovedad + (int) msHastaElFallo);
     EXPECT_EQ (recuerdo.getLastModificationTime(), hora);
-    EXPECT_TRUE (foto::falloGuardado (archivo));
+    EXPECT_TRUE (foto::falloRecordado (archivo));
 
     // A new download of the picture is tried afresh.
     ventana.reset();
@@ -167,7 +167,7 @@ TEST_F (Respuesta, CerrarMientrasSeDecodificaNoEsperaNiRecuerdaUnFallo)
     const auto inicio = juce::Time::getMillisecondCounterHiRes();
     ventana.reset();
     EXPECT_LT (segundosDesde (inicio), juce::jmax (1.0, 4.0 * cerrarSinFoto));
-    EXPECT_FALSE (foto::falloGuardado (archivo)) << "a decoding cut short says nothing about the picture";
+    EXPECT_FALSE (foto::falloRecordado (archivo)) << "a decoding cut short says nothing about the picture";
 }
 
 TEST_F (Respuesta, UnCatalogoEnormeNoFrenaLaVentana)

@@ -108,3 +108,21 @@ TEST_F (TraerImagen, UnaDireccionSinNombreNoTocaNingunaCarpeta)
 
     EXPECT_EQ (servidor.totalPeticiones(), 0);
 }
+
+TEST_F (TraerImagen, UnaImagenVaciaEnLaCacheSeVuelveATraer)
+{
+    // What a power cut leaves of a picture whose data never reached the disk.
+    const auto direccion = servidor.direccion ("img/eco.png");
+    const auto f = gestor::imagenGuardada (direccion);
+    ASSERT_TRUE (f.create().wasOk());
+
+    gestor::Catalogo c;
+    c.plugins.add ({});
+    c.plugins.getReference (0).imagen = direccion;
+    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (servidor.direccion ("catalogo.json"))), juce::StringArray (direccion));
+
+    ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
+    EXPECT_EQ (f.loadFileAsString(), "PNG de prueba");
+    EXPECT_EQ (servidor.peticiones ("img/eco.png"), 1);
+    EXPECT_TRUE (gestor::imagenesQueFaltan (c, gestor::Origen (servidor.direccion ("catalogo.json"))).isEmpty());
+}

@@ -545,8 +545,9 @@ TEST_F (ProgramaPrueba, LasImagenesDanadasDejanElMarcadorYNoTumbanElPrograma)
 
     escribirCatalogo (catalogo, lista);
 
-    // The second start finds every picture in the cache.
-    for (int vez = 0; vez < 2; ++vez)
+    // Each start finds the sound picture in the cache; a damaged one goes from it the first time
+    // it does not decode, so that the second start fetches it again, and the third does not.
+    for (int vez = 0; vez < 3; ++vez)
     {
         SCOPED_TRACE (vez);
         captura.deleteFile();
@@ -571,7 +572,8 @@ TEST_F (ProgramaPrueba, LasImagenesDanadasDejanElMarcadorYNoTumbanElPrograma)
         EXPECT_TRUE (parecido (fila2 (1), juce::Colours::orange)) << fila2 (1).toString();
     }
 
-    EXPECT_EQ (servidor.peticiones ("img/bomba.png"), 1);
+    for (const auto& [nombre, datos] : imagenes)
+        EXPECT_EQ (servidor.peticiones ("img/" + nombre), nombre == "sana.png" ? 1 : 2) << nombre;
 }
 
 TEST_F (ProgramaPrueba, UnClicInstalaYActualizarTodoPoneCadaDesactualizado)

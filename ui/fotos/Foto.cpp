@@ -1,4 +1,5 @@
 #include "Foto.h"
+#include <disco/Disco.h>
 #include <fotos/FotoGif.h>
 #include <fotos/FotoGuardada.h>
 #include <fotos/FotoJpeg.h>
@@ -114,9 +115,17 @@ juce::Image paraTarjeta (const juce::File& archivo)
 
     if (! imagen.isValid())
     {
-        // A decoding cut short because the thread is stopping says nothing about the picture.
+        // A decoding cut short because the thread is stopping says nothing about the picture. One
+        // that does not decode may have been damaged on its way to the disk: the first time, it goes
+        // from the cache, so that the next check fetches it again; fetched again, its failure stands.
         if (! juce::Thread::currentThreadShouldExit())
+        {
+            const auto yaFallo = falloRecordado (archivo);
             guardarFallo (archivo);
+
+            if (! yaFallo)
+                gestor::borrarArbol (archivo);
+        }
 
         return {};
     }

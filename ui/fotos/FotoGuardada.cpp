@@ -169,6 +169,20 @@ bool falloGuardado (const juce::File& archivo)
     return guardado.leerCabecera (leida) && std::memcmp (&leida, &esperada, sizeof (leida)) == 0;
 }
 
+bool falloRecordado (const juce::File& archivo)
+{
+    const ArchivoGuardado guardado (fotoGuardadaDe (archivo));
+    Cabecera leida {};
+    auto esperada = cabeceraDe (archivo, juce::Image::UnknownFormat, 0, 0);
+
+    if (! guardado.leerCabecera (leida))
+        return false;
+
+    esperada.tamanoOrigen = leida.tamanoOrigen;
+    esperada.fechaOrigen = leida.fechaOrigen;
+    return std::memcmp (&leida, &esperada, sizeof (leida)) == 0;
+}
+
 juce::Image fotoGuardada (const juce::File& archivo)
 {
     const ArchivoGuardado guardado (fotoGuardadaDe (archivo));

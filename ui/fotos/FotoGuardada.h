@@ -23,6 +23,10 @@ bool guardarFallo (const juce::File& archivo);
 // Whether a failure is remembered for `archivo` as it is now.
 bool falloGuardado (const juce::File& archivo);
 
+// Whether a failure is remembered for a picture of this name, of this version of the file or an
+// earlier one.
+bool falloRecordado (const juce::File& archivo);
+
 // The kept picture of `archivo`, mapped from disk; null when there is none, or one made from another
 // version of the file, or one whose header does not match its size.
 juce::Image fotoGuardada (const juce::File& archivo);
