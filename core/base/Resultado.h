@@ -17,6 +17,7 @@ public:
         cancelado,     // stopped because it was asked to: nothing to report
         sinConexion,   // no network at all: no route to the host, or no name server that answers
         ilegible,      // what was to be read was empty, no document at all, or could not be read
+        discoLleno,    // the disk a file was written to had no room left for it
         http           // the server answered with a status other than 200, which estado() gives
     };
 
@@ -48,6 +49,12 @@ private:
 inline Resultado cancelado()
 {
     return Resultado::fallo (Resultado::Tipo::cancelado, "cancelado");
+}
+
+// A write that found no room left on the disk of donde, a file or the folder it was written in.
+inline Resultado discoLleno (const juce::File& donde)
+{
+    return Resultado::fallo (Resultado::Tipo::discoLleno, "Disco lleno: " + donde.getFullPathName());
 }
 
 } // namespace gestor

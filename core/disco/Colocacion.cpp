@@ -53,7 +53,10 @@ Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Tra
     if (auto copia = movida ? Resultado::ok() : copiarArbolEn (nuevo, dentro.carpeta, oculta, corte); copia.failed())
     {
         dentro.borrar (oculta);
-        return copia.es (Resultado::Tipo::cancelado) ? copia : Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
+        if (copia.es (Resultado::Tipo::cancelado) || copia.es (Resultado::Tipo::discoLleno))
+            return copia;
+
+        return Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
     }
 
     const auto habia = dentro.existe (destino);

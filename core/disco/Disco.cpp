@@ -282,8 +282,12 @@ namespace
             return noSePuede;
 
         const auto a = carpeta.abrirCarpeta (n);
+
         if (a.abierta() && copiarDentro (de, a, corte))
             return Resultado::ok();
+
+        if (errno == ENOSPC || errno == EDQUOT)
+            return discoLleno (destino.getParentDirectory());
 
         return corte.cortado() ? cancelado() : noSePuede;
     }

@@ -47,7 +47,7 @@ namespace
                 return fallo ("Descarga demasiado grande: " + texto);
 
             if (! salida.escribir (datos, bytes))
-                return fallo ("Disco lleno: " + destino.getFullPathName());
+                return discoLleno (destino);
 
             escritos += (juce::int64) bytes;
 
@@ -92,7 +92,7 @@ namespace
         const auto tamano = destino.getSize();
 
         if (tamano != escritos)
-            return fallo ("Disco lleno: " + destino.getFullPathName());
+            return discoLleno (destino);
 
         if (tamano <= 0)
             return fallo (juce::String::fromUTF8 ("Descarga vacía: ") + texto);

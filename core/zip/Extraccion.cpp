@@ -87,7 +87,7 @@ namespace
 
         if (::statvfs (carpeta.getParentDirectory().getFullPathName().toRawUTF8(), &disco) != 0
             || total > (juce::int64) disco.f_bavail * (juce::int64) disco.f_frsize - margenDisco)
-            return Resultado::fallo ("Disco lleno: " + carpeta.getFullPathName());
+            return discoLleno (carpeta);
 
         return Resultado::ok();
     }

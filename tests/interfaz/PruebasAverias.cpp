@@ -236,7 +236,7 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         { "work disk too small to unpack", archivoNuevo (48 << 20, true), nullptr, 96 << 20, 0, false,
           "Disco lleno: " + trabajo.getChildFile ("p0").getFullPathName() },
         { "VST3 disk full while copying", archivoNuevo (8 << 20), nullptr, 0, 4 << 20, false,
-          "No se puede copiar en " + bundle.getFullPathName() },
+          "Disco lleno: " + gestor::carpetaVst3().getFullPathName() },
         { "read-only VST3 folder", archivoNuevo(), nullptr, 0, 4 << 20, true,
           "No se puede copiar en " + bundle.getFullPathName() },
     };
