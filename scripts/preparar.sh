@@ -16,7 +16,7 @@ paquetes=(
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils fonts-dejavu-core
     clang-14 libclang-rt-14-dev
     libglib2.0-bin desktop-file-utils
-    hyperfine time libarchive-tools libgl1 bindfs
+    hyperfine time libarchive-tools libgl1 bindfs strace
     python3 curl unzip zip 7zip locales openssl
     libjpeg-turbo-progs libimage-exiftool-perl
 )

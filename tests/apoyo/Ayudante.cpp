@@ -52,9 +52,8 @@ namespace
         return 0;
     }
 
-    // "--actualizar-sin-fin BASE KEY EXECUTABLE ARCHIVE1 SIGNATURE1 ARCHIVE2 SIGNATURE2": updates the
-    // executable from the two signed archives of stand-ins in turn until killed.
-    int actualizarSinFin (char** argv)
+    // A self-update of the executable from the maker's folder BASE, to a stand-in signed with KEY.
+    gestor::Autoactualizacion autoactualizacion (char** argv)
     {
         gestor::Autoactualizacion como;
         como.base = argv[2];
@@ -62,6 +61,14 @@ namespace
         como.version = QUORVEL_VERSION_MARCADOR;
         como.ejecutable = juce::File (juce::String (argv[4]));
         como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
+        return como;
+    }
+
+    // "--actualizar-sin-fin BASE KEY EXECUTABLE ARCHIVE1 SIGNATURE1 ARCHIVE2 SIGNATURE2": updates the
+    // executable from the two signed archives of stand-ins in turn until killed.
+    int actualizarSinFin (char** argv)
+    {
+        auto como = autoactualizacion (argv);
         gestor::Corte corte;
 
         for (int i = 0;; ++i)
@@ -70,6 +77,19 @@ namespace
             como.firma = argv[6 + 2 * (i % 2)];
             gestor::actualizarGestor (como, corte);
         }
+    }
+
+    // "--actualizar BASE KEY EXECUTABLE ARCHIVE SIGNATURE": updates the executable once; prints the
+    // result.
+    int actualizar (char** argv)
+    {
+        auto como = autoactualizacion (argv);
+        como.archivo = argv[5];
+        como.firma = argv[6];
+        gestor::Corte corte;
+        const auto r = gestor::actualizarGestor (como, corte);
+        std::fputs ((r.wasOk() ? juce::String ("ok") : r.getErrorMessage()).toRawUTF8(), stdout);
+        return 0;
     }
 
     // "--instalar BASE ID:BUNDLE...": installs the plugins of those ids and bundles from BASE, as
@@ -135,6 +155,9 @@ int main (int argc, char** argv)
     if (argc == 9 && std::strcmp (argv[1], "--actualizar-sin-fin") == 0)
         return actualizarSinFin (argv);
 
-    std::fputs ("prueba_ayudante: --con-limite, --instalar, --colocar-sin-fin or --actualizar-sin-fin\n", stderr);
+    if (argc == 7 && std::strcmp (argv[1], "--actualizar") == 0)
+        return actualizar (argv);
+
+    std::fputs ("prueba_ayudante: --con-limite, --instalar, --colocar-sin-fin, --actualizar-sin-fin or --actualizar\n", stderr);
     return 2;
 }

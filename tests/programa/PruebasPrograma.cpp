@@ -4,6 +4,7 @@
 #include <Colores.h>
 #include <Entorno.h>
 #include <Escritorio.h>
+#include <Escrituras.h>
 #include <Firmas.h>
 #include <Fotos.h>
 #include <Hogar.h>
@@ -169,6 +170,36 @@ TEST_F (ProgramaPrueba, CapturaDesdeUnArchivoYDesdeElServidor)
 
     EXPECT_EQ (servidor.peticiones ("img/p0.png"), 2);
     EXPECT_EQ (servidor.peticiones ("cat/catalogo.json"), 1);
+}
+
+TEST_F (ProgramaPrueba, CadaArchivoQueReemplazaLlegaAlDiscoAntesQueSuNombre)
+{
+    // A check of a signed catalog writes what a start keeps: the catalog, the time it was published
+    // in the settings, the pictures and the cards' own copies of them. strace records every call.
+    if (const auto falta = escrituras::falta(); falta.isNotEmpty())
+        GTEST_SKIP() << "recording the calls needs " << falta;
+
+    juce::TemporaryFile registro;
+    Proceso quorvel (escrituras::bajoStrace ({ QUORVEL_EJECUTABLE, "--catalogo", servidor.direccion ("cat/catalogo.json"), "--captura",
+                                               captura.getFullPathName() },
+                                             registro.getFile()));
+    ASSERT_TRUE (quorvel.esperarFin (120000)) << quorvel.problema();
+    ASSERT_TRUE (leerPng (captura).isValid());
+
+    const juce::File hogar ("~");
+    const gestor::Origen origen (servidor.direccion ("cat/catalogo.json"));
+    juce::StringArray vistos;
+    const auto faltas = escrituras::reemplazosSinOrden (registro.getFile(), hogar,
+                                                        { juce::File::getSpecialLocation (juce::File::tempDirectory), hogar.getChildFile (".cache") },
+                                                        vistos);
+    EXPECT_TRUE (faltas.isEmpty()) << faltas.joinIntoString ("\n");
+
+    const auto imagen = gestor::imagenGuardada (servidor.direccion ("img/p0.png"));
+    const juce::StringArray esperados { gestor::catalogoGuardado (origen).getFullPathName(), gestor::archivoAjustes().getFullPathName(),
+                                        imagen.getFullPathName(), gestor::carpetaFotosDeTarjetas().getChildFile (imagen.getFileName()).getFullPathName() };
+
+    for (const auto& e : esperados)
+        EXPECT_TRUE (vistos.contains (e)) << e << " was not put in place; the record shows " << vistos.joinIntoString (", ");
 }
 
 TEST_F (ProgramaPrueba, UnaSegundaComprobacionNoDescargaImagenes)
