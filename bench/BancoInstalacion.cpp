@@ -1,15 +1,20 @@
 // Installing a plugin as a user meets it: from the click on its card's button in the program's
 // window until its bundle stands whole in the VST3 folder and the work folder is gone, with a
 // signed catalog that gives the archive's sum, from a local server. Against it, in the same run
-// and in turn, the same work done by `curl -o`, `sha256sum -c`, `bsdtar -xf` and `cp -r` of the
-// same archive from the same server, and the installation function alone in a process without a
-// window, which tells the window's share from the installation's. Two archives: 400 files of random
-// bytes and text, and 300 larger files of random bytes. Then the peak resident memory that one
-// installation adds to the program.
+// and in turn, the same work done by `curl -o`, `sha256sum -c`, `bsdtar -xf`, `cp -r` and
+// `sync -f` of the same archive from the same server, so that both sides end with the bundle on
+// the disk; and the installation function alone in a process without a window, which tells the
+// window's share from the installation's. Two archives: 400 files of random bytes and text, and 300
+// larger files of random bytes. Then the peak resident memory that one installation adds to the
+// program.
 //
-// Medians measured on this machine (2 cores, idle), ratio of the click to the pipeline:
-//   random bytes and text: 0.573 s against 0.664 s, ratio 0.86 (without the window 0.66);
-//   random bytes: 0.747 s against 1.007 s, ratio 0.74 (without the window 0.60).
+// Measured on this machine (15 cores, idle, ext4), min / median / max of 3 runs, in seconds:
+//   random bytes and text: click 0.586 / 0.587 / 0.616 against 0.699 / 0.710 / 0.751, ratio 0.83
+//   (without the window 0.60);
+//   random bytes: click 0.836 / 0.860 / 0.887 against 1.269 / 1.299 / 1.319, ratio 0.66 (without
+//   the window 0.50).
+// Before the program forced its bundles to the disk, against the pipeline without `sync`, the same
+// machine measured ratios 0.94 and 0.78 (click medians 0.603 s and 0.811 s).
 
 #include "Resumen.h"
 #include "Ventanas.h"
@@ -182,7 +187,8 @@ namespace
         const juce::StringArray tuberia {
             "sh", "-c",
             "curl -s -o " + d + "/a.zip " + direccion + " && sha256sum -c --quiet " + comprobacion.getFullPathName() + " && bsdtar -xf " + d
-                + "/a.zip -C " + d + "/x && cp -r " + d + "/x/Grande.vst3 " + copia.getFullPathName() + "/"
+                + "/a.zip -C " + d + "/x && cp -r " + d + "/x/Grande.vst3 " + copia.getFullPathName() + "/ && sync -f "
+                + copia.getFullPathName()
         };
 
         const auto yo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
@@ -212,7 +218,7 @@ namespace
         std::printf ("%s: %.0f MB, %d files, from 127.0.0.1, %d runs each in turn (min / median / max, s)\n", m.descripcion,
                      (double) archivo.getSize() / 1e6, m.archivos + 3, vueltas);
         imprimir ("  click on INSTALL to bundle in place", programa);
-        imprimir ("  curl + sha256sum + bsdtar + cp -r", pipeline);
+        imprimir ("  curl + sha256sum + bsdtar + cp -r + sync", pipeline);
         imprimir ("  gestor::instalarPlugins, no window", funcion);
         std::printf ("  ratio of medians: %.2f (target at most %.1f, goal 1.1); without the window: %.2f\n", ratio, objetivo,
                      mediana (funcion) / mediana (pipeline));
