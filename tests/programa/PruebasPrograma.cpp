@@ -426,6 +426,31 @@ TEST_F (ProgramaPrueba, CerradoMientrasElServidorCallaTerminaEnDosSegundos)
     }
 }
 
+TEST_F (ProgramaPrueba, UnaVentanaEnReposoSeCierraEnSeguida)
+{
+    // Four cards whose check and pictures are done, six seconds after the start, as a user who looked
+    // and closed: nothing left running holds the end.
+    escribirPng (sitio.carpeta.getChildFile ("img/p3.png"), colorDeImagen (3));
+    std::vector<PluginPrueba> lista;
+
+    for (int i = 0; i < 4; ++i)
+        lista.push_back ({ "P" + juce::String (i), "2.0", "1.0", servidor.direccion ("img/p" + juce::String (i) + ".png") });
+
+    escribirCatalogo (catalogo, lista, "1.2", "Gestor-linux.zip");
+    const auto inicio = juce::Time::getMillisecondCounter();
+    Programa quorvel ({ "--catalogo", servidor.direccion ("cat/catalogo.json") });
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u);
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return parecido (escritorio::captura (ventana).getPixelAt (rejilla::enFoto (3).x, rejilla::enFoto (3).y), colorDeImagen (3)); },
+                                         msHastaQueLlegue));
+    quorvel.esperarVentana (ventana, [&] { return juce::Time::getMillisecondCounter() - inicio > 6000; }, msHastaQueLlegue);
+
+    const auto cierre = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - cierre, msEnSeguida);
+    EXPECT_EQ (quorvel.problema(), "");
+}
+
 TEST_F (ProgramaPrueba, LaVentanaNoSaleDeSusLimitesAunqueSeLePida)
 {
     Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
