@@ -65,6 +65,19 @@ namespace
         return noActualiza (deGestor + " no arranca en este sistema" + (dice.isNotEmpty() ? ": " + dice : juce::String()));
     }
 
+    // What a program's --version says: its line naming Quorvel, among what the system may write
+    // around it (a warning of the loader), or else its first line.
+    juce::String respuestaDeVersion (const juce::String& texto)
+    {
+        const auto lineas = juce::StringArray::fromLines (texto.trim());
+
+        for (const auto& linea : lineas)
+            if (linea.trim().startsWith ("Quorvel "))
+                return linea.trim();
+
+        return lineas[0].trim();
+    }
+
     // The new manager, still hidden beside the running one, is run on this system as it is about to
     // be, without a shell and for a bounded time: it must say that it is the version the catalog
     // offers. One that cannot start here never takes the running one's place.
@@ -72,7 +85,7 @@ namespace
     {
         Salida salida;
         const auto ejecucion = ejecutar (hermanoNuevo (como.ejecutable), { "--version" }, plazoVersion, salida);
-        const auto dice = juce::StringArray::fromLines (salida.texto.trim())[0].trim();
+        const auto dice = respuestaDeVersion (salida.texto);
 
         if (ejecucion.wasOk() && salida.codigo == 0 && dice == "Quorvel " + como.version)
             return Resultado::ok();

@@ -165,8 +165,11 @@ juce::String falta()
 
 juce::StringArray bajoStrace (const juce::StringArray& orden, const juce::File& registro)
 {
+    // LeakSanitizer cannot work in a traced process: the sanitized build's programs run without it.
+    const auto asan = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
     juce::StringArray linea { strace.getFullPathName(), "-f", "-y", "-qq", "-o", registro.getFullPathName(),
-                              "-e", "trace=openat,mkdirat,fsync,fdatasync,syncfs,rename,renameat,renameat2,linkat" };
+                              "-e", "trace=openat,mkdirat,fsync,fdatasync,syncfs,rename,renameat,renameat2,linkat",
+                              "-E", "ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0" };
     linea.addArray (orden);
     return linea;
 }

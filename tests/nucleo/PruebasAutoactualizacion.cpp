@@ -115,7 +115,8 @@ TEST_F (Autoactualizacion, UnProgramaEnUnaRutaMuyLargaSeActualizaIgual)
     ASSERT_TRUE (programa.create().wasOk() && programa.appendText ("el gestor de antes"));
     como.ejecutable = programa;
 
-    ASSERT_TRUE (gestor::actualizarGestor (como, corte).wasOk());
+    const auto r = gestor::actualizarGestor (como, corte);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
     EXPECT_EQ (programa.getSiblingFile ("Quorvel.old").loadFileAsString(), "el gestor de antes");
     EXPECT_TRUE (arrancoEn (programa.getParentDirectory()));
