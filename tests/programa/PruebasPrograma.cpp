@@ -879,7 +879,7 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     juce::File (QUORVEL_MARCADOR).loadFileAsData (nuevo.contenido);
     const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
     ASSERT_TRUE (zips::guardar (archivo, zips::crear ({ nuevo })));
-    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmar (clavesDePrueba(), archivo));
+    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, QUORVEL_VERSION_MARCADOR, "Gestor-linux.zip", firmar (clavesDePrueba(), archivo));
 
     // The running copy lives where a shell would read a command in its path.
     const auto carpeta = juce::File ("~").getChildFile ("app con \"comillas\" $(touch pirata) `touch otro`");
@@ -1135,6 +1135,14 @@ namespace
     const juce::File ejecutablePublicado = publicacion.getChildFile ("paquete/Quorvel");
     const juce::File raizMinima (QUORVEL_RAIZ_MINIMA);
 
+    // The version the release says it is, newer than the test build's.
+    juce::String versionPublicada()
+    {
+        Proceso version ({ ejecutablePublicado.getFullPathName(), "--version" });
+        version.esperarFin (msHastaQueLlegue);
+        return version.salida().trim().fromFirstOccurrenceOf ("Quorvel ", false, false);
+    }
+
     // The process that runs this executable file, or -1.
     int procesoDe (const juce::File& ejecutable)
     {
@@ -1360,7 +1368,7 @@ TEST_F (ProgramaPrueba, ElGestorSePoneAlDiaConLaPublicacion)
     ServidorPrueba fabricante (sitio.carpeta, web.getPort());
     const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
     ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk() && publicado.copyFileTo (archivo));
-    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, "9.9", "Gestor-linux.zip", firmar (clavesDePrueba(), archivo));
+    escribirCatalogo (catalogo, { { "P0", "2.0", "" } }, versionPublicada(), "Gestor-linux.zip", firmar (clavesDePrueba(), archivo));
 
     // The test build runs as the per-user copy, which the release, once in its place, opens as is.
     const auto programa = juce::File ("~/.local/share/Quorvel/Quorvel");
