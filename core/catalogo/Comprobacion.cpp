@@ -20,9 +20,9 @@ namespace
     public:
         EnMemoria (int l, Resultado d) : limite (l), demasiado (d) {}
 
-        Resultado empezar (juce::int64 anunciados) override
+        Resultado empezar (const Respuesta& respuesta) override
         {
-            return anunciados > limite ? demasiado : Resultado::ok();
+            return respuesta.anunciados > limite ? demasiado : Resultado::ok();
         }
 
         Resultado recibir (const void* datos, size_t n) override
@@ -51,7 +51,7 @@ namespace
     Resultado leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite, const Resultado& demasiado, juce::MemoryBlock& bytes)
     {
         EnMemoria receptor (limite, demasiado);
-        const auto r = traer (juce::URL (direccion), receptor, corte);
+        const auto r = traer ({ juce::URL (direccion) }, receptor, corte);
         bytes = r.wasOk() ? receptor.bytes.getMemoryBlock() : juce::MemoryBlock();
         return r;
     }

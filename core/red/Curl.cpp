@@ -73,7 +73,9 @@ namespace
                            && tomar (biblioteca, "curl_multi_poll", l.multi_poll)
                            && tomar (biblioteca, "curl_multi_wakeup", l.multi_wakeup)
                            && tomar (biblioteca, "curl_multi_info_read", l.multi_info_read)
-                           && tomar (biblioteca, "curl_multi_cleanup", l.multi_cleanup);
+                           && tomar (biblioteca, "curl_multi_cleanup", l.multi_cleanup)
+                           && tomar (biblioteca, "curl_slist_append", l.slist_append)
+                           && tomar (biblioteca, "curl_slist_free_all", l.slist_free_all);
 
         if (! completa || global_init (CURL_GLOBAL_DEFAULT) != CURLE_OK)
             return nullptr;

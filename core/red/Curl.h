@@ -25,6 +25,8 @@ struct Libcurl
     CURLMcode (*multi_wakeup) (CURLM*);
     CURLMsg* (*multi_info_read) (CURLM*, int*);
     CURLMcode (*multi_cleanup) (CURLM*);
+    curl_slist* (*slist_append) (curl_slist*, const char*);
+    void (*slist_free_all) (curl_slist*);
 
     CURLSH* compartido;
 };

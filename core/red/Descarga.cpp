@@ -24,9 +24,14 @@ namespace
         HaciaArchivo (const Descarga& d, const Corte& c, const juce::String& t)
             : destino (d.destino), corte (c), limite (d.limite), texto (t), avance (d.avance), suma (d.suma) {}
 
-        Resultado empezar (juce::int64 anunciadosAhora) override
+        Resultado empezar (const Respuesta& respuesta) override
         {
-            anunciados = anunciadosAhora;
+            validadores = respuesta.validadores;
+
+            if ((sinCambios = respuesta.estado == 304))
+                return Resultado::ok();
+
+            anunciados = respuesta.anunciados;
             const auto* nombre = destino.getFileName().toRawUTF8();
             const Carpeta carpeta (destino.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
             carpeta.borrarArchivo (nombre);
@@ -71,6 +76,8 @@ namespace
         }
 
         juce::int64 anunciados = -1;
+        bool sinCambios = false;
+        Validadores validadores;
 
     private:
         const juce::File& destino;
@@ -111,7 +118,10 @@ namespace
         if (entrada.failedToOpen())
             return fallo ("No se puede leer " + origen.getFullPathName());
 
-        if (auto r = receptor.empezar (entrada.getTotalLength()); r.failed())
+        Respuesta respuesta;
+        respuesta.anunciados = respuesta.total = entrada.getTotalLength();
+
+        if (auto r = receptor.empezar (respuesta); r.failed())
             return r;
 
         juce::HeapBlock<char> bloque (tamanoBloque);
@@ -129,18 +139,23 @@ namespace
     }
 }
 
-Resultado descargar (const Descarga& descarga, Corte& corte)
+Resultado descargar (const Descarga& descarga, Corte& corte, Descargada* hecha)
 {
     const auto& direccion = descarga.direccion;
     const auto texto = direccion.toString (false);
 
     HaciaArchivo receptor (descarga, corte, texto);
+    Pedido pedido { direccion };
+    pedido.siCambio = descarga.siCambio;
 
-    if (auto r = direccion.isLocalFile() ? copiarArchivo (direccion.getLocalFile(), receptor) : traer (direccion, receptor, corte);
+    if (auto r = direccion.isLocalFile() ? copiarArchivo (direccion.getLocalFile(), receptor) : traer (pedido, receptor, corte);
         r.failed())
         return r;
 
-    return comprobarEscrito (descarga.destino, receptor.cerrar(), receptor.anunciados, texto);
+    if (hecha != nullptr)
+        *hecha = { receptor.sinCambios, receptor.validadores };
+
+    return receptor.sinCambios ? Resultado::ok() : comprobarEscrito (descarga.destino, receptor.cerrar(), receptor.anunciados, texto);
 }
 
 } // namespace gestor

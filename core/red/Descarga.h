@@ -23,12 +23,20 @@ struct Descarga
     juce::int64 limite = sinLimite;   // a longer body is refused
     Avance avance;                    // follows the transfer, when set
     Suma* suma = nullptr;             // fed every byte as it is written, when given
+    Validadores siCambio;             // set: an unchanged body (304) leaves destino as it is
+};
+
+// What a download found besides its result.
+struct Descargada
+{
+    bool sinCambios = false;          // the server said the body siCambio names has not changed
+    Validadores validadores;          // those of the body now in destino
 };
 
 // Copies the body of the address into destino and blocks until the transfer ends; succeeds when
-// destino holds the whole body. corte is asked before each block and ends a wait for the server at
+// destino holds the whole body, or when the server said it is unchanged (hecha tells which). corte is asked before each block and ends a wait for the server at
 // once. A web transfer fails as traer says, a short or empty one too; so does a file that the disk
 // did not take whole.
-Resultado descargar (const Descarga& descarga, Corte& corte);
+Resultado descargar (const Descarga& descarga, Corte& corte, Descargada* hecha = nullptr);
 
 } // namespace gestor

@@ -1,4 +1,5 @@
 #include "Red.h"
+#include <base/Programa.h>
 #include <base/Resultado.h>
 #include <base/Texto.h>
 #include <red/Curl.h>
@@ -91,11 +92,30 @@ namespace
         return direccion.getDomain() + (puerto > 0 ? ":" + juce::String (puerto) : juce::String());
     }
 
+    // "bytes N-M/T": N, and T (-1 when "*"); false for anything else.
+    bool leerRango (const juce::String& valor, juce::int64& desde, juce::int64& total)
+    {
+        const auto v = valor.trim();
+
+        if (! v.startsWithIgnoreCase ("bytes ") || ! v.containsChar ('-') || ! v.containsChar ('/'))
+            return false;
+
+        const auto inicio = v.substring (6).upToFirstOccurrenceOf ("-", false, false).trim();
+        const auto entero = v.fromLastOccurrenceOf ("/", false, false).trim();
+
+        if (! inicio.containsOnly ("0123456789") || inicio.isEmpty())
+            return false;
+
+        desde = inicio.getLargeIntValue();
+        total = entero.containsOnly ("0123456789") && entero.isNotEmpty() ? entero.getLargeIntValue() : -1;
+        return true;
+    }
+
     // One request and its answer, as libcurl's callbacks see them on the transferring thread.
     struct Peticion
     {
-        Peticion (const Libcurl& l, CURL* p, Receptor& r, const juce::String& t)
-            : curl (l), peticion (p), receptor (r), texto (t) {}
+        Peticion (const Libcurl& l, CURL* p, const Pedido& d, Receptor& r, const juce::String& t)
+            : curl (l), peticion (p), pedido (d), receptor (r), texto (t) {}
 
         long estado() const
         {
@@ -104,12 +124,34 @@ namespace
             return e;
         }
 
+        // Compression is asked for, and undone by libcurl, only for whole bodies.
+        bool descomprime() const { return pedido.desde <= 0; }
+
+        // The answer brings the body asked for: the whole one, or the part from the byte asked for.
+        bool traeLoPedido() const
+        {
+            const auto e = estado();
+            return e == 200 || (e == 206 && pedido.desde > 0 && rangoDesde == pedido.desde);
+        }
+
         Resultado empezar()
         {
-            curl_off_t anunciados = -1;
-            curl.easy_getinfo (peticion, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciados);
+            Respuesta r;
+            r.estado = (int) estado();
+            r.porPartes = aceptaPartes;
+            r.validadores = validadores;
+
+            if (r.estado != 304)
+            {
+                curl_off_t anunciados = -1;
+                curl.easy_getinfo (peticion, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciados);
+                r.anunciados = codificacion.isEmpty() ? (juce::int64) anunciados : -1;
+                r.desde = r.estado == 206 ? rangoDesde : 0;
+                r.total = r.estado == 206 ? rangoTotal : r.anunciados;
+            }
+
             empezado = true;
-            return receptor.empezar (anunciados);
+            return receptor.empezar (r);
         }
 
         static size_t alRecibir (char* datos, size_t, size_t bytes, void* yo)
@@ -118,16 +160,16 @@ namespace
             p.recibidos += (juce::int64) bytes;
 
             // The page of an error or a redirect is no part of what was asked for.
-            if (p.estado() != 200)
+            if (! p.traeLoPedido())
             {
                 p.descartados += (juce::int64) bytes;
                 return p.descartados > maximoDescartado ? 0 : bytes;
             }
 
-            // The body would be written as the server coded it, which is not the file it names.
-            if (p.codificacion.isNotEmpty())
+            // A part asked for as it is stored would be written as the server coded it.
+            if (p.codificacion.isNotEmpty() && ! p.descomprime())
             {
-                p.paro = Resultado::fallo (juce::String::fromUTF8 ("Codificación no pedida (") + p.codificacion + "): " + p.texto);
+                p.paro = noPedida (p);
                 return 0;
             }
 
@@ -144,29 +186,47 @@ namespace
             auto& p = *static_cast<Peticion*> (yo);
             const auto linea = textoSano (datos, bytes).trim();
             const auto valor = linea.fromFirstOccurrenceOf (":", false, false).trim();
+            const auto nombre = linea.upToFirstOccurrenceOf (":", false, false).trim().toLowerCase();
 
             if (linea.startsWith ("HTTP/"))
             {
                 p.location.clear();
                 p.codificacion.clear();
+                p.validadores = {};
+                p.rangoDesde = -1;
+                p.rangoTotal = -1;
+                p.aceptaPartes = false;
             }
-            else if (linea.startsWithIgnoreCase ("location:"))
-            {
+            else if (nombre == "location")
                 p.location = valor;
-            }
-            else if (linea.startsWithIgnoreCase ("content-encoding:") && ! valor.equalsIgnoreCase ("identity"))
-            {
+            else if (nombre == "content-encoding" && ! valor.equalsIgnoreCase ("identity"))
                 p.codificacion = valor;
-            }
+            else if (nombre == "etag")
+                p.validadores.etiqueta = valor;
+            else if (nombre == "last-modified")
+                p.validadores.modificado = valor;
+            else if (nombre == "accept-ranges")
+                p.aceptaPartes = valor.equalsIgnoreCase ("bytes");
+            else if (nombre == "content-range" && ! leerRango (valor, p.rangoDesde, p.rangoTotal))
+                p.rangoDesde = -1;
 
             return bytes;
         }
 
+        static Resultado noPedida (const Peticion& p)
+        {
+            return Resultado::fallo (juce::String::fromUTF8 ("Codificación no pedida (") + p.codificacion + "): " + p.texto);
+        }
+
         const Libcurl& curl;
         CURL* peticion;
+        const Pedido& pedido;
         Receptor& receptor;
         const juce::String texto;
         juce::String location, codificacion;
+        Validadores validadores;
+        juce::int64 rangoDesde = -1, rangoTotal = -1;
+        bool aceptaPartes = false;
         bool empezado = false;
         Resultado paro = Resultado::ok();  // why a callback ended the transfer
         juce::int64 recibidos = 0;
@@ -174,6 +234,39 @@ namespace
         char error[CURL_ERROR_SIZE] {};
         bool estancado = false;
     };
+
+    // The request's own lines: the part asked for and on what condition, and a fresh answer.
+    curl_slist* cabecerasDe (const Libcurl& curl, const Pedido& pedido)
+    {
+        juce::StringArray lineas;
+
+        // A weak tag names a body only roughly, and may not be a condition on its bytes.
+        if (pedido.desde > 0)
+        {
+            const auto& v = pedido.siIgual;
+            const auto fuerte = v.etiqueta.isNotEmpty() && ! v.etiqueta.startsWith ("W/");
+
+            if (fuerte || v.modificado.isNotEmpty())
+                lineas.add ("If-Range: " + (fuerte ? v.etiqueta : v.modificado));
+        }
+
+        if (pedido.siCambio.etiqueta.isNotEmpty())
+            lineas.add ("If-None-Match: " + pedido.siCambio.etiqueta);
+
+        if (pedido.siCambio.modificado.isNotEmpty())
+            lineas.add ("If-Modified-Since: " + pedido.siCambio.modificado);
+
+        if (pedido.fresco)
+            lineas.addArray ({ "Cache-Control: no-cache", "Pragma: no-cache" });
+
+        curl_slist* lista = nullptr;
+
+        for (const auto& l : lineas)
+            if (! l.containsAnyOf ("\r\n"))
+                lista = curl.slist_append (lista, l.toRawUTF8());
+
+        return lista;
+    }
 
     // Runs the request until it ends, is cut or stalls. Every wait is short, and a cut wakes it at
     // once.
@@ -322,16 +415,19 @@ namespace
 
     // One request of a transfer: ok with siguiente set when its redirect is to be followed, ok with
     // siguiente empty once the body has been handed over whole, or the failure.
-    Resultado pedir (const Libcurl& curl, const juce::URL& direccion, const juce::String& texto, Receptor& receptor,
-                        Corte& corte, bool ultimoSalto, juce::URL& siguiente)
+    Resultado pedir (const Libcurl& curl, const Pedido& pedido, const juce::URL& direccion, const juce::String& texto,
+                     Receptor& receptor, Corte& corte, bool ultimoSalto, juce::URL& siguiente)
     {
         auto* peticion = curl.easy_init();
 
         if (peticion == nullptr)
             return fallo ("Fallo de red: ", texto);
 
-        Peticion p (curl, peticion, receptor, texto);
+        Peticion p (curl, peticion, pedido, receptor, texto);
         const auto url = direccion.toString (true);
+        const auto agente = agenteDeUsuario();
+        auto* cabeceras = cabecerasDe (curl, pedido);
+        const auto rango = juce::String (pedido.desde) + "-";
 
         // No proxy is named here: libcurl then takes it from the environment, by curl's rules.
         curl.easy_setopt (peticion, CURLOPT_URL, url.toRawUTF8());
@@ -340,12 +436,17 @@ namespace
         curl.easy_setopt (peticion, CURLOPT_CONNECTTIMEOUT_MS, (long) tiempoConexionMs);
         curl.easy_setopt (peticion, CURLOPT_LOW_SPEED_LIMIT, bytesPorSegundoMinimos);
         curl.easy_setopt (peticion, CURLOPT_LOW_SPEED_TIME, (long) (tiempoConexionMs / 1000));
-        curl.easy_setopt (peticion, CURLOPT_USERAGENT, "Quorvel");
+        curl.easy_setopt (peticion, CURLOPT_USERAGENT, agente.toRawUTF8());
+        curl.easy_setopt (peticion, CURLOPT_ACCEPT_ENCODING, p.descomprime() ? "" : "identity");
+        curl.easy_setopt (peticion, CURLOPT_HTTPHEADER, cabeceras);
         curl.easy_setopt (peticion, CURLOPT_ERRORBUFFER, p.error);
         curl.easy_setopt (peticion, CURLOPT_WRITEFUNCTION, &Peticion::alRecibir);
         curl.easy_setopt (peticion, CURLOPT_WRITEDATA, &p);
         curl.easy_setopt (peticion, CURLOPT_HEADERFUNCTION, &Peticion::alLeerCabecera);
         curl.easy_setopt (peticion, CURLOPT_HEADERDATA, &p);
+
+        if (pedido.desde > 0)
+            curl.easy_setopt (peticion, CURLOPT_RANGE, rango.toRawUTF8());
 
         // A cut transfer does not wait for a name lookup that may never end; an older libcurl
         // without this option is left as it is.
@@ -367,14 +468,14 @@ namespace
             if (p.paro.failed())
                 return p.paro;
 
-            // An answer of 200 whose body did not come whole, or at all.
-            if ((p.empezado || estado == 200) && (codigo != CURLE_OK || p.estancado))
-                return fallo ("Descarga incompleta: ", texto);
+            // An answer with the body asked for that did not come whole, or at all.
+            if ((p.empezado || p.traeLoPedido()) && (codigo != CURLE_OK || p.estancado))
+                return codigo == CURLE_BAD_CONTENT_ENCODING ? Peticion::noPedida (p) : fallo ("Descarga incompleta: ", texto);
 
             if (p.estancado)
                 return fallo ("Sin respuesta: ", anfitrion (direccion));
 
-            if (codigo != CURLE_OK && (estado == 0 || estado == 200))
+            if (codigo != CURLE_OK && (estado == 0 || p.traeLoPedido()))
                 return falloDeRed (codigo, p, direccion);
 
             if (esRedireccion (estado) && p.location.isNotEmpty() && ! ultimoSalto)
@@ -385,13 +486,18 @@ namespace
                     return Resultado::ok();
             }
 
-            if (estado != 200)
+            // Unchanged, as the request allowed.
+            if (estado == 304 && ! pedido.siCambio.vacios())
+                return p.empezar();
+
+            if (! p.traeLoPedido())
                 return Resultado::http ((int) estado, "HTTP " + juce::String (estado) + ": " + texto);
 
             return p.empezado ? Resultado::ok() : p.empezar();
         }();
 
         curl.easy_cleanup (peticion);
+        curl.slist_free_all (cabeceras);
         return resultado;
     }
 }
@@ -421,8 +527,14 @@ juce::URL destinoDeRedireccion (const juce::URL& desde, const juce::String& loca
     return destino;
 }
 
-Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte& corte)
+juce::String agenteDeUsuario()
 {
+    return "Quorvel/" + versionPrograma + " (Linux x86_64)";
+}
+
+Resultado traer (const Pedido& pedido, Receptor& receptor, Corte& corte)
+{
+    const auto& direccion = pedido.direccion;
     const auto texto = direccion.toString (false);
 
     if (! esWeb (direccion))
@@ -442,7 +554,8 @@ Resultado traer (const juce::URL& direccion, Receptor& receptor, Corte& corte)
 
         juce::URL siguiente;
 
-        if (auto r = pedir (*curl, actual, texto, receptor, corte, saltos == maximoRedirecciones, siguiente); r.failed() || siguiente.isEmpty())
+        if (auto r = pedir (*curl, pedido, actual, texto, receptor, corte, saltos == maximoRedirecciones, siguiente);
+            r.failed() || siguiente.isEmpty())
             return r;
 
         // Moved: JUCE's copy of a URL copies its empty post data through a null pointer.

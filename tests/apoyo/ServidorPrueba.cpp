@@ -11,29 +11,6 @@
 
 namespace
 {
-    bool enviar (int conexion, const void* datos, size_t n)
-    {
-        auto* p = static_cast<const char*> (datos);
-
-        while (n > 0)
-        {
-            const auto enviados = ::send (conexion, p, n, MSG_NOSIGNAL);
-
-            if (enviados <= 0)
-                return false;
-
-            p += enviados;
-            n -= (size_t) enviados;
-        }
-
-        return true;
-    }
-
-    bool enviarTexto (int conexion, const juce::String& texto)
-    {
-        return enviar (conexion, texto.toRawUTF8(), texto.getNumBytesAsUTF8());
-    }
-
     juce::String cabeceras (int estado, juce::int64 longitud, const juce::String& extra = {})
     {
         return "HTTP/1.1 " + juce::String (estado) + " Estado\r\n"
@@ -41,7 +18,8 @@ namespace
              + "Connection: close\r\n" + extra + "\r\n";
     }
 
-    juce::String leerPeticion (int conexion)
+    // The request line's path and the header lines, their names in lower case; the bytes read.
+    ServidorPrueba::Solicitud leerSolicitud (int conexion, juce::int64& leidos)
     {
         juce::MemoryBlock datos;
         char bloque[1024];
@@ -56,10 +34,52 @@ namespace
             datos.append (bloque, (size_t) n);
         }
 
-        return datos.toString().upToFirstOccurrenceOf ("\r\n", false, false)
-                               .fromFirstOccurrenceOf (" ", false, false)
-                               .upToFirstOccurrenceOf (" ", false, false)
-                               .upToFirstOccurrenceOf ("?", false, false);
+        leidos = (juce::int64) datos.getSize();
+        const auto lineas = juce::StringArray::fromLines (datos.toString().upToFirstOccurrenceOf ("\r\n\r\n", false, false));
+        ServidorPrueba::Solicitud s;
+        s.ruta = juce::URL::removeEscapeChars (lineas[0].fromFirstOccurrenceOf (" ", false, false)
+                                                        .upToFirstOccurrenceOf (" ", false, false)
+                                                        .upToFirstOccurrenceOf ("?", false, false));
+
+        for (int i = 1; i < lineas.size(); ++i)
+            s.cabeceras.set (lineas[i].upToFirstOccurrenceOf (":", false, false).trim().toLowerCase(),
+                             lineas[i].fromFirstOccurrenceOf (":", false, false).trim());
+
+        return s;
+    }
+
+    // A date as HTTP writes it, and back; 0 for a text that is none.
+    juce::String fechaHttp (juce::int64 segundos)
+    {
+        const auto t = (time_t) segundos;
+        tm partes {};
+        ::gmtime_r (&t, &partes);
+        char texto[64];
+        std::strftime (texto, sizeof (texto), "%a, %d %b %Y %H:%M:%S GMT", &partes);
+        return texto;
+    }
+
+    juce::int64 leerFechaHttp (const juce::String& texto)
+    {
+        tm partes {};
+
+        if (texto.isEmpty() || ::strptime (texto.toRawUTF8(), "%a, %d %b %Y %H:%M:%S GMT", &partes) == nullptr)
+            return 0;
+
+        return (juce::int64) ::timegm (&partes);
+    }
+
+    juce::MemoryBlock enGzip (const juce::MemoryBlock& datos)
+    {
+        juce::MemoryOutputStream salida;
+
+        {
+            // zlib's window of 15 bits, plus 16 for gzip's own header and trailer.
+            juce::GZIPCompressorOutputStream gzip (salida, 6, 15 + 16);
+            gzip.write (datos.getData(), datos.getSize());
+        }
+
+        return salida.getMemoryBlock();
     }
 }
 
@@ -181,6 +201,18 @@ juce::int64 ServidorPrueba::bytesEnviados (const juce::String& ruta) const
     return i == bytes.end() ? 0 : i->second;
 }
 
+juce::int64 ServidorPrueba::trafico() const
+{
+    return bytesEnLaRed;
+}
+
+juce::StringPairArray ServidorPrueba::ultimaSolicitud (const juce::String& ruta) const
+{
+    std::lock_guard<std::mutex> l (cerrojo);
+    auto i = ultimas.find ("/" + ruta);
+    return i == ultimas.end() ? juce::StringPairArray() : i->second;
+}
+
 void ServidorPrueba::redirigirA (const juce::String& base)
 {
     std::lock_guard<std::mutex> l (cerrojo);
@@ -203,10 +235,44 @@ void ServidorPrueba::averiar (const juce::String& ruta, const juce::String& como
         averias["/" + ruta] = "/_/" + como;
 }
 
+void ServidorPrueba::comprimir (Compresion c)
+{
+    compresion = c;
+}
+
+void ServidorPrueba::darPartes (bool si)
+{
+    enPartes = si;
+}
+
 void ServidorPrueba::contarBytes (const juce::String& ruta, juce::int64 n)
 {
     std::lock_guard<std::mutex> l (cerrojo);
     bytes[ruta] += n;
+}
+
+bool ServidorPrueba::enviar (int conexion, const void* datos, size_t n)
+{
+    auto* p = static_cast<const char*> (datos);
+
+    while (n > 0)
+    {
+        const auto enviados = ::send (conexion, p, n, MSG_NOSIGNAL);
+
+        if (enviados <= 0)
+            return false;
+
+        bytesEnLaRed += enviados;
+        p += enviados;
+        n -= (size_t) enviados;
+    }
+
+    return true;
+}
+
+bool ServidorPrueba::enviarTexto (int conexion, const juce::String& texto)
+{
+    return enviar (conexion, texto.toRawUTF8(), texto.getNumBytesAsUTF8());
 }
 
 bool ServidorPrueba::esperar (int ms) const
@@ -243,23 +309,34 @@ void ServidorPrueba::aceptar()
 
 void ServidorPrueba::atender (int conexion)
 {
-    const auto ruta = juce::URL::removeEscapeChars (leerPeticion (conexion));
+    juce::int64 leidos = 0;
+    const auto solicitud = leerSolicitud (conexion, leidos);
+    bytesEnLaRed += leidos;
 
     {
         std::lock_guard<std::mutex> l (cerrojo);
-        ++cuenta[ruta];
+        ++cuenta[solicitud.ruta];
+        ultimas[solicitud.ruta] = solicitud.cabeceras;
     }
 
-    if (responder (conexion, ruta))
+    if (responder (conexion, solicitud.ruta, solicitud))
+    {
         ::shutdown (conexion, SHUT_WR);
+    }
+    else
+    {
+        linger corte { 1, 0 };
+        ::setsockopt (conexion, SOL_SOCKET, SO_LINGER, &corte, sizeof (corte));
+    }
 
     ::close (conexion);
 }
 
-bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
+bool ServidorPrueba::responder (int conexion, const juce::String& ruta, const Solicitud& solicitud)
 {
     juce::StringArray partes;
     partes.addTokens (ruta.fromFirstOccurrenceOf ("/_/", false, false), "/", "");
+    const auto resto = [&] (int desde) { return ruta.fromFirstOccurrenceOf ("/_/" + partes.joinIntoString ("/", 0, desde) + "/", false, false); };
 
     if (! ruta.startsWith ("/_/"))
     {
@@ -273,18 +350,19 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
         }
 
         if (averia.isNotEmpty())
-            return responder (conexion, averia);
+            return responder (conexion, averia, solicitud);
 
         if (demora > 0 && ! esperar (demora))
             return false;
 
-        enviarArchivo (conexion, ruta, ruta.substring (1), 0);
+        return enviarArchivo (conexion, ruta, ruta.substring (1), solicitud, {});
     }
-    else if (partes[0] == "estado")
+
+    if (partes[0] == "estado")
     {
-        const auto archivo = carpeta.getChildFile (ruta.fromFirstOccurrenceOf ("/_/estado/" + partes[1] + "/", false, false));
+        const auto archivo = carpeta.getChildFile (resto (2));
         const auto cuerpo = partes.size() > 2 ? archivo.loadFileAsString() : juce::String ("<html><body>error</body></html>");
-        enviarTexto (conexion, cabeceras (partes[1].getIntValue(), cuerpo.length()) + cuerpo);
+        enviarTexto (conexion, cabeceras (partes[1].getIntValue(), (juce::int64) cuerpo.getNumBytesAsUTF8(), "Content-Type: text/html\r\n") + cuerpo);
     }
     else if (partes[0] == "vacio")
     {
@@ -297,34 +375,40 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     }
     else if (partes[0] == "comprimido")
     {
-        // gzip's header and an empty deflate stream, as a server that compresses unasked would send.
-        const char gzip[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00";
-        enviarTexto (conexion, cabeceras (200, (juce::int64) sizeof (gzip) - 1, "Content-Encoding: gzip\r\n"));
-        enviar (conexion, gzip, sizeof (gzip) - 1);
+        // A gzip body of another coding than the one the client can undo.
+        const char cuerpo[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00";
+        enviarTexto (conexion, cabeceras (200, (juce::int64) sizeof (cuerpo) - 1, "Content-Encoding: " + partes[1] + "\r\n"));
+        enviar (conexion, cuerpo, sizeof (cuerpo) - 1);
     }
     else if (partes[0] == "cortado")
     {
         enviarTexto (conexion, cabeceras (200, 100000) + juce::String::repeatedString ("x", 40000));
         esperar (300);
-        linger corte { 1, 0 };
-        ::setsockopt (conexion, SOL_SOCKET, SO_LINGER, &corte, sizeof (corte));
         return false;
     }
     else if (partes[0] == "redirige")
     {
-        enviarTexto (conexion, cabeceras (302, 0, "Location: /" + ruta.fromFirstOccurrenceOf ("/_/redirige/", false, false) + "\r\n"));
+        enviarTexto (conexion, cabeceras (302, 0, "Location: /" + resto (1) + "\r\n"));
     }
     else if (partes[0] == "lento")
     {
-        enviarArchivo (conexion, ruta, ruta.fromFirstOccurrenceOf ("/_/lento/" + partes[1] + "/", false, false), partes[1].getIntValue());
+        return enviarArchivo (conexion, ruta, resto (2), solicitud, { partes[1].getIntValue(), 0, -1 });
     }
     else if (partes[0] == "sinlongitud")
     {
-        enviarArchivo (conexion, ruta, ruta.fromFirstOccurrenceOf ("/_/sinlongitud/", false, false), 0, false);
+        return enviarArchivo (conexion, ruta, resto (1), solicitud, {}, false);
     }
     else if (partes[0] == "limitado")
     {
-        enviarLimitado (conexion, ruta, ruta.fromFirstOccurrenceOf ("/_/limitado/" + partes[1] + "/", false, false), partes[1].getDoubleValue());
+        return enviarArchivo (conexion, ruta, resto (2), solicitud, { 0, partes[1].getDoubleValue(), -1 });
+    }
+    else if (partes[0] == "cortes")
+    {
+        return enviarArchivo (conexion, ruta, resto (3), solicitud, { 0, partes[2].getDoubleValue(), partes[1].getLargeIntValue() });
+    }
+    else if (partes[0] == "como")
+    {
+        return enviarArchivo (conexion, ruta, resto (1), solicitud, {});
     }
     else if (partes[0] == "detenido")
     {
@@ -341,7 +425,7 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
     }
     else if (partes[0] == "hacia")
     {
-        enviarTexto (conexion, cabeceras (302, 0, "Location: " + ruta.fromFirstOccurrenceOf ("/_/hacia/", false, false) + "\r\n"));
+        enviarTexto (conexion, cabeceras (302, 0, "Location: " + resto (1) + "\r\n"));
     }
     else if (partes[0] == "lejos")
     {
@@ -352,7 +436,7 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta)
             base = baseLejana;
         }
 
-        enviarTexto (conexion, cabeceras (302, 0, "Location: " + base + ruta.fromFirstOccurrenceOf ("/_/lejos/", false, false) + "\r\n"));
+        enviarTexto (conexion, cabeceras (302, 0, "Location: " + base + resto (1) + "\r\n"));
     }
 
     return true;
@@ -369,31 +453,6 @@ void ServidorPrueba::enviarSinFin (int conexion, const juce::String& ruta)
         contarBytes (ruta, 256 * 1024);
 }
 
-void ServidorPrueba::enviarLimitado (int conexion, const juce::String& ruta, const juce::String& relativa, double bytesPorSegundo)
-{
-    auto entrada = empezarCuerpo (conexion, relativa);
-
-    if (entrada == nullptr)
-        return;
-
-    // Each block leaves when the bytes sent so far are due.
-    constexpr int tamano = 64 * 1024;
-    juce::HeapBlock<char> bloque (tamano);
-    const auto inicio = std::chrono::steady_clock::now();
-    double enviados = 0;
-
-    for (int n; ! parar && (n = entrada->read (bloque.get(), tamano)) > 0;)
-    {
-        std::this_thread::sleep_until (inicio + std::chrono::duration<double> (enviados / bytesPorSegundo));
-
-        if (! enviar (conexion, bloque.get(), (size_t) n))
-            return;
-
-        enviados += n;
-        contarBytes (ruta, n);
-    }
-}
-
 namespace
 {
     // The tests' secret key, which a test build makes as it builds; empty without one.
@@ -408,59 +467,147 @@ namespace
 
         return clave;
     }
+
+    // A file's tag and date, from its size and time of change, as nginx makes them.
+    struct Version
+    {
+        juce::String etiqueta, modificado;
+        juce::int64 segundos = 0;
+    };
+
+    Version versionDe (const juce::File& f, const juce::String& prefijo = {})
+    {
+        const auto ms = f.getLastModificationTime().toMilliseconds();
+        return { "\"" + prefijo + juce::String::toHexString (f.getSize()) + "-" + juce::String::toHexString (ms) + "\"",
+                 fechaHttp (ms / 1000), ms / 1000 };
+    }
 }
 
-std::unique_ptr<juce::InputStream> ServidorPrueba::abrirCuerpo (const juce::String& relativa) const
+bool ServidorPrueba::abrirCuerpo (const juce::String& relativa, juce::MemoryBlock& datos, juce::String& etiqueta, juce::String& modificado,
+                                  juce::int64& segundos) const
 {
     const auto archivo = carpeta.getChildFile (relativa);
 
     if (! archivo.isAChildOf (carpeta))
-        return {};
+        return false;
 
     if (archivo.existsAsFile())
-        return std::make_unique<juce::FileInputStream> (archivo);
+    {
+        const auto v = versionDe (archivo);
+        etiqueta = v.etiqueta;
+        modificado = v.modificado;
+        segundos = v.segundos;
+        return archivo.loadFileAsData (datos);
+    }
 
     const auto firmado = archivo.withFileExtension ({});
-    juce::MemoryBlock datos;
 
     if (! archivo.hasFileExtension ("firma") || clavePrueba().isEmpty() || ! firmado.existsAsFile() || ! firmado.loadFileAsData (datos))
-        return {};
+        return false;
 
+    const auto v = versionDe (firmado, "f");
+    etiqueta = v.etiqueta;
+    modificado = v.modificado;
+    segundos = v.segundos;
     const auto linea = gestor::firma::firmar (datos, clavePrueba()) + "\n";
-    return std::make_unique<juce::MemoryInputStream> (linea.toRawUTF8(), linea.getNumBytesAsUTF8(), true);
+    datos.replaceAll (linea.toRawUTF8(), linea.getNumBytesAsUTF8());
+    return true;
 }
 
-std::unique_ptr<juce::InputStream> ServidorPrueba::empezarCuerpo (int conexion, const juce::String& relativa, bool anunciar) const
+bool ServidorPrueba::enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, const Solicitud& solicitud,
+                                    const ComoEnviar& ritmo, bool anunciar)
 {
-    auto entrada = abrirCuerpo (relativa);
+    juce::MemoryBlock datos;
+    juce::String etiqueta, modificado;
+    juce::int64 segundos = 0;
 
-    if (entrada == nullptr)
+    if (! abrirCuerpo (relativa, datos, etiqueta, modificado, segundos))
+        return enviarTexto (conexion, cabeceras (404, 9) + "not found");
+
+    const auto& pedidas = solicitud.cabeceras;
+    const auto tamano = (juce::int64) datos.getSize();
+
+    // Unchanged since the copy the client names: its tag, or else its date.
+    const auto siNo = pedidas["if-none-match"];
+
+    if (siNo.isNotEmpty() ? (siNo == etiqueta || siNo == "W/" + etiqueta || siNo == "*")
+                          : (pedidas.containsKey ("if-modified-since") && leerFechaHttp (pedidas["if-modified-since"]) >= segundos))
+        return enviarTexto (conexion, cabeceras (304, -1, "ETag: " + etiqueta + "\r\nLast-Modified: " + modificado + "\r\n"));
+
+    // A part, when the client's copy is still this file's.
+    const auto rango = pedidas["range"];
+    const auto siIgual = pedidas["if-range"];
+    juce::int64 desde = 0, hasta = tamano - 1;
+    const auto parte = enPartes && rango.startsWith ("bytes=") && ! rango.containsChar (',') && (siIgual.isEmpty() || siIgual == etiqueta || siIgual == modificado);
+
+    if (parte)
     {
-        enviarTexto (conexion, cabeceras (404, 9) + "not found");
-        return {};
+        const auto pedido = rango.substring (6);
+        desde = pedido.upToFirstOccurrenceOf ("-", false, false).getLargeIntValue();
+
+        if (const auto fin = pedido.fromFirstOccurrenceOf ("-", false, false); fin.isNotEmpty())
+            hasta = juce::jmin (hasta, fin.getLargeIntValue());
+
+        if (desde >= tamano)
+            return enviarTexto (conexion, cabeceras (416, 0, "Content-Range: bytes */" + juce::String (tamano) + "\r\n"));
     }
 
-    if (! enviarTexto (conexion, cabeceras (200, anunciar ? entrada->getTotalLength() : -1)))
-        return {};
+    // Compressed as asked, or always, but never a part; a compressed body's tag is weak, as nginx makes it.
+    const auto comprime = ! parte && (compresion == Compresion::siempre
+                                      || (compresion == Compresion::siSePide && pedidas["accept-encoding"].contains ("gzip")));
+    auto extra = "ETag: " + (comprime ? "W/" + etiqueta : etiqueta) + "\r\nLast-Modified: " + modificado + "\r\n";
 
-    return entrada;
-}
+    if (enPartes)
+        extra << "Accept-Ranges: bytes\r\n";
 
-void ServidorPrueba::enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, int pausaMs, bool anunciar)
-{
-    auto entrada = empezarCuerpo (conexion, relativa, anunciar);
-
-    if (entrada == nullptr)
-        return;
-
-    juce::HeapBlock<char> bloque (256 * 1024);
-    const auto tamano = pausaMs > 0 ? 1024 : 256 * 1024;
-
-    for (int n; (n = entrada->read (bloque.get(), tamano)) > 0;)
+    if (comprime)
     {
-        if (! enviar (conexion, bloque.get(), (size_t) n) || (pausaMs > 0 && ! esperar (pausaMs)))
-            return;
+        datos = enGzip (datos);
+        extra << "Content-Encoding: gzip\r\n";
+        desde = 0;
+        hasta = (juce::int64) datos.getSize() - 1;
+    }
 
+    if (parte)
+        extra << "Content-Range: bytes " << desde << "-" << hasta << "/" << tamano << "\r\n";
+
+    const auto longitud = hasta - desde + 1;
+
+    if (! enviarTexto (conexion, cabeceras (parte ? 206 : 200, anunciar ? longitud : -1, extra)))
+        return true;
+
+    // Each block leaves when the bytes sent so far are due, at the given rate; a connection that is
+    // cut after so many bytes is reset.
+    const auto bloque = ritmo.pausaMs > 0 ? (juce::int64) 1024 : (juce::int64) 64 * 1024;
+    const auto inicio = std::chrono::steady_clock::now();
+    juce::int64 enviados = 0;
+
+    while (enviados < longitud && ! parar)
+    {
+        auto n = juce::jmin (bloque, longitud - enviados);
+
+        if (ritmo.corteTras >= 0)
+            n = juce::jmin (n, ritmo.corteTras - enviados);
+
+        // The client has a moment to read what came before the connection is reset.
+        if (n <= 0)
+        {
+            esperar (300);
+            return false;
+        }
+
+        if (ritmo.bytesPorSegundo > 0)
+            std::this_thread::sleep_until (inicio + std::chrono::duration<double> ((double) enviados / ritmo.bytesPorSegundo));
+
+        if (! enviar (conexion, static_cast<const char*> (datos.getData()) + desde + enviados, (size_t) n))
+            return true;
+
+        enviados += n;
         contarBytes (ruta, n);
+
+        if (ritmo.pausaMs > 0 && ! esperar (ritmo.pausaMs))
+            return true;
     }
+
+    return true;
 }

@@ -24,17 +24,23 @@ private:
 };
 
 // A small HTTP server on 127.0.0.1 and a free port, for tests and benchmarks. It serves the files of
-// a folder and, under "/_/", answers that misbehave on purpose:
+// a folder as nginx does: each with an ETag and a Last-Modified made from its size and time,
+// answering If-None-Match and If-Modified-Since with 304, a Range of bytes with 206 (unless If-Range
+// names another version of the file, or darPartes (false) said it does not give parts) and, when
+// comprimir says so, whole bodies in gzip. Under "/_/" it answers that misbehave on purpose:
 //   /_/estado/N           status N with a short HTML body
 //   /_/estado/N/RUTA      status N with the text of the file RUTA as its body
 //   /_/vacio              200 with an empty body
-//   /_/comprimido         200 with a gzip body that the client did not ask for (Content-Encoding)
+//   /_/comprimido/CODING  200 with a body in a coding the client may not know (Content-Encoding)
 //   /_/corto              announces 1000 bytes, sends 500 and closes
 //   /_/cortado            announces 100000 bytes, sends 40000 and resets the connection
 //                         (both wait a moment before the end, so the client is reading the body)
 //   /_/redirige/RUTA      302 to /RUTA
+//   /_/como/RUTA          the file RUTA, as its own path would answer it
 //   /_/lento/MS/RUTA      the file RUTA in 1024-byte blocks, MS milliseconds apart
 //   /_/limitado/B/RUTA    the file RUTA at B bytes a second, as a network of that speed would
+//   /_/cortes/N/B/RUTA    the same (B 0: as fast as it goes), the connection reset after N bytes of
+//                         its body, as a link that drops
 //   /_/detenido           headers announcing 1000 bytes, then nothing until the server stops
 //   /_/mudo               reads the request and never answers, until the server stops
 //   /_/infinito           200 without a length and a body that never ends
@@ -45,7 +51,8 @@ private:
 // A missing file "X.firma" beside a file X is answered with the signature of X's bytes by the tests'
 // key (claves-prueba/secreta of the build), as the maker's tool would write it; a test that wants
 // no signature, or another one, says so with averiar or with a file of its own.
-// Every request is counted by its path, with the bytes of body sent for it.
+// Every request is counted by its path, with the bytes of body sent for it and its header lines;
+// trafico counts every byte that crossed the connections, both ways.
 class ServidorPrueba
 {
 public:
@@ -58,6 +65,10 @@ public:
     int peticiones (const juce::String& ruta) const;
     int totalPeticiones() const;
     juce::int64 bytesEnviados (const juce::String& ruta) const;
+    juce::int64 trafico() const;
+
+    // The header lines of the last request for this path, by their names in lower case.
+    juce::StringPairArray ultimaSolicitud (const juce::String& ruta) const;
 
     // The address that /_/lejos/ sends its requests to, such as another server's "https://host:port/".
     void redirigirA (const juce::String& base);
@@ -69,16 +80,40 @@ public:
     // "lento/50/RUTA"; an empty como puts it right again.
     void averiar (const juce::String& ruta, const juce::String& como);
 
+    // When files go in gzip: never (the default, as nginx's), when the request accepts it, or
+    // whatever it accepts (nginx's gzip_static always).
+    enum class Compresion { nunca, siSePide, siempre };
+    void comprimir (Compresion c);
+
+    // Whether files are given in parts (the default) or only whole.
+    void darPartes (bool si);
+
+    struct Solicitud
+    {
+        juce::String ruta;
+        juce::StringPairArray cabeceras;
+    };
+
 private:
+    // How a file's body goes out: blocks of 1 KiB pausaMs apart, at bytesPorSegundo, and the
+    // connection reset after corteTras bytes; 0 or -1 for none of these.
+    struct ComoEnviar
+    {
+        int pausaMs = 0;
+        double bytesPorSegundo = 0;
+        juce::int64 corteTras = -1;
+    };
+
     void aceptar();
     void atender (int conexion);
-    bool responder (int conexion, const juce::String& ruta);  // false: reset the connection
-    std::unique_ptr<juce::InputStream> abrirCuerpo (const juce::String& relativa) const;
-    std::unique_ptr<juce::InputStream> empezarCuerpo (int conexion, const juce::String& relativa,
-                                                      bool anunciar = true) const;  // null: 404 sent, or no client
-    void enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, int pausaMs, bool anunciar = true);
+    bool responder (int conexion, const juce::String& ruta, const Solicitud& solicitud);  // false: reset the connection
+    bool abrirCuerpo (const juce::String& relativa, juce::MemoryBlock& datos, juce::String& etiqueta, juce::String& modificado,
+                      juce::int64& segundos) const;
+    bool enviarArchivo (int conexion, const juce::String& ruta, const juce::String& relativa, const Solicitud& solicitud,
+                        const ComoEnviar& como, bool anunciar = true);
     void enviarSinFin (int conexion, const juce::String& ruta);
-    void enviarLimitado (int conexion, const juce::String& ruta, const juce::String& relativa, double bytesPorSegundo);
+    bool enviar (int conexion, const void* datos, size_t n);
+    bool enviarTexto (int conexion, const juce::String& texto);
     void contarBytes (const juce::String& ruta, juce::int64 n);
     bool esperar (int ms) const;
 
@@ -86,9 +121,13 @@ private:
     int escucha = -1;
     int numeroPuerto = 0;
     std::atomic<bool> parar { false };
+    std::atomic<Compresion> compresion { Compresion::nunca };
+    std::atomic<bool> enPartes { true };
+    std::atomic<juce::int64> bytesEnLaRed { 0 };
     mutable std::mutex cerrojo;
     std::map<juce::String, int> cuenta;
     std::map<juce::String, juce::int64> bytes;
+    std::map<juce::String, juce::StringPairArray> ultimas;
     juce::String baseLejana;
     std::map<juce::String, int> demoras;
     std::map<juce::String, juce::String> averias;

@@ -6,6 +6,7 @@
 #include <RedPrueba.h>
 #include <ServidorPrueba.h>
 #include <autoactualizacion/Autoactualizacion.h>
+#include <base/Programa.h>
 #include <catalogo/Comprobacion.h>
 #include <imagenes/Imagenes.h>
 #include <red/Descarga.h>
@@ -118,6 +119,182 @@ TEST_F (Red, SigueLasRedireccionesDelServidorHastaCinco)
     }
 
     EXPECT_EQ (destino.loadFileAsString(), "contenido");
+}
+
+namespace
+{
+    // A body kept in memory, with the answer that began it.
+    struct Recibido : gestor::Receptor
+    {
+        gestor::Resultado empezar (const gestor::Respuesta& r) override
+        {
+            respuesta = r;
+            ++empezados;
+            return gestor::Resultado::ok();
+        }
+
+        gestor::Resultado recibir (const void* datos, size_t n) override
+        {
+            cuerpo.append (datos, n);
+            return gestor::Resultado::ok();
+        }
+
+        gestor::Respuesta respuesta;
+        juce::MemoryBlock cuerpo;
+        int empezados = 0;
+    };
+
+    juce::MemoryBlock bytesDe (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m;
+    }
+}
+
+TEST_F (Red, CadaPeticionDiceQuienPideYAceptaCompresion)
+{
+    // Catalog text packs well, and goes in gzip where the server gives it so, asked or not.
+    const auto archivo = sitio.carpeta.getChildFile ("catalogo.json");
+    ASSERT_TRUE (archivo.replaceWithText (juce::String::repeatedString ("{\"nombre\": \"Plugin\", \"version\": \"1.0\"},\n", 2000)));
+
+    for (const auto como : { ServidorPrueba::Compresion::nunca, ServidorPrueba::Compresion::siSePide, ServidorPrueba::Compresion::siempre })
+    {
+        SCOPED_TRACE ((int) como);
+        servidor.comprimir (como);
+        const auto antes = servidor.bytesEnviados ("catalogo.json");
+        Recibido recibido;
+        const auto r = gestor::traer ({ juce::URL (servidor.direccion ("catalogo.json")) }, recibido, corte);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (recibido.cuerpo == bytesDe (archivo));
+
+        const auto enviados = servidor.bytesEnviados ("catalogo.json") - antes;
+        EXPECT_EQ (enviados < archivo.getSize() / 4, como != ServidorPrueba::Compresion::nunca) << enviados;
+        EXPECT_EQ (recibido.respuesta.anunciados, como == ServidorPrueba::Compresion::nunca ? archivo.getSize() : -1);
+
+        const auto pedidas = servidor.ultimaSolicitud ("catalogo.json");
+        EXPECT_EQ (pedidas["user-agent"], "Quorvel/" + gestor::versionPrograma + " (Linux x86_64)");
+        EXPECT_TRUE (pedidas["accept-encoding"].contains ("gzip")) << pedidas["accept-encoding"];
+    }
+}
+
+TEST_F (Red, UnaCopiaQueNoHaCambiadoNoTraeCuerpo)
+{
+    const auto archivo = sitio.carpeta.getChildFile ("a/b.txt");
+    const auto direccion = juce::URL (servidor.direccion ("a/b.txt"));
+    Recibido primero;
+    ASSERT_TRUE (gestor::traer ({ direccion }, primero, corte).wasOk());
+    const auto validadores = primero.respuesta.validadores;
+    ASSERT_TRUE (validadores.etiqueta.isNotEmpty() && validadores.modificado.isNotEmpty());
+
+    // By its tag, by its date alone, and by both: 304 and no body.
+    for (const auto& v : { validadores, gestor::Validadores { {}, validadores.modificado }, gestor::Validadores { validadores.etiqueta, {} } })
+    {
+        gestor::Pedido pedido { direccion };
+        pedido.siCambio = v;
+        Recibido igual;
+        ASSERT_TRUE (gestor::traer (pedido, igual, corte).wasOk());
+        EXPECT_EQ (igual.respuesta.estado, 304);
+        EXPECT_EQ (igual.empezados, 1);
+        EXPECT_TRUE (igual.cuerpo.isEmpty());
+    }
+
+    // Once the file has changed, it comes whole with its new tag.
+    ASSERT_TRUE (archivo.replaceWithText ("contenido nuevo"));
+    ASSERT_TRUE (archivo.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1)));
+    gestor::Pedido pedido { direccion };
+    pedido.siCambio = validadores;
+    Recibido cambiado;
+    ASSERT_TRUE (gestor::traer (pedido, cambiado, corte).wasOk());
+    EXPECT_EQ (cambiado.respuesta.estado, 200);
+    EXPECT_EQ (cambiado.cuerpo.toString(), "contenido nuevo");
+    EXPECT_NE (cambiado.respuesta.validadores, validadores);
+
+    // The file download keeps the destination of an unchanged body as it is.
+    const auto destino = salida.carpeta.getChildFile ("b.txt");
+    ASSERT_TRUE (destino.replaceWithText ("lo guardado"));
+    gestor::Descargada hecha;
+    ASSERT_TRUE (gestor::descargar ({ direccion, destino, gestor::sinLimite, {}, nullptr, cambiado.respuesta.validadores }, corte, &hecha).wasOk());
+    EXPECT_TRUE (hecha.sinCambios);
+    EXPECT_EQ (destino.loadFileAsString(), "lo guardado");
+
+    // A 304 that was not asked for is no body.
+    EXPECT_EQ (gestor::traer ({ juce::URL (servidor.direccion ("_/estado/304")) }, cambiado, corte).getErrorMessage(),
+               "HTTP 304: " + servidor.direccion ("_/estado/304"));
+}
+
+TEST_F (Red, ElRestoDeUnCuerpoLlegaSoloSiSigueSiendoElMismo)
+{
+    const auto archivo = sitio.carpeta.getChildFile ("grande.bin");
+    const auto direccion = juce::URL (servidor.direccion ("grande.bin"));
+    Recibido entero;
+    ASSERT_TRUE (gestor::traer ({ direccion }, entero, corte).wasOk());
+    EXPECT_TRUE (entero.respuesta.porPartes);
+    const auto validadores = entero.respuesta.validadores;
+
+    struct Caso { const char* nombre; gestor::Validadores siIgual; bool daPartes; int estado; };
+    const std::vector<Caso> casos {
+        { "the same file, by its tag", validadores, true, 206 },
+        { "the same file, by its date", { {}, validadores.modificado }, true, 206 },
+        { "another version of the file", { "\"otra\"", {} }, true, 200 },
+        { "a server that gives no parts", validadores, false, 200 },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        servidor.darPartes (caso.daPartes);
+        servidor.comprimir (ServidorPrueba::Compresion::siempre);
+        gestor::Pedido pedido { direccion };
+        pedido.desde = 60000;
+        pedido.siIgual = caso.siIgual;
+        Recibido resto;
+        const auto r = gestor::traer (pedido, resto, corte);
+        servidor.comprimir (ServidorPrueba::Compresion::nunca);
+
+        // A server that compresses whatever it is asked sends a whole body in gzip, which a part
+        // asked for as it is stored cannot take.
+        if (caso.estado == 200)
+        {
+            EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("Codificación no pedida (gzip): ") + direccion.toString (false));
+            continue;
+        }
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_EQ (resto.respuesta.estado, 206);
+        EXPECT_EQ (resto.respuesta.desde, 60000);
+        EXPECT_EQ (resto.respuesta.total, archivo.getSize());
+        EXPECT_TRUE (resto.cuerpo == juce::MemoryBlock (static_cast<const char*> (entero.cuerpo.getData()) + 60000, entero.cuerpo.getSize() - 60000));
+        EXPECT_EQ (servidor.ultimaSolicitud ("grande.bin")["accept-encoding"], "identity");
+    }
+
+    // Without compression, every other case brings the whole body.
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        servidor.darPartes (caso.daPartes);
+        gestor::Pedido pedido { direccion };
+        pedido.desde = 60000;
+        pedido.siIgual = caso.siIgual;
+        Recibido resto;
+        ASSERT_TRUE (gestor::traer (pedido, resto, corte).wasOk());
+        EXPECT_EQ (resto.respuesta.estado, caso.estado);
+        EXPECT_EQ (resto.respuesta.desde, caso.estado == 206 ? 60000 : 0);
+        EXPECT_EQ ((juce::int64) resto.cuerpo.getSize(), caso.estado == 206 ? archivo.getSize() - 60000 : archivo.getSize());
+    }
+}
+
+TEST_F (Red, UnaPeticionFrescaLoDiceALasCachesDelCamino)
+{
+    gestor::Pedido pedido { juce::URL (servidor.direccion ("a/b.txt")) };
+    Recibido recibido;
+    ASSERT_TRUE (gestor::traer (pedido, recibido, corte).wasOk());
+    EXPECT_FALSE (servidor.ultimaSolicitud ("a/b.txt").containsKey ("cache-control"));
+
+    pedido.fresco = true;
+    ASSERT_TRUE (gestor::traer (pedido, recibido, corte).wasOk());
+    EXPECT_EQ (servidor.ultimaSolicitud ("a/b.txt")["cache-control"], "no-cache");
+    EXPECT_EQ (servidor.ultimaSolicitud ("a/b.txt")["pragma"], "no-cache");
 }
 
 TEST_F (Red, UnCorteTerminaCadaEsperaAlMomento)
@@ -406,7 +583,7 @@ TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
         { servidor.direccion ("_/estado/503"), "HTTP 503: " + servidor.direccion ("_/estado/503"), Tipo::http },
         { servidor.direccion ("_/cortado"), "Descarga incompleta: " + servidor.direccion ("_/cortado") },
         { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto") },
-        { servidor.direccion ("_/comprimido"), juce::String::fromUTF8 ("Codificación no pedida (gzip): ") + servidor.direccion ("_/comprimido") },
+        { servidor.direccion ("_/comprimido/x-raro"), juce::String::fromUTF8 ("Codificación no pedida (x-raro): ") + servidor.direccion ("_/comprimido/x-raro") },
     }, salida.carpeta.getChildFile ("x"), corte);
 }
 
