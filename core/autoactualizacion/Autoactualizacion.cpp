@@ -180,7 +180,7 @@ namespace
 
         Suma suma;
 
-        if (auto r = descargar ({ juce::URL (como.base + como.archivo), archivo, tamanoMaximoArchivo, como.avance, &suma }, corte);
+        if (auto r = descargar ({ direccionEnCarpeta (como.base, como.archivo), archivo, tamanoMaximoArchivo, como.avance, &suma }, corte);
             r.failed())
             return r;
 

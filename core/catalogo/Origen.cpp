@@ -1,6 +1,7 @@
 #include "Origen.h"
 #include <base/Programa.h>
 #include <disco/Nombres.h>
+#include <red/Red.h>
 
 namespace gestor
 {
@@ -30,7 +31,7 @@ juce::String Origen::carpeta() const
 juce::URL Origen::direccionDe (const juce::String& nombre) const
 {
     if (web)
-        return juce::URL (carpeta() + nombre);
+        return direccionEnCarpeta (carpeta(), nombre);
 
     return juce::URL (hijo (local.getParentDirectory(), nombre));
 }

@@ -4,8 +4,11 @@
 #include <base/Texto.h>
 #include <red/Curl.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace gestor
 {
@@ -213,6 +216,25 @@ namespace
             return bytes;
         }
 
+        // Each connection libcurl opens, to the server or to a proxy: where it went is remembered.
+        static curl_socket_t alAbrirConexion (void* yo, curlsocktype, curl_sockaddr* a)
+        {
+            auto& p = *static_cast<Peticion*> (yo);
+            char ip[INET6_ADDRSTRLEN] {};
+            const auto* v4 = reinterpret_cast<const sockaddr_in*> (&a->addr);
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*> (&a->addr);
+            p.familia = a->family;
+
+            if (a->family == AF_INET && ::inet_ntop (AF_INET, &v4->sin_addr, ip, sizeof (ip)) != nullptr)
+                p.puertoConectado = ntohs (v4->sin_port);
+            else if (a->family == AF_INET6 && ::inet_ntop (AF_INET6, &v6->sin6_addr, ip, sizeof (ip)) != nullptr)
+                p.puertoConectado = ntohs (v6->sin6_port);
+
+            p.ipConectada = ip;
+            const auto s = ::socket (a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+            return s < 0 ? CURL_SOCKET_BAD : s;
+        }
+
         static Resultado noPedida (const Peticion& p)
         {
             return Resultado::fallo (juce::String::fromUTF8 ("Codificación no pedida (") + p.codificacion + "): " + p.texto);
@@ -233,7 +255,71 @@ namespace
         juce::int64 descartados = 0;
         char error[CURL_ERROR_SIZE] {};
         bool estancado = false;
+        int familia = AF_UNSPEC;
+        juce::String ipConectada;
+        int puertoConectado = 0;
     };
+
+    // The proxy curl's rules take from the environment for an address ([scheme]_proxy, only in lower
+    // case for http, then all_proxy), without its user and password, which are never shown; no
+    // host when there is none. no_proxy is left to libcurl: whether a request went through the
+    // proxy is told by where its connection went.
+    struct Proxy
+    {
+        juce::String host;
+        int puerto = 0;
+
+        juce::String nombre() const { return host + ":" + juce::String (puerto); }
+    };
+
+    Proxy proxyDe (const juce::URL& direccion)
+    {
+        const auto esquema = direccion.getScheme().toLowerCase();
+        const juce::StringArray nombres { esquema + "_proxy", esquema == "http" ? juce::String() : esquema.toUpperCase() + "_PROXY",
+                                          "all_proxy", "ALL_PROXY" };
+        juce::String valor;
+
+        for (const auto& n : nombres)
+            if (const auto* v = n.isEmpty() ? nullptr : std::getenv (n.toRawUTF8()); v != nullptr && *v != 0 && valor.isEmpty())
+                valor = juce::String::fromUTF8 (v).trim();
+
+        const auto sinEsquema = valor.contains ("://") ? valor.fromFirstOccurrenceOf ("://", false, false) : valor;
+        const auto hostPuerto = sinEsquema.upToFirstOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("@", false, false);
+
+        if (hostPuerto.isEmpty())
+            return {};
+
+        // A literal IPv6 address stands in brackets; the port follows the colon after them.
+        const auto finHost = hostPuerto.startsWithChar ('[') ? hostPuerto.indexOfChar (']') + 1 : 0;
+        const auto dosPuntos = hostPuerto.indexOfChar (finHost, ':');
+        const auto host = dosPuntos < 0 ? hostPuerto : hostPuerto.substring (0, dosPuntos);
+        return { host, dosPuntos < 0 ? 1080 : hostPuerto.substring (dosPuntos + 1).getIntValue() };
+    }
+
+    int puertoDe (const juce::URL& direccion)
+    {
+        return direccion.getPort() > 0 ? direccion.getPort() : esSegura (direccion) ? 443 : 80;
+    }
+
+    // Whether the request's connection went to the environment's proxy rather than to the server:
+    // by its port, and where the server's port is the same, by the proxy's address when it is one.
+    bool porElProxy (const Peticion& p, const Proxy& proxy, const juce::URL& direccion)
+    {
+        if (proxy.host.isEmpty() || p.puertoConectado != proxy.puerto)
+            return false;
+
+        const auto literal = proxy.host.removeCharacters ("[]");
+        in6_addr cualquiera {};
+        const auto esDireccion = ::inet_pton (AF_INET, literal.toRawUTF8(), &cualquiera) == 1
+                              || ::inet_pton (AF_INET6, literal.toRawUTF8(), &cualquiera) == 1;
+
+        return p.puertoConectado != puertoDe (direccion) || ! esDireccion || p.ipConectada == literal;
+    }
+
+    Resultado proxyPideClave (const Proxy& proxy)
+    {
+        return fallo ("El proxy pide usuario y contraseña (HTTP 407): ", proxy.nombre());
+    }
 
     // The request's own lines: the part asked for and on what condition, and a fresh answer.
     curl_slist* cabecerasDe (const Libcurl& curl, const Pedido& pedido)
@@ -372,9 +458,19 @@ namespace
         curl.easy_getinfo (p.peticion, CURLINFO_CONNECT_TIME_T, &conectado);
         curl.easy_getinfo (p.peticion, CURLINFO_PRIMARY_IP, &ip);
         const auto sinDireccion = ip == nullptr || *ip == 0;
+        const auto sinRuta = numeroError == ENETUNREACH || numeroError == EHOSTUNREACH || numeroError == ENETDOWN;
+        const auto proxy = proxyDe (direccion);
+
+        if (estadoProxy == 407)
+            return proxyPideClave (proxy);
 
         if (estadoProxy >= 300)
             return fallo (("Proxy HTTP " + juce::String (estadoProxy) + ": ").toRawUTF8(), host);
+
+        // The server was never reached: the proxy in between refused the connection or did not answer.
+        if (porElProxy (p, proxy, direccion) && estadoProxy == 0
+            && (codigo == CURLE_OPERATION_TIMEDOUT || (codigo == CURLE_COULDNT_CONNECT && ! sinRuta)))
+            return fallo ("El proxy no responde: ", proxy.nombre());
 
         switch ((int) codigo)
         {
@@ -382,10 +478,10 @@ namespace
                 return nombreInexistente (direccion, duracion) ? fallo ("Nombre no encontrado: ", host) : sinConexion (p.texto);
 
             case CURLE_COULDNT_RESOLVE_PROXY:
-                return fallo ("Proxy no encontrado: ", host);
+                return fallo ("Proxy no encontrado: ", proxy.nombre());
 
             case CURLE_COULDNT_CONNECT:
-                if (numeroError == ENETUNREACH || numeroError == EHOSTUNREACH || numeroError == ENETDOWN)
+                if (sinRuta)
                     return sinConexion (p.texto);
 
                 return fallo (numeroError == ECONNREFUSED ? "Conexión rechazada: " : "No se pudo conectar: ", host);
@@ -413,10 +509,19 @@ namespace
         }
     }
 
-    // One request of a transfer: ok with siguiente set when its redirect is to be followed, ok with
-    // siguiente empty once the body has been handed over whole, or the failure.
+    // How one request went, beyond its result: whether it timed out with no answer at all, straight
+    // to the server and over which address family.
+    struct Intento
+    {
+        bool sinRespuesta = false;
+        int familia = AF_UNSPEC;
+    };
+
+    // One request of a transfer, over the address family given (CURL_IPRESOLVE_*): ok with siguiente
+    // set when its redirect is to be followed, ok with siguiente empty once the body has been handed
+    // over whole, or the failure.
     Resultado pedir (const Libcurl& curl, const Pedido& pedido, const juce::URL& direccion, const juce::String& texto,
-                     Receptor& receptor, Corte& corte, bool ultimoSalto, juce::URL& siguiente)
+                     Receptor& receptor, Corte& corte, bool ultimoSalto, long familia, juce::URL& siguiente, Intento& intento)
     {
         auto* peticion = curl.easy_init();
 
@@ -444,6 +549,9 @@ namespace
         curl.easy_setopt (peticion, CURLOPT_WRITEDATA, &p);
         curl.easy_setopt (peticion, CURLOPT_HEADERFUNCTION, &Peticion::alLeerCabecera);
         curl.easy_setopt (peticion, CURLOPT_HEADERDATA, &p);
+        curl.easy_setopt (peticion, CURLOPT_OPENSOCKETFUNCTION, &Peticion::alAbrirConexion);
+        curl.easy_setopt (peticion, CURLOPT_OPENSOCKETDATA, &p);
+        curl.easy_setopt (peticion, CURLOPT_IPRESOLVE, familia);
 
         if (pedido.desde > 0)
             curl.easy_setopt (peticion, CURLOPT_RANGE, rango.toRawUTF8());
@@ -459,6 +567,9 @@ namespace
 
         const auto codigo = correr (p, corte);
         const auto estado = p.estado();
+        intento.sinRespuesta = codigo == CURLE_OPERATION_TIMEDOUT && estado == 0 && ! corte.cortado() && ! p.empezado
+                            && ! porElProxy (p, proxyDe (direccion), direccion);
+        intento.familia = p.familia;
 
         const auto resultado = [&]
         {
@@ -486,6 +597,10 @@ namespace
                     return Resultado::ok();
             }
 
+            // A plain address asked through a proxy hears the proxy's refusal as the answer.
+            if (estado == 407 && porElProxy (p, proxyDe (direccion), direccion))
+                return proxyPideClave (proxyDe (direccion));
+
             // Unchanged, as the request allowed.
             if (estado == 304 && ! pedido.siCambio.vacios())
                 return p.empezar();
@@ -499,6 +614,34 @@ namespace
         curl.easy_cleanup (peticion);
         curl.slist_free_all (cabeceras);
         return resultado;
+    }
+}
+
+namespace
+{
+    // The other address family of a name that has addresses of both, after one that gave no answer
+    // at all; CURL_IPRESOLVE_WHATEVER when there is no other to try (a literal address, one family).
+    long otraFamilia (const juce::URL& direccion, int usada)
+    {
+        if (usada != AF_INET && usada != AF_INET6)
+            return CURL_IPRESOLVE_WHATEVER;
+
+        addrinfo pista {};
+        pista.ai_socktype = SOCK_STREAM;
+        pista.ai_family = usada == AF_INET6 ? AF_INET : AF_INET6;
+        addrinfo* lista = nullptr;
+        const auto host = direccion.getDomain().removeCharacters ("[]");
+        in6_addr literal {};
+
+        if (::inet_pton (AF_INET, host.toRawUTF8(), &literal) == 1 || ::inet_pton (AF_INET6, host.toRawUTF8(), &literal) == 1)
+            return CURL_IPRESOLVE_WHATEVER;
+
+        const auto hay = ::getaddrinfo (host.toRawUTF8(), nullptr, &pista, &lista) == 0 && lista != nullptr;
+
+        if (lista != nullptr)
+            ::freeaddrinfo (lista);
+
+        return ! hay ? CURL_IPRESOLVE_WHATEVER : usada == AF_INET6 ? CURL_IPRESOLVE_V4 : CURL_IPRESOLVE_V6;
     }
 }
 
@@ -527,6 +670,11 @@ juce::URL destinoDeRedireccion (const juce::URL& desde, const juce::String& loca
     return destino;
 }
 
+juce::URL direccionEnCarpeta (const juce::String& carpeta, const juce::String& nombre)
+{
+    return juce::URL (carpeta + juce::URL::addEscapeChars (nombre, false));
+}
+
 juce::String agenteDeUsuario()
 {
     return "Quorvel/" + versionPrograma + " (Linux x86_64)";
@@ -546,6 +694,7 @@ Resultado traer (const Pedido& pedido, Receptor& receptor, Corte& corte)
         return faltaLibcurl (texto);
 
     auto actual = direccion;
+    auto familia = (long) CURL_IPRESOLVE_WHATEVER;
 
     for (int saltos = 0;; ++saltos)
     {
@@ -553,9 +702,19 @@ Resultado traer (const Pedido& pedido, Receptor& receptor, Corte& corte)
             return cancelado();
 
         juce::URL siguiente;
+        Intento intento;
+        auto r = pedir (*curl, pedido, actual, texto, receptor, corte, saltos == maximoRedirecciones, familia, siguiente, intento);
 
-        if (auto r = pedir (*curl, pedido, actual, texto, receptor, corte, saltos == maximoRedirecciones, siguiente);
-            r.failed() || siguiente.isEmpty())
+        // A server that takes connections over one family and never answers may well answer over
+        // the other: libcurl only tries the other when a connection fails. Once per transfer.
+        if (r.failed() && intento.sinRespuesta && familia == CURL_IPRESOLVE_WHATEVER)
+            if (familia = otraFamilia (actual, intento.familia); familia != CURL_IPRESOLVE_WHATEVER)
+                if (auto otra = pedir (*curl, pedido, actual, texto, receptor, corte, saltos == maximoRedirecciones, familia, siguiente,
+                                       intento);
+                    otra.wasOk() || corte.cortado())
+                    r = otra;
+
+        if (r.failed() || siguiente.isEmpty())
             return r;
 
         // Moved: JUCE's copy of a URL copies its empty post data through a null pointer.

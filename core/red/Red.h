@@ -99,6 +99,10 @@ public:
 // coding that cannot be undone and a system without libcurl each have a text of their own.
 Resultado traer (const Pedido& pedido, Receptor& receptor, Corte& corte);
 
+// The address of the file named nombre in the web folder carpeta (an address ending in "/"): the
+// name percent-encoded, so that a space or a letter beyond ASCII reaches the server as a name.
+juce::URL direccionEnCarpeta (const juce::String& carpeta, const juce::String& nombre);
+
 // The user agent the program names itself by: its version and its system.
 juce::String agenteDeUsuario();
 

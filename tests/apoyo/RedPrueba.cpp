@@ -31,10 +31,10 @@ juce::String RedPrueba::direccion (const juce::String& servidor, const juce::Str
     return "https://" + anfitrion + ":" + juce::String (p != puertos.end() ? p->second : 0) + "/" + ruta;
 }
 
-juce::String RedPrueba::proxy() const
+juce::String RedPrueba::proxy (const juce::String& nombre, const juce::String& usuario) const
 {
-    const auto p = puertos.find ("proxy");
-    return "http://127.0.0.1:" + juce::String (p != puertos.end() ? p->second : 0);
+    const auto p = puertos.find (nombre);
+    return "http://" + (usuario.isEmpty() ? juce::String() : usuario + "@") + "127.0.0.1:" + juce::String (p != puertos.end() ? p->second : 0);
 }
 
 int RedPrueba::conexiones (const juce::String& servidor) const

@@ -8,7 +8,8 @@
 // The network of apoyo/red_prueba.py for as long as the object lives: HTTPS servers on 127.0.0.1
 // ("buena", "caducada", "otro-nombre", "sin-confianza", "tls10") whose certificates a certificate
 // authority of the test signs, and an HTTP proxy ("proxy") that alone resolves
-// "solo-proxy.example" and writes down every request.
+// "solo-proxy.example" and writes down every request; "proxy-clave" does the same for the user
+// "usuario" with the password "secreto" alone, and answers 407 to any other.
 class RedPrueba
 {
 public:
@@ -19,7 +20,8 @@ public:
     bool lista() const { return ! puertos.empty(); }
 
     juce::String direccion (const juce::String& servidor, const juce::String& ruta, const juce::String& anfitrion = "127.0.0.1") const;
-    juce::String proxy() const;
+    // The address of a proxy ("proxy", or "proxy-clave"), with a user and password when given as "usuario:clave".
+    juce::String proxy (const juce::String& nombre = "proxy", const juce::String& usuario = {}) const;
     juce::File autoridad() const { return carpeta.carpeta.getChildFile ("ca.pem"); }
 
     // How many connections the server has accepted.

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 # The network a test of the transfers needs beyond a plain HTTP server, on 127.0.0.1: HTTPS servers
 # with the certificates of a certificate authority of their own, and an HTTP proxy that alone knows
-# the name "solo-proxy.example" (it stands for 127.0.0.1) and writes down every request it gets.
+# the name "solo-proxy.example" (it stands for 127.0.0.1) and writes down every request it gets;
+# beside it "proxy-clave", the same proxy asking for the user "usuario" and the password "secreto"
+# (407 otherwise), as a company's proxy does.
 # CARPETA receives ca.pem, proxy.log, conexiones.log (the port of each connection accepted) and, once everything listens, "puertos": one "name port" line
-# for each server: buena, caducada, otro-nombre, sin-confianza, tls10, proxy. Every HTTPS server
-# answers any GET with 200 and the body "hola". Runs until it is ended, or its parent is.
-import datetime, os, select, socket, ssl, sys, threading, time
+# for each server: buena, caducada, otro-nombre, sin-confianza, tls10, proxy, proxy-clave. Every
+# HTTPS server answers any GET with 200 and the body "hola". Runs until it is ended, or its parent is.
+import base64, datetime, os, select, socket, ssl, sys, threading, time
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec
@@ -122,12 +124,20 @@ def unir(a, b):
         b.close()
 
 
-def atender_proxy(conexion):
+CLAVE = b"Proxy-Authorization: Basic " + base64.b64encode(b"usuario:secreto")
+
+
+def atender_proxy(conexion, pide_clave):
     cabeceras = leer_cabeceras(conexion)
     if not cabeceras:
         conexion.close()
         return
     primera, _, resto = cabeceras.partition(b"\r\n")
+    if pide_clave and CLAVE.lower() not in [l.strip().lower() for l in resto.split(b"\r\n")]:
+        conexion.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"prueba\"\r\n"
+                         b"Content-Length: 0\r\nConnection: close\r\n\r\n")
+        conexion.close()
+        return
     metodo, objetivo, version = primera.decode().split(" ", 2)
     registro.write("%s %s\n" % (metodo, objetivo))
     if metodo == "CONNECT":
@@ -150,16 +160,17 @@ def atender_proxy(conexion):
     if ruta is None:
         conexion.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
     else:
-        lineas = [l for l in resto.split(b"\r\n") if l and not l.lower().startswith((b"connection:", b"proxy-connection:"))]
+        lineas = [l for l in resto.split(b"\r\n")
+                  if l and not l.lower().startswith((b"connection:", b"proxy-connection:", b"proxy-authorization:"))]
         otro.sendall(("%s /%s %s\r\n" % (metodo, ruta, version)).encode() + b"\r\n".join(lineas)
                      + b"\r\nConnection: close\r\n\r\n")
     unir(conexion, otro)
 
 
-def servir_proxy(s):
+def servir_proxy(s, pide_clave):
     while True:
         conexion, _ = s.accept()
-        threading.Thread(target=atender_proxy, args=(conexion,), daemon=True).start()
+        threading.Thread(target=atender_proxy, args=(conexion, pide_clave), daemon=True).start()
 
 
 puertos = []
@@ -167,9 +178,10 @@ for n, (cert, version) in servidores.items():
     s = escuchar()
     puertos.append("%s %d" % (n, s.getsockname()[1]))
     threading.Thread(target=servir_tls, args=(s, cert, version), daemon=True).start()
-s = escuchar()
-puertos.append("proxy %d" % s.getsockname()[1])
-threading.Thread(target=servir_proxy, args=(s,), daemon=True).start()
+for n, pide_clave in (("proxy", False), ("proxy-clave", True)):
+    s = escuchar()
+    puertos.append("%s %d" % (n, s.getsockname()[1]))
+    threading.Thread(target=servir_proxy, args=(s, pide_clave), daemon=True).start()
 
 temporal = os.path.join(carpeta, "puertos.tmp")
 open(temporal, "w").write("\n".join(puertos) + "\n")

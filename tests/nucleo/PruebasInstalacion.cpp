@@ -390,6 +390,20 @@ TEST_F (Instalacion, UnaPaginaEnLugarDelZipEsUnZipDanado)
     EXPECT_TRUE (trabajos().isEmpty());
 }
 
+TEST_F (Instalacion, UnArchivoConBlancosOLetrasDeOtrasLenguasSeDescarga)
+{
+    for (const auto* archivo : { "Raz 4.1.1 linux.zip", "Raz-versión-ñ.zip" })
+    {
+        const auto nombre = juce::String::fromUTF8 (archivo);
+        SCOPED_TRACE (nombre);
+        publicar (nombre, zips::crear (zips::bundle ("Raz", "2.0")));
+        const auto r = instalar ({ plugin ("raz", "Raz", nombre) });
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_EQ (servidor.peticiones ("descargas/" + nombre), 1);
+        EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
+    }
+}
+
 TEST_F (Instalacion, ConUnCatalogoLocalLosArchivosVienenDeSuCarpeta)
 {
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));

@@ -31,6 +31,28 @@ TEST (Origen, UnaDireccionEsDeLaWebYLoDemasUnArchivoDeLaCarpetaDeTrabajo)
     }
 }
 
+TEST (Origen, UnNombreDeArchivoVaEnLaDireccionComoNombre)
+{
+    struct Caso { const char* nombre; const char* enLaDireccion; };
+    const std::vector<Caso> casos {
+        { "ZamComp 4.1.1 linux.zip", "ZamComp%204.1.1%20linux.zip" },
+        { "Raz-versión-ñ.zip", "Raz-versi%C3%B3n-%C3%B1.zip" },
+        { "a#b?c%d.zip", "a%23b%3Fc%25d.zip" },
+        { "raz-linux.zip", "raz-linux.zip" },
+    };
+
+    const gestor::Origen web ("https://a.example/descargas/catalogo.json");
+    const gestor::Origen local ("/srv/cat/catalogo.json");
+
+    for (const auto& c : casos)
+    {
+        const auto nombre = juce::String::fromUTF8 (c.nombre);
+        SCOPED_TRACE (nombre);
+        EXPECT_EQ (web.direccionDe (nombre).toString (false), "https://a.example/descargas/" + juce::String (c.enLaDireccion));
+        EXPECT_EQ (local.direccionDe (nombre).getLocalFile(), juce::File ("/srv/cat").getChildFile (nombre));
+    }
+}
+
 TEST (Origen, ElDelFabricanteEstaEnSuCarpetaDeDescargas)
 {
     const auto origen = gestor::Origen::delFabricante();

@@ -12,6 +12,9 @@
 #include <red/Descarga.h>
 #include <gtest/gtest.h>
 #include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 TEST (Redireccion, SeSigueSinDejarNuncaHttps)
 {
@@ -552,6 +555,42 @@ TEST_F (RedSegura, TrasUnProxyElNombreSoloLoBuscaElProxy)
     EXPECT_EQ (red.peticionesProxy().size(), 2);
 }
 
+TEST_F (RedSegura, CadaFalloDelProxyNombraAlProxy)
+{
+    VariableEntorno ninguno ("no_proxy", nullptr);
+    VariableEntorno ningunoMayusculas ("NO_PROXY", nullptr);
+    const PuertoCerrado caido;
+    const auto conClave = red.proxy ("proxy-clave");
+    const auto anfitrionConClave = anfitrionDe (conClave);
+    const auto anfitrionCaido = "127.0.0.1:" + juce::String (juce::URL (caido.direccion ("")).getPort());
+
+    const auto segura = red.direccion ("buena", "catalogo.json");
+    const auto llana = servidor.direccion ("a/b.txt");
+    const auto pideClave = juce::String::fromUTF8 ("El proxy pide usuario y contraseña (HTTP 407): ");
+
+    struct Caso { juce::String proxy; juce::String direccion; juce::String esperado; };
+    const std::vector<Caso> casos {
+        { conClave, llana, pideClave + anfitrionConClave },
+        { conClave, segura, pideClave + anfitrionConClave },
+        { red.proxy ("proxy-clave", "usuario:otra"), llana, pideClave + anfitrionConClave },
+        { red.proxy ("proxy-clave", "usuario:otra"), segura, pideClave + anfitrionConClave },
+        { red.proxy ("proxy-clave", "usuario:secreto"), llana, "contenido" },
+        { red.proxy ("proxy-clave", "usuario:secreto"), segura, "hola" },
+        { "http://usuario:secreto@" + anfitrionCaido, llana, "El proxy no responde: " + anfitrionCaido },
+        { anfitrionCaido, segura, "El proxy no responde: " + anfitrionCaido },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.proxy + " " + caso.direccion);
+        VariableEntorno http ("http_proxy", caso.proxy.toRawUTF8());
+        VariableEntorno https ("https_proxy", caso.proxy.toRawUTF8());
+        const auto dicho = traer (caso.direccion);
+        EXPECT_EQ (dicho, caso.esperado);
+        EXPECT_FALSE (dicho.contains ("secreto"));
+    }
+}
+
 namespace
 {
     using Tipo = gestor::Resultado::Tipo;
@@ -605,6 +644,31 @@ TEST_F (Red, DondeNadaContestaCadaFalloSeNombra)
         { "http://catalogo.callado.prueba/catalogo.json", juce::String::fromUTF8 ("Sin conexión: http://catalogo.callado.prueba/catalogo.json"),
           Tipo::sinConexion },
     }, salida.carpeta.getChildFile ("x"), corte);
+}
+
+TEST_F (Red, UnServidorQueCallaPorUnaFamiliaDeDireccionesContestaPorLaOtra)
+{
+    if (! enRedPropia())
+        return repetirEnRedPropia();
+
+    // The name stands for 127.0.0.1, where the server answers, and for ::1, where a socket on the
+    // same port takes connections and never answers; libcurl tries ::1 first.
+    const auto callado = ::socket (AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 direccion6 {};
+    direccion6.sin6_family = AF_INET6;
+    direccion6.sin6_addr = in6addr_loopback;
+    direccion6.sin6_port = htons ((uint16_t) servidor.puerto());
+    ASSERT_EQ (::bind (callado, reinterpret_cast<sockaddr*> (&direccion6), sizeof (direccion6)), 0);
+    ASSERT_EQ (::listen (callado, 8), 0);
+
+    const auto direccion = "http://a.doble.prueba:" + juce::String (servidor.puerto()) + "/a/b.txt";
+    const auto destino = salida.carpeta.getChildFile ("b.txt");
+    const auto r = gestor::descargar ({ juce::URL (direccion), destino }, corte);
+    ::close (callado);
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (destino.loadFileAsString(), "contenido");
+    EXPECT_EQ (servidor.peticiones ("a/b.txt"), 1);
 }
 
 TEST_F (Red, SinLibcurlLaTransferenciaLoDiceYNadaSeRompe)
