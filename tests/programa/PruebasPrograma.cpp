@@ -1289,9 +1289,11 @@ TEST_F (ProgramaPrueba, LaPublicacionLeeCapturaEInstalaEnUnDebianMinimo)
     ASSERT_TRUE (quorvel.esperarVentana (ventana, relleno, 10000));
     EXPECT_TRUE (juce::File ("/proc/" + juce::String (quorvel.id()) + "/maps").loadFileAsString().contains ("/libcurl-gnutls.so.4"));
 
+    // The button loses its fill as soon as the job starts, before the plugin is in place.
     escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
+    const auto instalado = [&] { return hogar.aqui.getChildFile (".vst3/P0.vst3/Contents/Resources/moduleinfo.json").loadFileAsString().contains ("\"Version\": \"2.0\""); };
+    EXPECT_TRUE (quorvel.esperarVentana (ventana, instalado, 15000)) << quorvel.problema();
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno(); }, 10000));
-    EXPECT_TRUE (hogar.aqui.getChildFile (".vst3/P0.vst3/Contents/Resources/moduleinfo.json").loadFileAsString().contains ("\"Version\": \"2.0\""));
     EXPECT_FALSE (hogar.aqui.getChildFile (".vst3/P1.vst3").exists());
 
     // The plugin that needs libGL.so.1 is refused there, with an error notice, and nothing placed.
