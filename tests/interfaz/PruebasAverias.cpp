@@ -213,8 +213,10 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         GTEST_SKIP() << "mounting a small disk needs root";
 
     const auto disco = juce::File ("~/disco");
-    // The job's work folder has a name of its own.
+    // The job's work folder has a name of its own; a download is kept under a name of its own in
+    // the cache folder.
     const auto trabajo = disco.getChildFile ("QuorvelGestor-*");
+    const auto descarga = disco.getChildFile ("Quorvel/descargas/*.parte");
     const auto bundle = gestor::carpetaVst3().getChildFile ("P0.vst3");
 
     struct Caso
@@ -222,22 +224,23 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         const char* nombre;
         juce::MemoryBlock archivo;
         const char* averia;          // of the server, or nullptr
-        juce::int64 discoTrabajo;    // bytes of a disk for the work folder, or 0
+        const char* carpeta;         // the variable naming the folder on the small disk: TMPDIR or XDG_CACHE_HOME
+        juce::int64 discoCarpeta;    // bytes of that disk, or 0
         juce::int64 discoVst3;       // bytes of a disk for the VST3 folder, or 0
         bool vst3SoloLectura;
         juce::String aviso;
     };
 
     const std::vector<Caso> casos {
-        { "work disk full during the download", archivoNuevo (12 << 20), nullptr, 8 << 20, 0, false,
-          "Disco lleno: " + trabajo.getChildFile ("P0-linux.zip").getFullPathName() },
-        { "an endless body on the work disk", archivoNuevo(), "infinito", 16 << 20, 0, false,
-          "Disco lleno: " + trabajo.getChildFile ("P0-linux.zip").getFullPathName() },
-        { "work disk too small to unpack", archivoNuevo (48 << 20, true), nullptr, 96 << 20, 0, false,
+        { "cache disk full during the download", archivoNuevo (12 << 20), nullptr, "XDG_CACHE_HOME", 8 << 20, 0, false,
+          "Disco lleno: " + descarga.getFullPathName() },
+        { "an endless body on the cache disk", archivoNuevo(), "infinito", "XDG_CACHE_HOME", 16 << 20, 0, false,
+          "Disco lleno: " + descarga.getFullPathName() },
+        { "work disk too small to unpack", archivoNuevo (48 << 20, true), nullptr, "TMPDIR", 96 << 20, 0, false,
           "Disco lleno: " + trabajo.getChildFile ("p0").getFullPathName() },
-        { "VST3 disk full while copying", archivoNuevo (8 << 20), nullptr, 0, 4 << 20, false,
+        { "VST3 disk full while copying", archivoNuevo (8 << 20), nullptr, nullptr, 0, 4 << 20, false,
           "Disco lleno: " + gestor::carpetaVst3().getFullPathName() },
-        { "read-only VST3 folder", archivoNuevo(), nullptr, 0, 4 << 20, true,
+        { "read-only VST3 folder", archivoNuevo(), nullptr, nullptr, 0, 4 << 20, true,
           "No se puede copiar en " + bundle.getFullPathName() },
     };
 
@@ -247,19 +250,19 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         vaciarHogar();
 
         // The disks are in place before the bundles are, so the old bundle lives on its disk.
-        std::unique_ptr<DiscoPequeno> discoVst3, discoTrabajo;
-        std::optional<VariableEntorno> temporal;
+        std::unique_ptr<DiscoPequeno> discoVst3, discoCarpeta;
+        std::optional<VariableEntorno> carpeta;
 
         if (caso.discoVst3 > 0)
             discoVst3 = std::make_unique<DiscoPequeno> (gestor::carpetaVst3(), caso.discoVst3);
 
-        if (caso.discoTrabajo > 0)
+        if (caso.discoCarpeta > 0)
         {
-            discoTrabajo = std::make_unique<DiscoPequeno> (disco, caso.discoTrabajo);
-            temporal.emplace ("TMPDIR", disco.getFullPathName().toRawUTF8());
+            discoCarpeta = std::make_unique<DiscoPequeno> (disco, caso.discoCarpeta);
+            carpeta.emplace (caso.carpeta, disco.getFullPathName().toRawUTF8());
         }
 
-        ASSERT_TRUE ((discoVst3 == nullptr || discoVst3->montado()) && (discoTrabajo == nullptr || discoTrabajo->montado()));
+        ASSERT_TRUE ((discoVst3 == nullptr || discoVst3->montado()) && (discoCarpeta == nullptr || discoCarpeta->montado()));
         preparar (caso.archivo);
 
         servidor.averiar ("cat/P0-linux.zip", caso.averia != nullptr ? caso.averia : "");
@@ -273,6 +276,8 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         EXPECT_TRUE (aviso.matchesWildcard (caso.aviso, false)) << aviso << "\nnot like\n" << caso.aviso;
         comprobarQueSoloCambiaElBundle (false);
         EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
+        EXPECT_TRUE (gestor::carpetaDescargasGuardadas().findChildFiles (juce::File::findFiles, false, "*.parte").isEmpty())
+            << "a download is not kept on a full disk";
         ventana.reset();
     }
 }
