@@ -163,19 +163,36 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
     ASSERT_TRUE (v.esperarReposo());
     EXPECT_EQ (v.aviso(), instalado());
 
+    // "  ·  20 % · 10 / 52 MB", and once the rate is known "· 5.0 MB/s · 8 s" after it.
     juce::Array<int> porcentajes;
+    auto conRitmo = 0;
+    const auto total = juce::String (juce::roundToInt ((double) archivo.getSize() / 1e6)) + " MB";
 
     for (const auto& aviso : avisos)
     {
         if (aviso == base)
             continue;
 
-        const auto sufijo = aviso.fromFirstOccurrenceOf (base, false, false);
-        EXPECT_TRUE (sufijo.startsWith (juce::String::fromUTF8 ("  ·  ")) && sufijo.endsWith ("%")) << sufijo;
-        porcentajes.add (sufijo.retainCharacters ("0123456789").getIntValue());
+        const auto sufijo = aviso.fromFirstOccurrenceOf (base + juce::String::fromUTF8 ("  ·  "), false, false);
+        auto partes = juce::StringArray::fromTokens (sufijo, juce::String::fromUTF8 ("·"), {});
+        partes.trim();
+        ASSERT_TRUE (partes.size() == 2 || partes.size() == 4) << aviso;
+        EXPECT_TRUE (partes[0].endsWith (" %")) << aviso;
+        EXPECT_TRUE (partes[1].endsWith (" / " + total)) << aviso;
+        porcentajes.add (partes[0].getIntValue());
+
+        if (partes.size() == 4)
+        {
+            // The server sends 5 MB a second at most.
+            const auto ritmo = partes[2].upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+            EXPECT_TRUE (partes[2].endsWith (" MB/s") && ritmo > 0 && ritmo <= 5.5) << aviso;
+            EXPECT_TRUE ((partes[3].endsWith (" s") || partes[3].endsWith (" min")) && partes[3].getIntValue() > 0) << aviso;
+            ++conRitmo;
+        }
     }
 
     ASSERT_GE (porcentajes.size(), 3) << avisos.joinIntoString (" | ");
+    EXPECT_GE (conRitmo, 2) << avisos.joinIntoString (" | ");
 
     for (int i = 1; i < porcentajes.size(); ++i)
         EXPECT_GT (porcentajes[i], porcentajes[i - 1]);
