@@ -59,10 +59,12 @@ protected:
         huellaVieja = huella (gestor::carpetaVst3());
     }
 
-    // Opens the window on the catalog from the server and presses P0's button; gives the notice.
+    // Opens the window on the catalog from the server and presses P0's button; gives the notice. A
+    // download that breaks is tried once more, at once.
     juce::String instalar()
     {
         auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+        v.reintentos().pausasMs = { 10 };
         huellaResto = huellaFueraDelTrabajo (carpetaDisco);
 
         v.boton (0).onClick();
@@ -105,6 +107,7 @@ TEST_F (Averias, CadaAveriaDelServidorAcabaEnSuAviso)
         { "estado/200", "Descarga incompleta: P0-linux.zip", false },   // a page instead of the archive, shorter than the catalog says
         { "lento/2/cat/P0-linux.zip", instalado(), true },               // slow, but it arrives
         { "detenido", "Descarga incompleta: " + url(), false },           // headers, then nothing: no stream after the wait
+        { "cortes/150000/0/cat/P0-linux.zip", instalado(), true },       // the link drops: the rest comes by a second try
         { "limitado/51200/cat/P0-linux.zip", instalado(), true },        // 50 KB a second, steady
         { "hacia/file://localhost" + secreto().getFullPathName(), "HTTP 302: " + url(), false },
         { "hacia/file://localhost/dev/zero", "HTTP 302: " + url(), false },
@@ -210,6 +213,64 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
                 distinto = pies[i].getPixelAt (x, y) != pies[i - 1].getPixelAt (x, y);
 
         EXPECT_TRUE (distinto) << avisos[(int) i];
+    }
+}
+
+TEST_F (Averias, CancelarParaLaInstalacionEnSeguidaYLaSiguienteSigueLaDescarga)
+{
+    struct Caso { const char* idioma; bool pie; const char* cancelar; const char* aviso; };
+    const std::vector<Caso> casos {
+        { "en", false, "CANCEL", "Installation cancelled." },
+        { "es", true, "CANCELAR", "Instalación cancelada." },
+    };
+
+    for (const auto& caso : casos)
+    {
+        // 8 MB at 1 MB a second: the download runs for seconds.
+        SCOPED_TRACE (caso.idioma);
+        vaciarHogar();
+        const auto archivo = archivoNuevo (8 << 20);
+        preparar (archivo);
+        fijarIdioma (caso.idioma);
+        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, sumaDe (archivo), (juce::int64) archivo.getSize() } });
+        servidor.averiar ("cat/P0-linux.zip", "limitado/1000000/cat/P0-linux.zip");
+        auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+        huellaResto = huellaFueraDelTrabajo (carpetaDisco);
+        const auto boton = [&]() -> juce::TextButton& { return caso.pie ? v.todo() : v.boton (0); };
+        const auto elOtro = [&]() -> juce::TextButton& { return caso.pie ? v.boton (0) : v.todo(); };
+        const auto antes = boton().getButtonText();
+
+        boton().onClick();
+        const auto guardada = gestor::archivoGuardado (gestor::carpetaDescargasGuardadas(), juce::URL (url()));
+        ASSERT_TRUE (esperarConMensajes ([&] { return guardada.getSize() > (1 << 20); }, 60000));
+        EXPECT_EQ (boton().getButtonText(), caso.cancelar);
+        EXPECT_TRUE (boton().isEnabled());
+        EXPECT_FALSE (elOtro().isEnabled());
+
+        const auto desde = juce::Time::getMillisecondCounter();
+        boton().onClick();
+        ASSERT_TRUE (v.esperarReposo());
+        const auto ms = juce::Time::getMillisecondCounter() - desde;
+        std::printf ("%s: stopped %u ms after the press\n", caso.cancelar, (unsigned) ms);
+        EXPECT_LT (ms, msEnSeguida);
+
+        EXPECT_EQ (v.aviso(), juce::String::fromUTF8 (caso.aviso));
+        EXPECT_FALSE (v.avisoError());
+        EXPECT_EQ (boton().getButtonText(), antes);
+        comprobarQueSoloCambiaElBundle (false);
+        EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
+        const auto traido = guardada.getSize();
+        EXPECT_GT (traido, 1 << 20) << "what came is kept";
+
+        // The next press goes on from there.
+        servidor.averiar ("cat/P0-linux.zip", {});
+        boton().onClick();
+        ASSERT_TRUE (v.esperarReposo (90000));
+        EXPECT_TRUE (v.aviso().startsWith (caso.pie ? "Instalad" : "Installed")) << v.aviso();
+        EXPECT_EQ (servidor.ultimaSolicitud ("cat/P0-linux.zip")["range"], "bytes=" + juce::String (traido) + "-");
+        comprobarQueSoloCambiaElBundle (true);
+        EXPECT_FALSE (guardada.exists());
+        ventana.reset();
     }
 }
 
