@@ -26,7 +26,7 @@ namespace
 
     juce::String tamanos (juce::int64 recibidos, juce::int64 total)
     {
-        const auto decimales = (total >= 0 ? total : recibidos) < 10 * mega ? 1 : 0;
+        const auto decimales = (double) (total >= 0 ? total : recibidos) < 10 * mega ? 1 : 0;
         const auto escala = std::pow (10.0, decimales);
         const auto hasta = [&] (juce::int64 bytes) { return std::round ((double) bytes / mega * escala) / escala; };
         const auto deRecibidos = total >= 0 && recibidos >= total ? hasta (recibidos) : std::floor ((double) recibidos / mega * escala) / escala;

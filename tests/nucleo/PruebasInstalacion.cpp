@@ -884,7 +884,7 @@ protected:
     // Runs f once, as the first try's body begins.
     void alEmpezar (std::function<void()> f)
     {
-        como.avance = [this, f, hecho = false] (juce::int64 recibidos, juce::int64) mutable
+        como.avance = [f, hecho = false] (juce::int64 recibidos, juce::int64) mutable
         {
             if (recibidos > 0 && ! std::exchange (hecho, true))
                 f();
