@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bancos=(banco_descarga banco_instalacion banco_catalogo banco_tarjetas banco_escala banco_arranque banco_primeras_tarjetas)
+bancos=(banco_descarga banco_reanudacion banco_instalacion banco_catalogo banco_tarjetas banco_escala banco_arranque banco_primeras_tarjetas)
 
 bash scripts/preparar.sh > /dev/null
 source scripts/cache-compilacion.sh

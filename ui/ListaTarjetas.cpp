@@ -12,7 +12,7 @@ void ListaTarjetas::colocar (int ancho)
     setSize (ancho, filas * medida::altoTarjeta + 1);
 }
 
-void ListaTarjetas::mostrar (juce::Rectangle<int> vista, bool inactivos, bool rellenar)
+void ListaTarjetas::mostrar (juce::Rectangle<int> vista, bool inactivos, const juce::String& enCurso, bool rellenar)
 {
     const auto n = plugins.size();
     const auto desde = juce::jmin (n, juce::jmax (0, vista.getY()) / medida::altoTarjeta * columnas);
@@ -54,7 +54,10 @@ void ListaTarjetas::mostrar (juce::Rectangle<int> vista, bool inactivos, bool re
         t->setBounds ((i % columnas) * anchoColumna, (i / columnas) * medida::altoTarjeta, anchoColumna, medida::altoTarjeta);
 
         if (llega || rellenar)
-            t->poner (plugins.getReference (i), inactivos);
+        {
+            const auto& plugin = plugins.getReference (i);
+            t->poner (plugin, inactivos, enCurso.isNotEmpty() && plugin.id == enCurso);
+        }
     }
 
     tarjetas = std::move (quedan);

@@ -23,8 +23,9 @@ public:
     // Makes the cards of the plugins that vista, in the list's own coordinates, reaches. Cards that
     // stay in view keep their plugin; those that leave it are refilled for the plugins that come in.
     // rellenar: refill every card, as after a change of catalog, language or state. inactivos disables
-    // the cards' buttons (while a job runs, or before a catalog is accepted).
-    void mostrar (juce::Rectangle<int> vista, bool inactivos, bool rellenar);
+    // the cards' buttons (while a job runs, or before a catalog is accepted), but for that of the
+    // plugin whose id is enCurso, whose install runs: it stops it.
+    void mostrar (juce::Rectangle<int> vista, bool inactivos, const juce::String& enCurso, bool rellenar);
 
     std::function<void (const gestor::Plugin&)> alPulsar;
 

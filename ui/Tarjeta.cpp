@@ -60,7 +60,7 @@ Tarjeta::~Tarjeta()
     taller->quitarOyente (this);
 }
 
-void Tarjeta::poner (const gestor::Plugin& nuevo, bool ocupado)
+void Tarjeta::poner (const gestor::Plugin& nuevo, bool ocupado, bool cancelable)
 {
     plugin = nuevo;
 
@@ -77,8 +77,11 @@ void Tarjeta::poner (const gestor::Plugin& nuevo, bool ocupado)
         case Estado::alDia:        boton.setButtonText (texto ("INSTALLED", "INSTALADO")); break;
     }
 
-    estiloBoton (boton, estado != Estado::alDia, {});
-    boton.setEnabled (estado != Estado::alDia && ! ocupado);
+    if (cancelable)
+        boton.setButtonText (texto ("CANCEL", "CANCELAR"));
+
+    estiloBoton (boton, estado != Estado::alDia && ! cancelable, {});
+    boton.setEnabled (cancelable || (estado != Estado::alDia && ! ocupado));
     repaint();
 }
 

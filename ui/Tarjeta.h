@@ -14,9 +14,10 @@ public:
     Tarjeta();
     ~Tarjeta() override;
 
-    // Fills the card with a plugin; ocupado disables the action while a job runs. The card shows
-    // its picture once the picture thread has prepared it, and the placeholder until then.
-    void poner (const gestor::Plugin& nuevo, bool ocupado);
+    // Fills the card with a plugin; ocupado disables the action while a job runs, and cancelable
+    // makes it stop the install of the plugin that runs. The card shows its picture once the picture
+    // thread has prepared it, and the placeholder until then.
+    void poner (const gestor::Plugin& nuevo, bool ocupado, bool cancelable = false);
 
     void paint (juce::Graphics&) override;
     void resized() override;

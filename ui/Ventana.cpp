@@ -27,17 +27,28 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
         addAndMakeVisible (boton);
 
     estiloBoton (botonComprobar, false, {});
-    estiloBoton (botonTodo, true, {});
     estiloBoton (botonIdioma, false, {});
     estiloBoton (botonGestor, false, col::oro);
     botonGestor.setVisible (false);
 
     botonComprobar.onClick = [this] { cargar(); };
-    botonTodo.onClick = [this] { controlador.actualizarTodo(); };
+    botonTodo.onClick = [this]
+    {
+        if (controlador.actualizandoTodo())
+            controlador.cancelar();
+        else
+            controlador.actualizarTodo();
+    };
     botonIdioma.onClick = [this] { cambiarIdioma(); };
     botonGestor.onClick = [this] { autoactualizar(); };
 
-    lista.alPulsar = [this] (const gestor::Plugin& plugin) { instalar ({ plugin }); };
+    lista.alPulsar = [this] (const gestor::Plugin& plugin)
+    {
+        if (plugin.id.isNotEmpty() && plugin.id == controlador.instalandoSolo())
+            controlador.cancelar();
+        else
+            instalar ({ plugin });
+    };
     visor.alMoverse = [this] { mostrarTarjetas (false); };
     visor.setViewedComponent (&lista, false);
     visor.setScrollBarsShown (true, false, false, false);
@@ -102,8 +113,10 @@ void Ventana::refrescar()
     botonComprobar.setButtonText (texto ("CHECK", "COMPROBAR"));
     botonIdioma.setButtonText (ingles ? "ES" : "EN");
     botonIdioma.setTooltip (juce::String::fromUTF8 (ingles ? "Cambiar a español" : "Switch to English"));
-    botonTodo.setButtonText (texto ("UPDATE ALL", "ACTUALIZAR TODO") + " (" + juce::String (pendientes) + ")");
-    botonTodo.setEnabled (pendientes > 0 && ! inactivos);
+    const auto cancelaTodo = controlador.actualizandoTodo();
+    botonTodo.setButtonText (cancelaTodo ? texto ("CANCEL", "CANCELAR") : texto ("UPDATE ALL", "ACTUALIZAR TODO") + " (" + juce::String (pendientes) + ")");
+    estiloBoton (botonTodo, ! cancelaTodo, {});
+    botonTodo.setEnabled (cancelaTodo || (pendientes > 0 && ! inactivos));
     botonComprobar.setEnabled (! ocupado && ! controlador.sinHogar());
     botonGestor.setVisible (controlador.hayGestorNuevo());
     botonGestor.setEnabled (! inactivos);
@@ -136,7 +149,7 @@ void Ventana::resized()
 
 void Ventana::mostrarTarjetas (bool rellenar)
 {
-    lista.mostrar (visor.getViewArea(), controlador.botonesInactivos(), rellenar);
+    lista.mostrar (visor.getViewArea(), controlador.botonesInactivos(), controlador.instalandoSolo(), rellenar);
 }
 
 void Ventana::paint (juce::Graphics& g)

@@ -16,6 +16,7 @@ public:
         otro,          // a failure whose text says it all
         cancelado,     // stopped because it was asked to: nothing to report
         sinConexion,   // no network at all: no route to the host, or no name server that answers
+        interrumpido,  // a transfer broke off, stalled or timed out: another try may get through
         ilegible,      // what was to be read was empty, no document at all, or could not be read
         discoLleno,    // the disk a file was written to had no room left for it
         http           // the server answered with a status other than 200, which estado() gives
@@ -49,6 +50,12 @@ private:
 inline Resultado cancelado()
 {
     return Resultado::fallo (Resultado::Tipo::cancelado, "cancelado");
+}
+
+// A transfer that broke off, stalled or timed out, as texto says.
+inline Resultado interrumpido (const juce::String& texto)
+{
+    return Resultado::fallo (Resultado::Tipo::interrumpido, texto);
 }
 
 // A write that found no room left on the disk of donde, a file or the folder it was written in.

@@ -47,8 +47,16 @@ Suma::~Suma() = default;
 
 void Suma::anadir (const void* datos, size_t bytes)
 {
+    cuantos += (juce::int64) bytes;
+
     if (estado->sana && bytes > 0)
         estado->sana = EVP_DigestUpdate (estado->sha.get(), datos, bytes) == 1;
+}
+
+void Suma::reiniciar()
+{
+    estado = std::make_unique<Estado>();
+    cuantos = 0;
 }
 
 juce::String Suma::hex() const
@@ -95,6 +103,25 @@ juce::String sumaDe (const juce::File& archivo)
         suma.anadir (bloque.get(), (size_t) leidos);
 
     return entrada.getStatus().wasOk() && entrada.isExhausted() ? suma.hex() : juce::String();
+}
+
+bool sumarPrimeros (Suma& suma, const Descriptor& archivo, juce::int64 bytes)
+{
+    constexpr juce::int64 tamanoBloque = 1 << 20;
+    juce::HeapBlock<char> bloque ((size_t) tamanoBloque);
+
+    for (juce::int64 hechos = 0; hechos < bytes;)
+    {
+        const auto n = (size_t) juce::jmin (tamanoBloque, bytes - hechos);
+
+        if (archivo.leerEn ((off_t) hechos, bloque.get(), n) != (ssize_t) n)
+            return false;
+
+        suma.anadir (bloque.get(), n);
+        hechos += (juce::int64) n;
+    }
+
+    return true;
 }
 
 } // namespace gestor

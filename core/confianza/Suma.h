@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Descriptor.h>
 #include <base/Resultado.h>
 #include <juce_core/juce_core.h>
 #include <memory>
@@ -17,6 +18,12 @@ public:
 
     void anadir (const void* datos, size_t bytes);
 
+    // Forgets what was fed: the digest is again that of nothing.
+    void reiniciar();
+
+    // How many bytes were fed since the start.
+    juce::int64 sumados() const noexcept { return cuantos; }
+
     // The digest of everything fed so far, as 64 lowercase hex digits; empty when the library that
     // works it out failed (a digest that matches nothing).
     juce::String hex() const;
@@ -24,6 +31,7 @@ public:
 private:
     struct Estado;
     std::unique_ptr<Estado> estado;
+    juce::int64 cuantos = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Suma)
 };
@@ -34,5 +42,8 @@ Resultado comprobarSuma (const Suma& suma, const juce::String& esperada, bool ob
 
 // The digest of a whole file; empty when it cannot be read.
 juce::String sumaDe (const juce::File& archivo);
+
+// Feeds suma the first bytes of the open file; false when it holds fewer, or they cannot be read.
+bool sumarPrimeros (Suma& suma, const Descriptor& archivo, juce::int64 bytes);
 
 } // namespace gestor

@@ -75,17 +75,41 @@ void Controlador::comprobar()
 
 void Controlador::instalar (const juce::Array<Plugin>& plugins)
 {
-    if (! aceptado)
-        return;
-
-    // The catalog is copied here, on the owner's thread, where it changes.
-    empezar ([this, plugins, copia = actual] { instalarEnSegundoPlano (plugins, copia); });
+    pedirInstalacion ({ plugins, false });
 }
 
 void Controlador::actualizarTodo()
 {
     if (const auto porActualizar = desactualizados (actual); ! porActualizar.isEmpty())
-        instalar (porActualizar);
+        pedirInstalacion ({ porActualizar, true });
+}
+
+void Controlador::pedirInstalacion (const InstalacionPedida& pedida)
+{
+    if (! aceptado)
+        return;
+
+    // The catalog is copied here, on the owner's thread, where it changes.
+    empezar ([this, plugins = pedida.plugins, copia = actual, tras = reintentos] { instalarEnSegundoPlano (plugins, copia, tras); }, pedida);
+}
+
+void Controlador::cancelar()
+{
+    if (ocupado() && instalacionEnCurso.has_value())
+        corte.cortar();
+}
+
+juce::String Controlador::instalandoSolo() const
+{
+    if (! ocupado() || ! instalacionEnCurso.has_value() || instalacionEnCurso->todos || instalacionEnCurso->plugins.size() != 1)
+        return {};
+
+    return instalacionEnCurso->plugins.getReference (0).id;
+}
+
+bool Controlador::actualizandoTodo() const
+{
+    return ocupado() && instalacionEnCurso.has_value() && instalacionEnCurso->todos;
 }
 
 void Controlador::autoactualizar()
@@ -111,12 +135,13 @@ bool Controlador::hayGestorNuevo() const
     return actual.archivoGestor.isNotEmpty() && compararVersiones (versionPrograma, actual.versionGestor) < 0;
 }
 
-void Controlador::empezar (std::function<void()> trabajo)
+void Controlador::empezar (std::function<void()> trabajo, std::optional<InstalacionPedida> instalacion)
 {
     if (isThreadRunning() || faltaHogar)
         return;
 
     tarea = std::move (trabajo);
+    instalacionEnCurso = std::move (instalacion);
     tareaAcabada = false;
     corte.reanudar();
     startThread();
@@ -229,13 +254,14 @@ void Controlador::aplicar (Catalogo nuevo, juce::StringArray imagenesQueFaltan)
         [this] { entregar ([] (Controlador& c) { c.oyente.imagenesTraidas(); }); });
 }
 
-void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Catalogo copia)
+void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Catalogo copia, const Reintentos& tras)
 {
     AvisoDescarga descarga ([this] (const juce::String& t) { avisar (t, false); });
 
     Instalacion como;
     como.origen = origenCatalogo;
     como.carpetaTrabajo = carpetaTrabajoInstalacion();
+    como.reintentos = tras;
     como.progreso = [&descarga] (const juce::String& t) { descarga.empezar (texto ("Downloading ", "Descargando ") + t + juce::String::fromUTF8 ("…")); };
     como.avance = [&descarga] (juce::int64 recibidos, juce::int64 total) { descarga.avanzar (recibidos, total); };
     como.instalando = [&descarga] (const juce::String& nombre)
@@ -256,11 +282,16 @@ void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Ca
 void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos)
 {
     actual = std::move (nuevo);
-    ultimoAviso = { resultado.failed() ? resultado.getErrorMessage()
-                                       : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. ")
-                                             + texto ("If your DAW was open, rescan your plugins.",
-                                                      "Si tu DAW estaba abierto, vuelve a escanear los plugins."),
-                    resultado.failed() };
+
+    if (resultado.es (Resultado::Tipo::cancelado))
+        ultimoAviso = { texto ("Installation cancelled.", "Instalación cancelada."), false };
+    else
+        ultimoAviso = { resultado.failed() ? resultado.getErrorMessage()
+                                           : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. ")
+                                                 + texto ("If your DAW was open, rescan your plugins.",
+                                                          "Si tu DAW estaba abierto, vuelve a escanear los plugins."),
+                        resultado.failed() };
+
     oyente.cambiado();
 }
 

@@ -5,10 +5,12 @@
 #include <catalogo/Catalogo.h>
 #include <catalogo/Origen.h>
 #include <imagenes/RecogidaImagenes.h>
+#include <red/Reanudacion.h>
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace gestor
 {
@@ -62,6 +64,20 @@ public:
     void actualizarTodo();
     void autoactualizar();
 
+    // Stops the install that runs, at once: its work folder goes, the plugins are left as they were,
+    // what its download brought is kept for the next install to resume, and the notice says that it
+    // was cancelled. Nothing happens when no install runs.
+    void cancelar();
+
+    // The id of the plugin whose install alone runs, as its card asks for it (empty when none), and
+    // whether the job that runs updates every outdated plugin: the button that started either then
+    // stops it.
+    juce::String instalandoSolo() const;
+    bool actualizandoTodo() const;
+
+    // How an install's download that broke is tried again; an install copies it as it starts.
+    Reintentos reintentos;
+
     // Posts a notice; callable from any thread.
     void avisar (const juce::String& texto, bool error);
 
@@ -83,10 +99,18 @@ public:
     bool hayGestorNuevo() const;
 
 private:
+    // What an install was asked for: its plugins, and whether by update-all.
+    struct InstalacionPedida
+    {
+        juce::Array<Plugin> plugins;
+        bool todos = false;
+    };
+
     void run() override;
-    void empezar (std::function<void()> trabajo);
+    void empezar (std::function<void()> trabajo, std::optional<InstalacionPedida> instalacion = {});
+    void pedirInstalacion (const InstalacionPedida& pedida);
     void comprobarEnSegundoPlano (const juce::String& ultimoPublicado, bool mostrarGuardado);
-    void instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Catalogo copia);
+    void instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Catalogo copia, const Reintentos& tras);
     void autoactualizarEnSegundoPlano (const Catalogo& copia);
     void aplicar (Catalogo nuevo, juce::StringArray imagenesQueFaltan);
     void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos);
@@ -108,6 +132,7 @@ private:
     bool aceptado = false;
     Aviso ultimoAviso;
     std::function<void()> tarea;
+    std::optional<InstalacionPedida> instalacionEnCurso;   // of the job that runs or ran last, when an install
     std::unique_ptr<RecogidaImagenes> recogida;
     std::atomic<bool> tareaAcabada { false };
     Corte corte;   // cut when the thread is asked to stop

@@ -5,6 +5,7 @@
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
+#include <red/DescargaGuardada.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,9 @@ void limpiarRestosDeTrabajos (const juce::File& ejecutable)
 
     CarpetaTrabajo::quitarRestos (carpetaTrabajoInstalacion());
     CarpetaTrabajo::quitarRestos (carpetaTrabajoAutoactualizacion());
+
+    // The downloads kept to be resumed stay; only what cannot be one goes.
+    podarDescargasGuardadas (carpetaDescargasGuardadas(), maximoDescargasGuardadas);
 
     const Carpeta delPrograma (ejecutable.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
     const auto oculto = hermanoNuevo (ejecutable).getFileName();

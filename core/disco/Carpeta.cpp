@@ -95,6 +95,11 @@ Descriptor Carpeta::abrirOCrear (const char* nombre, mode_t modo) const
     return Descriptor (::openat (descriptor.fd, nombre, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, modo));
 }
 
+Descriptor Carpeta::abrirAlFinal (const char* nombre) const
+{
+    return Descriptor (::openat (descriptor.fd, nombre, O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+}
+
 bool Carpeta::crearCarpeta (const char* nombre, mode_t modo) const
 {
     return ::mkdirat (descriptor.fd, nombre, modo) == 0;

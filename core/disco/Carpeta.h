@@ -56,6 +56,9 @@ public:
     // The file at nombre open for reading and writing, made with the bits modo when missing; never a
     // link.
     Descriptor abrirOCrear (const char* nombre, mode_t modo) const;
+
+    // The file at nombre open for reading and for writing past its end; never a link, never made.
+    Descriptor abrirAlFinal (const char* nombre) const;
     bool crearCarpeta (const char* nombre, mode_t modo) const;
 
     bool borrarArchivo (const char* nombre) const;

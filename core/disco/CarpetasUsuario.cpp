@@ -72,6 +72,11 @@ juce::File carpetaDatos (const juce::File& hogar)
     return carpetaDeVariable ("XDG_DATA_HOME", hogar.getChildFile (".local/share"));
 }
 
+juce::File carpetaCache (const juce::File& hogar)
+{
+    return carpetaDeVariable ("XDG_CACHE_HOME", hogar.getChildFile (".cache"));
+}
+
 juce::File carpetaEscritorio (const juce::File& hogar)
 {
     juce::StringArray lineas;

@@ -15,6 +15,10 @@ juce::File carpetaPersonal();
 // ".local/share" in the home folder.
 juce::File carpetaDatos (const juce::File& hogar);
 
+// Where programs keep what they can make again: $XDG_CACHE_HOME when it is an absolute path, else
+// ".cache" in the home folder.
+juce::File carpetaCache (const juce::File& hogar);
+
 // The user's desktop folder, as "user-dirs.dirs" in the configuration folder ($XDG_CONFIG_HOME when
 // it is an absolute path, else ".config" in the home folder) names it; "Desktop" in the home folder
 // when it names none. Empty when it names the home folder itself, which is how a user turns the

@@ -1,4 +1,5 @@
 #include "Lugares.h"
+#include <disco/CarpetasUsuario.h>
 
 namespace gestor
 {
@@ -54,6 +55,11 @@ juce::File carpetaFotosDeTarjetas()
 juce::File carpetaCatalogosGuardados()
 {
     return carpetaGestor().getChildFile ("catalogos");
+}
+
+juce::File carpetaDescargasGuardadas()
+{
+    return carpetaCache (hogar()).getChildFile ("Quorvel").getChildFile ("descargas");
 }
 
 juce::File carpetaTrabajoInstalacion()

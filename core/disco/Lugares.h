@@ -23,6 +23,10 @@ juce::File carpetaImagenes();
 juce::File carpetaFotosDeTarjetas();
 juce::File carpetaCatalogosGuardados();
 
+// The downloads kept between tries and between installs, in the user's cache folder: the bytes of
+// an archive that came before its transfer broke, to be resumed.
+juce::File carpetaDescargasGuardadas();
+
 // Where the jobs' work folders are made, in the system's temporary folder: each job's own folder is
 // named like these and six characters more.
 juce::File carpetaTrabajoInstalacion();

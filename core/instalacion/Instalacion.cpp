@@ -1,7 +1,6 @@
 #include "Instalacion.h"
 #include <base/Resultado.h>
 #include <catalogo/Versiones.h>
-#include <confianza/Suma.h>
 #include <disco/CarpetaTrabajo.h>
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
@@ -114,32 +113,30 @@ namespace
             const auto& p = lista.getReference (i);
             como.progreso (p.nombre + " (" + juce::String (i + 1) + "/" + juce::String (lista.size()) + ")");
 
-            const auto archivo = hijo (trabajo, p.archivo);
+            const auto direccion = como.origen.direccionDe (p.archivo);
             const auto carpeta = hijo (trabajo, p.id);
+            DescargaGuardada guardada (como.descargas, direccion, p.sha256, p.bytes);
 
-            Suma suma;
-
-            if (auto r = descargar ({ como.origen.direccionDe (p.archivo), archivo, sinLimite, avanceDe (p, como), &suma }, corte); r.failed())
+            if (auto r = descargarEntero ({ direccion, p.archivo, p.sha256, como.exigirSumas, p.bytes, avanceDe (p, como), como.reintentos },
+                                          guardada, corte);
+                r.failed())
                 return r;
-
-            // A server can end a body early and announce only what it sent; the catalog knows better.
-            if (p.bytes > 0 && archivo.getSize() < p.bytes)
-                return Resultado::fallo ("Descarga incompleta: " + p.archivo);
 
             // The last report of a transfer comes up to a quarter of a second before its end.
             if (como.avance)
             {
-                const auto tamano = p.bytes > 0 ? p.bytes : archivo.getSize();
+                const auto tamano = p.bytes > 0 ? p.bytes : guardada.archivo().getSize();
                 como.avance (tamano, tamano);
             }
 
-            if (auto r = comprobarSuma (suma, p.sha256, como.exigirSumas, p.archivo); r.failed())
-                return r;
-
             anunciarInstalacion (p, como);
 
-            if (auto r = extraerZip (archivo, carpeta, corte); r.failed())
-                return r;
+            // Whole and unpacked, or refused, the archive is needed no more.
+            const auto extraido = extraerZip (guardada.archivo(), p.archivo, carpeta, corte);
+            guardada.descartar();
+
+            if (extraido.failed())
+                return extraido;
 
             const auto bundles = bundlesEn (carpeta);
 
@@ -152,7 +149,6 @@ namespace
             if (auto r = cargan (bundles, p); r.failed())
                 return r;
 
-            archivo.deleteFile();
             desempacadas.add (carpeta);
         }
 
@@ -240,6 +236,9 @@ Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& 
         if (resultado.wasOk())
             resultado = instalarEn (lista, como, trabajo.ruta(), corte);
     }
+
+    if (cerrojo.tomado())
+        podarDescargasGuardadas (como.descargas, como.guardadoMaximo);
 
     leerInstaladas (catalogo);
 

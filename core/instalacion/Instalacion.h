@@ -6,6 +6,8 @@
 #include <disco/Cerrojo.h>
 #include <disco/Lugares.h>
 #include <red/Descarga.h>
+#include <red/DescargaGuardada.h>
+#include <red/Reanudacion.h>
 #include <red/Red.h>
 #include <functional>
 
@@ -18,9 +20,18 @@ struct Instalacion
     // Where archives come from: the folder of the catalog's origin.
     Origen origen = Origen::delFabricante();
 
-    // Where archives are downloaded and unpacked: a folder of the job's own made beside this path,
-    // named like it and six characters more (see CarpetaTrabajo), and removed at the end.
+    // Where archives are unpacked: a folder of the job's own made beside this path, named like it
+    // and six characters more (see CarpetaTrabajo), and removed at the end.
     juce::File carpetaTrabajo;
+
+    // Where archives are downloaded, and kept between installs when their transfer broke, to be
+    // resumed (see DescargaGuardada); all of them together are held to guardadoMaximo bytes. An
+    // archive that came whole goes once it is unpacked.
+    juce::File descargas = carpetaDescargasGuardadas();
+    juce::int64 guardadoMaximo = maximoDescargasGuardadas;
+
+    // How a download that broke is tried again.
+    Reintentos reintentos;
 
     // The account's lock, held from the job's first write to its end: the job waits while another
     // manager of the account works, and esperando is told so once.
@@ -47,8 +58,9 @@ struct Instalacion
 // names).
 juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 
-// Installs the plugins of the list: every archive is downloaded, checked against its size (shorter
-// than the catalog's "bytes" is refused) and its sum (see exigirSumas), unpacked, and its bundles
+// Installs the plugins of the list: every archive is downloaded (resuming what an earlier install
+// kept of it, and trying again after a break, see descargarEntero), checked against its size
+// (shorter than the catalog's "bytes" is refused) and its sum (see exigirSumas), unpacked, and its bundles
 // checked to load on this system first, and only when all of them are, every ".vst3" bundle found
 // in them (not one directly inside another bundle) is put into the VST3 folder, replacing the one of
 // its name whole. An archive with two bundles of the same folder name is refused before anything is

@@ -2,6 +2,8 @@
 #include <base/Resultado.h>
 #include <disco/Carpeta.h>
 
+#include <sys/stat.h>
+
 namespace gestor
 {
 
@@ -16,13 +18,13 @@ namespace
         return Resultado::fallo (mensaje);
     }
 
-    // Where a web body goes: destino, made anew when the body begins (whatever stood at its name, a
-    // link too, is removed first), with every byte counted.
+    // Where a body goes: destino, made anew when a whole body begins (whatever stood at its name, a
+    // link too, is removed first), or the file destino already is, for the rest of a body; with every
+    // byte counted.
     class HaciaArchivo : public Receptor
     {
     public:
-        HaciaArchivo (const Descarga& d, const Corte& c, const juce::String& t)
-            : destino (d.destino), corte (c), limite (d.limite), texto (t), avance (d.avance), suma (d.suma) {}
+        HaciaArchivo (const Descarga& d, const Corte& c, const juce::String& t) : descarga (d), corte (c), texto (t) {}
 
         Resultado empezar (const Respuesta& respuesta) override
         {
@@ -31,16 +33,10 @@ namespace
             if ((sinCambios = respuesta.estado == 304))
                 return Resultado::ok();
 
-            anunciados = respuesta.anunciados;
-            const auto* nombre = destino.getFileName().toRawUTF8();
-            const Carpeta carpeta (destino.getParentDirectory(), Carpeta::SiEsEnlace::seguir);
-            carpeta.borrarArchivo (nombre);
-            salida = carpeta.crearArchivo (nombre, 0644);
+            if (auto r = respuesta.estado == 206 ? seguir (respuesta) : crear (respuesta); r.failed())
+                return r;
 
-            if (! salida.valido())
-                return fallo ("No se puede escribir " + destino.getFullPathName());
-
-            return Resultado::ok();
+            return descarga.empezada ? descarga.empezada (respuesta) : Resultado::ok();
         }
 
         Resultado recibir (const void* datos, size_t bytes) override
@@ -48,44 +44,73 @@ namespace
             if (corte.cortado())
                 return cancelado();
 
-            if (limite != sinLimite && escritos + (juce::int64) bytes > limite)
+            if (descarga.limite != sinLimite && escritos + (juce::int64) bytes > descarga.limite)
                 return fallo ("Descarga demasiado grande: " + texto);
 
             if (! salida.escribir (datos, bytes))
-                return discoLleno (destino);
+                return discoLleno (descarga.destino);
 
             escritos += (juce::int64) bytes;
 
-            if (suma != nullptr)
-                suma->anadir (datos, bytes);
+            if (descarga.suma != nullptr)
+                descarga.suma->anadir (datos, bytes);
 
-            if (avance && juce::Time::getMillisecondCounter() >= proximoAvance)
+            if (descarga.avance && juce::Time::getMillisecondCounter() >= proximoAvance)
             {
-                avance (escritos, anunciados);
+                descarga.avance (escritos, entero);
                 proximoAvance = juce::Time::getMillisecondCounter() + intervaloAvanceMs;
             }
 
             return Resultado::ok();
         }
 
-        // Closes the file and says how much was written to it; -1 when the system reports that a
-        // write did not complete.
+        // Closes the file and says how much it holds; -1 when the system reports that a write did
+        // not complete.
         juce::int64 cerrar()
         {
             return ! salida.valido() || salida.cerrar() ? escritos : -1;
         }
 
-        juce::int64 anunciados = -1;
+        juce::int64 entero = -1;   // the whole body's size, when the server said it
         bool sinCambios = false;
         Validadores validadores;
 
     private:
-        const juce::File& destino;
+        Carpeta carpeta() const { return Carpeta (descarga.destino.getParentDirectory(), Carpeta::SiEsEnlace::seguir); }
+        Resultado noSePuede() const { return fallo ("No se puede escribir " + descarga.destino.getFullPathName()); }
+
+        Resultado crear (const Respuesta& respuesta)
+        {
+            const auto dentro = carpeta();
+            dentro.borrarArchivo (nombre.toRawUTF8());
+            salida = dentro.crearArchivo (nombre.toRawUTF8(), 0644);
+            entero = respuesta.anunciados;
+
+            if (descarga.suma != nullptr)
+                descarga.suma->reiniciar();
+
+            return salida.valido() ? Resultado::ok() : noSePuede();
+        }
+
+        // The server gives the body from the byte asked for on: destino must still be the file of
+        // that many bytes that it was.
+        Resultado seguir (const Respuesta& respuesta)
+        {
+            salida = carpeta().abrirAlFinal (nombre.toRawUTF8());
+            struct stat st {};
+
+            if (! salida.valido() || ::fstat (salida.fd, &st) != 0 || ! S_ISREG (st.st_mode) || st.st_size != respuesta.desde)
+                return noSePuede();
+
+            escritos = respuesta.desde;
+            entero = respuesta.total >= 0 ? respuesta.total : respuesta.anunciados >= 0 ? respuesta.desde + respuesta.anunciados : -1;
+            return Resultado::ok();
+        }
+
+        const Descarga& descarga;
         const Corte& corte;
-        const juce::int64 limite;
         const juce::String& texto;
-        const Avance& avance;
-        Suma* suma;
+        const juce::String nombre = descarga.destino.getFileName();
         Descriptor salida;
         juce::int64 escritos = 0;
         juce::uint32 proximoAvance = juce::Time::getMillisecondCounter();
@@ -105,7 +130,7 @@ namespace
             return fallo (juce::String::fromUTF8 ("Descarga vacía: ") + texto);
 
         if (anunciado >= 0 && tamano != anunciado)
-            return fallo ("Descarga incompleta: " + texto);
+            return interrumpido ("Descarga incompleta: " + texto);
 
         return Resultado::ok();
     }
@@ -145,8 +170,7 @@ Resultado descargar (const Descarga& descarga, Corte& corte, Descargada* hecha)
     const auto texto = direccion.toString (false);
 
     HaciaArchivo receptor (descarga, corte, texto);
-    Pedido pedido { direccion };
-    pedido.siCambio = descarga.siCambio;
+    Pedido pedido { direccion, descarga.desde, descarga.siIgual, descarga.siCambio };
 
     if (auto r = direccion.isLocalFile() ? copiarArchivo (direccion.getLocalFile(), receptor) : traer (pedido, receptor, corte);
         r.failed())
@@ -155,7 +179,7 @@ Resultado descargar (const Descarga& descarga, Corte& corte, Descargada* hecha)
     if (hecha != nullptr)
         *hecha = { receptor.sinCambios, receptor.validadores };
 
-    return receptor.sinCambios ? Resultado::ok() : comprobarEscrito (descarga.destino, receptor.cerrar(), receptor.anunciados, texto);
+    return receptor.sinCambios ? Resultado::ok() : comprobarEscrito (descarga.destino, receptor.cerrar(), receptor.entero, texto);
 }
 
 } // namespace gestor

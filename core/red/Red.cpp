@@ -78,6 +78,12 @@ namespace
         return Resultado::fallo (juce::String::fromUTF8 (texto) + que);
     }
 
+    // A transfer that broke off or went silent, which another try may find working again.
+    Resultado cortada (const char* texto, const juce::String& que)
+    {
+        return interrumpido (juce::String::fromUTF8 (texto) + que);
+    }
+
     // No route to the host, or no name server that could answer (silent, or with no network behind it).
     Resultado sinConexion (const juce::String& direccion)
     {
@@ -326,15 +332,9 @@ namespace
     {
         juce::StringArray lineas;
 
-        // A weak tag names a body only roughly, and may not be a condition on its bytes.
         if (pedido.desde > 0)
-        {
-            const auto& v = pedido.siIgual;
-            const auto fuerte = v.etiqueta.isNotEmpty() && ! v.etiqueta.startsWith ("W/");
-
-            if (fuerte || v.modificado.isNotEmpty())
-                lineas.add ("If-Range: " + (fuerte ? v.etiqueta : v.modificado));
-        }
+            if (const auto condicion = pedido.siIgual.deSusBytes(); condicion.isNotEmpty())
+                lineas.add ("If-Range: " + condicion);
 
         if (pedido.siCambio.etiqueta.isNotEmpty())
             lineas.add ("If-None-Match: " + pedido.siCambio.etiqueta);
@@ -490,7 +490,7 @@ namespace
                 if (sinDireccion)
                     return sinConexion (p.texto);
 
-                return fallo (conectado == 0 ? "Tiempo de conexión agotado: " : "Sin respuesta: ", host);
+                return cortada (conectado == 0 ? "Tiempo de conexión agotado: " : "Sin respuesta: ", host);
 
             case CURLE_SSL_CONNECT_ERROR:
                 return fallo ("No se pudo acordar TLS: ", host);
@@ -502,7 +502,7 @@ namespace
             case CURLE_RECV_ERROR:
             case CURLE_SEND_ERROR:
             case CURLE_PARTIAL_FILE:
-                return fallo ("Conexión cortada: ", host);
+                return cortada ("Conexión cortada: ", host);
 
             default:
                 return fallo (("Fallo de red " + juce::String ((int) codigo) + ": ").toRawUTF8(), p.texto);
@@ -581,10 +581,10 @@ namespace
 
             // An answer with the body asked for that did not come whole, or at all.
             if ((p.empezado || p.traeLoPedido()) && (codigo != CURLE_OK || p.estancado))
-                return codigo == CURLE_BAD_CONTENT_ENCODING ? Peticion::noPedida (p) : fallo ("Descarga incompleta: ", texto);
+                return codigo == CURLE_BAD_CONTENT_ENCODING ? Peticion::noPedida (p) : cortada ("Descarga incompleta: ", texto);
 
             if (p.estancado)
-                return fallo ("Sin respuesta: ", anfitrion (direccion));
+                return cortada ("Sin respuesta: ", anfitrion (direccion));
 
             if (codigo != CURLE_OK && (estado == 0 || p.traeLoPedido()))
                 return falloDeRed (codigo, p, direccion);

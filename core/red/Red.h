@@ -42,6 +42,18 @@ struct Validadores
     juce::String modificado;
 
     bool vacios() const { return etiqueta.isEmpty() && modificado.isEmpty(); }
+
+    // The one that names these very bytes, as a request for the rest of them can be conditioned on
+    // (If-Range): a strong tag, else the date; empty when there is neither, as a weak tag names a
+    // body only roughly.
+    juce::String deSusBytes() const
+    {
+        if (etiqueta.isNotEmpty() && ! etiqueta.startsWith ("W/"))
+            return etiqueta;
+
+        return modificado;
+    }
+
     bool operator== (const Validadores& o) const { return etiqueta == o.etiqueta && modificado == o.modificado; }
     bool operator!= (const Validadores& o) const { return ! operator== (o); }
 };

@@ -284,7 +284,12 @@ namespace
 
 Resultado extraerZip (const juce::File& archivo, const juce::File& carpeta, const Corte& corte)
 {
-    return extraerDe ({ [&archivo] { return LectorZip (archivo); }, archivo.getFileName() }, carpeta, corte);
+    return extraerZip (archivo, archivo.getFileName(), carpeta, corte);
+}
+
+Resultado extraerZip (const juce::File& archivo, const juce::String& nombre, const juce::File& carpeta, const Corte& corte)
+{
+    return extraerDe ({ [&archivo] { return LectorZip (archivo); }, nombre }, carpeta, corte);
 }
 
 Resultado extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta, const Corte& corte)

@@ -24,6 +24,9 @@ constexpr juce::int64 margenDisco = 64 * 1024 * 1024;
 // unpacked. Nothing is ever written outside carpeta. corte is asked before each entry and block.
 Resultado extraerZip (const juce::File& archivo, const juce::File& carpeta, const Corte& corte);
 
+// The same, naming the archive nombre in the messages, for an archive kept under a name of its own.
+Resultado extraerZip (const juce::File& archivo, const juce::String& nombre, const juce::File& carpeta, const Corte& corte);
+
 // The same from an archive already in memory; nombre is the archive's file name for the messages.
 Resultado extraerZip (const juce::MemoryBlock& datos, const juce::String& nombre, const juce::File& carpeta, const Corte& corte);
 

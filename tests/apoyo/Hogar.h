@@ -11,9 +11,10 @@ void vaciarHogar();
 
 // A fingerprint of the home folder without what an installation may change: the temporary folder
 // (and the work folders in it), the picture cache, the kept catalogs, the VST3 folder, the account's
-// job lock, and the folders named in `ademas`, relative to the home folder. dconf's cache is left out
-// too: JUCE asks gsettings for the desktop's scale when a window opens, and on a busy machine stops
-// waiting for it while it goes on to write there.
+// job lock, the cache folder (the kept downloads), and the folders named in `ademas`, relative to
+// the home folder. The cache folder holds dconf's cache too: JUCE asks gsettings for the desktop's
+// scale when a window opens, and on a busy machine stops waiting for it while it goes on to write
+// there.
 juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas = {});
 
 // The work folders that jobs made beside modelo (gestor::carpetaTrabajoInstalacion() or

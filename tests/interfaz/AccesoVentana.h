@@ -26,6 +26,7 @@ struct AccesoVentana
     const juce::String& aviso() const { return ventana.controlador.aviso().texto; }
     bool avisoError() const { return ventana.controlador.aviso().error; }
     bool ocupada() const { return ventana.controlador.ocupado(); }
+    gestor::Reintentos& reintentos() const { return ventana.controlador.reintentos; }
 
     // The cards in view, in catalog order.
     juce::Array<Tarjeta*> tarjetas() const

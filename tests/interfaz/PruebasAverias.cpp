@@ -59,10 +59,12 @@ protected:
         huellaVieja = huella (gestor::carpetaVst3());
     }
 
-    // Opens the window on the catalog from the server and presses P0's button; gives the notice.
+    // Opens the window on the catalog from the server and presses P0's button; gives the notice. A
+    // download that breaks is tried once more, at once.
     juce::String instalar()
     {
         auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+        v.reintentos().pausasMs = { 10 };
         huellaResto = huellaFueraDelTrabajo (carpetaDisco);
 
         v.boton (0).onClick();
@@ -105,6 +107,7 @@ TEST_F (Averias, CadaAveriaDelServidorAcabaEnSuAviso)
         { "estado/200", "Descarga incompleta: P0-linux.zip", false },   // a page instead of the archive, shorter than the catalog says
         { "lento/2/cat/P0-linux.zip", instalado(), true },               // slow, but it arrives
         { "detenido", "Descarga incompleta: " + url(), false },           // headers, then nothing: no stream after the wait
+        { "cortes/150000/0/cat/P0-linux.zip", instalado(), true },       // the link drops: the rest comes by a second try
         { "limitado/51200/cat/P0-linux.zip", instalado(), true },        // 50 KB a second, steady
         { "hacia/file://localhost" + secreto().getFullPathName(), "HTTP 302: " + url(), false },
         { "hacia/file://localhost/dev/zero", "HTTP 302: " + url(), false },
@@ -163,19 +166,36 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
     ASSERT_TRUE (v.esperarReposo());
     EXPECT_EQ (v.aviso(), instalado());
 
+    // "  ·  20 % · 10 / 52 MB", and once the rate is known "· 5.0 MB/s · 8 s" after it.
     juce::Array<int> porcentajes;
+    auto conRitmo = 0;
+    const auto total = juce::String (juce::roundToInt ((double) archivo.getSize() / 1e6)) + " MB";
 
     for (const auto& aviso : avisos)
     {
         if (aviso == base)
             continue;
 
-        const auto sufijo = aviso.fromFirstOccurrenceOf (base, false, false);
-        EXPECT_TRUE (sufijo.startsWith (juce::String::fromUTF8 ("  ·  ")) && sufijo.endsWith ("%")) << sufijo;
-        porcentajes.add (sufijo.retainCharacters ("0123456789").getIntValue());
+        const auto sufijo = aviso.fromFirstOccurrenceOf (base + juce::String::fromUTF8 ("  ·  "), false, false);
+        auto partes = juce::StringArray::fromTokens (sufijo, juce::String::fromUTF8 ("·"), {});
+        partes.trim();
+        ASSERT_TRUE (partes.size() == 2 || partes.size() == 4) << aviso;
+        EXPECT_TRUE (partes[0].endsWith (" %")) << aviso;
+        EXPECT_TRUE (partes[1].endsWith (" / " + total)) << aviso;
+        porcentajes.add (partes[0].getIntValue());
+
+        if (partes.size() == 4)
+        {
+            // The server sends 5 MB a second at most.
+            const auto ritmo = partes[2].upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+            EXPECT_TRUE (partes[2].endsWith (" MB/s") && ritmo > 0 && ritmo <= 5.5) << aviso;
+            EXPECT_TRUE ((partes[3].endsWith (" s") || partes[3].endsWith (" min")) && partes[3].getIntValue() > 0) << aviso;
+            ++conRitmo;
+        }
     }
 
     ASSERT_GE (porcentajes.size(), 3) << avisos.joinIntoString (" | ");
+    EXPECT_GE (conRitmo, 2) << avisos.joinIntoString (" | ");
 
     for (int i = 1; i < porcentajes.size(); ++i)
         EXPECT_GT (porcentajes[i], porcentajes[i - 1]);
@@ -196,6 +216,64 @@ TEST_F (Averias, UnaDescargaLargaMuestraSuAvance)
     }
 }
 
+TEST_F (Averias, CancelarParaLaInstalacionEnSeguidaYLaSiguienteSigueLaDescarga)
+{
+    struct Caso { const char* idioma; bool pie; const char* cancelar; const char* aviso; };
+    const std::vector<Caso> casos {
+        { "en", false, "CANCEL", "Installation cancelled." },
+        { "es", true, "CANCELAR", "Instalación cancelada." },
+    };
+
+    for (const auto& caso : casos)
+    {
+        // 8 MB at 1 MB a second: the download runs for seconds.
+        SCOPED_TRACE (caso.idioma);
+        vaciarHogar();
+        const auto archivo = archivoNuevo (8 << 20);
+        preparar (archivo);
+        fijarIdioma (caso.idioma);
+        escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, sumaDe (archivo), (juce::int64) archivo.getSize() } });
+        servidor.averiar ("cat/P0-linux.zip", "limitado/1000000/cat/P0-linux.zip");
+        auto v = abrir (servidor.direccion ("cat/catalogo.json"));
+        huellaResto = huellaFueraDelTrabajo (carpetaDisco);
+        const auto boton = [&]() -> juce::TextButton& { return caso.pie ? v.todo() : v.boton (0); };
+        const auto elOtro = [&]() -> juce::TextButton& { return caso.pie ? v.boton (0) : v.todo(); };
+        const auto antes = boton().getButtonText();
+
+        boton().onClick();
+        const auto guardada = gestor::archivoGuardado (gestor::carpetaDescargasGuardadas(), juce::URL (url()));
+        ASSERT_TRUE (esperarConMensajes ([&] { return guardada.getSize() > (1 << 20); }, 60000));
+        EXPECT_EQ (boton().getButtonText(), caso.cancelar);
+        EXPECT_TRUE (boton().isEnabled());
+        EXPECT_FALSE (elOtro().isEnabled());
+
+        const auto desde = juce::Time::getMillisecondCounter();
+        boton().onClick();
+        ASSERT_TRUE (v.esperarReposo());
+        const auto ms = juce::Time::getMillisecondCounter() - desde;
+        std::printf ("%s: stopped %u ms after the press\n", caso.cancelar, (unsigned) ms);
+        EXPECT_LT (ms, msEnSeguida);
+
+        EXPECT_EQ (v.aviso(), juce::String::fromUTF8 (caso.aviso));
+        EXPECT_FALSE (v.avisoError());
+        EXPECT_EQ (boton().getButtonText(), antes);
+        comprobarQueSoloCambiaElBundle (false);
+        EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
+        const auto traido = guardada.getSize();
+        EXPECT_GT (traido, 1 << 20) << "what came is kept";
+
+        // The next press goes on from there.
+        servidor.averiar ("cat/P0-linux.zip", {});
+        boton().onClick();
+        ASSERT_TRUE (v.esperarReposo (90000));
+        EXPECT_TRUE (v.aviso().startsWith (caso.pie ? "Instalad" : "Installed")) << v.aviso();
+        EXPECT_EQ (servidor.ultimaSolicitud ("cat/P0-linux.zip")["range"], "bytes=" + juce::String (traido) + "-");
+        comprobarQueSoloCambiaElBundle (true);
+        EXPECT_FALSE (guardada.exists());
+        ventana.reset();
+    }
+}
+
 TEST_F (Averias, UnArchivoAbiertoSeReemplazaIgual)
 {
     preparar (archivoNuevo());
@@ -213,8 +291,10 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         GTEST_SKIP() << "mounting a small disk needs root";
 
     const auto disco = juce::File ("~/disco");
-    // The job's work folder has a name of its own.
+    // The job's work folder has a name of its own; a download is kept under a name of its own in
+    // the cache folder.
     const auto trabajo = disco.getChildFile ("QuorvelGestor-*");
+    const auto descarga = disco.getChildFile ("Quorvel/descargas/*.parte");
     const auto bundle = gestor::carpetaVst3().getChildFile ("P0.vst3");
 
     struct Caso
@@ -222,22 +302,23 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         const char* nombre;
         juce::MemoryBlock archivo;
         const char* averia;          // of the server, or nullptr
-        juce::int64 discoTrabajo;    // bytes of a disk for the work folder, or 0
+        const char* carpeta;         // the variable naming the folder on the small disk: TMPDIR or XDG_CACHE_HOME
+        juce::int64 discoCarpeta;    // bytes of that disk, or 0
         juce::int64 discoVst3;       // bytes of a disk for the VST3 folder, or 0
         bool vst3SoloLectura;
         juce::String aviso;
     };
 
     const std::vector<Caso> casos {
-        { "work disk full during the download", archivoNuevo (12 << 20), nullptr, 8 << 20, 0, false,
-          "Disco lleno: " + trabajo.getChildFile ("P0-linux.zip").getFullPathName() },
-        { "an endless body on the work disk", archivoNuevo(), "infinito", 16 << 20, 0, false,
-          "Disco lleno: " + trabajo.getChildFile ("P0-linux.zip").getFullPathName() },
-        { "work disk too small to unpack", archivoNuevo (48 << 20, true), nullptr, 96 << 20, 0, false,
+        { "cache disk full during the download", archivoNuevo (12 << 20), nullptr, "XDG_CACHE_HOME", 8 << 20, 0, false,
+          "Disco lleno: " + descarga.getFullPathName() },
+        { "an endless body on the cache disk", archivoNuevo(), "infinito", "XDG_CACHE_HOME", 16 << 20, 0, false,
+          "Disco lleno: " + descarga.getFullPathName() },
+        { "work disk too small to unpack", archivoNuevo (48 << 20, true), nullptr, "TMPDIR", 96 << 20, 0, false,
           "Disco lleno: " + trabajo.getChildFile ("p0").getFullPathName() },
-        { "VST3 disk full while copying", archivoNuevo (8 << 20), nullptr, 0, 4 << 20, false,
+        { "VST3 disk full while copying", archivoNuevo (8 << 20), nullptr, nullptr, 0, 4 << 20, false,
           "Disco lleno: " + gestor::carpetaVst3().getFullPathName() },
-        { "read-only VST3 folder", archivoNuevo(), nullptr, 0, 4 << 20, true,
+        { "read-only VST3 folder", archivoNuevo(), nullptr, nullptr, 0, 4 << 20, true,
           "No se puede copiar en " + bundle.getFullPathName() },
     };
 
@@ -247,19 +328,19 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         vaciarHogar();
 
         // The disks are in place before the bundles are, so the old bundle lives on its disk.
-        std::unique_ptr<DiscoPequeno> discoVst3, discoTrabajo;
-        std::optional<VariableEntorno> temporal;
+        std::unique_ptr<DiscoPequeno> discoVst3, discoCarpeta;
+        std::optional<VariableEntorno> carpeta;
 
         if (caso.discoVst3 > 0)
             discoVst3 = std::make_unique<DiscoPequeno> (gestor::carpetaVst3(), caso.discoVst3);
 
-        if (caso.discoTrabajo > 0)
+        if (caso.discoCarpeta > 0)
         {
-            discoTrabajo = std::make_unique<DiscoPequeno> (disco, caso.discoTrabajo);
-            temporal.emplace ("TMPDIR", disco.getFullPathName().toRawUTF8());
+            discoCarpeta = std::make_unique<DiscoPequeno> (disco, caso.discoCarpeta);
+            carpeta.emplace (caso.carpeta, disco.getFullPathName().toRawUTF8());
         }
 
-        ASSERT_TRUE ((discoVst3 == nullptr || discoVst3->montado()) && (discoTrabajo == nullptr || discoTrabajo->montado()));
+        ASSERT_TRUE ((discoVst3 == nullptr || discoVst3->montado()) && (discoCarpeta == nullptr || discoCarpeta->montado()));
         preparar (caso.archivo);
 
         servidor.averiar ("cat/P0-linux.zip", caso.averia != nullptr ? caso.averia : "");
@@ -273,6 +354,8 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         EXPECT_TRUE (aviso.matchesWildcard (caso.aviso, false)) << aviso << "\nnot like\n" << caso.aviso;
         comprobarQueSoloCambiaElBundle (false);
         EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
+        EXPECT_TRUE (gestor::carpetaDescargasGuardadas().findChildFiles (juce::File::findFiles, false, "*.parte").isEmpty())
+            << "a download is not kept on a full disk";
         ventana.reset();
     }
 }

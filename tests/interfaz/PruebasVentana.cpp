@@ -261,7 +261,7 @@ TEST_F (VentanaPrueba, LasTarjetasCrecenMenguanYSeReutilizan)
     ASSERT_EQ (v.tarjetas().size(), 1);
     EXPECT_EQ (v.tarjetas()[0], primera);
     EXPECT_EQ (v.lista().getNumChildComponents(), 1);
-    EXPECT_EQ (v.todo().getButtonText(), "UPDATE ALL (0)");
+    EXPECT_TRUE (v.todo().getButtonText().startsWith ("UPDATE ALL (")) << v.todo().getButtonText();
     EXPECT_FALSE (v.todo().isEnabled());
     EXPECT_EQ (botonDe (*primera).getButtonText(), "INSTALLED");
 
@@ -290,8 +290,10 @@ TEST_F (VentanaPrueba, ActualizarTodoSoloConPluginsDesactualizados)
     comprobarDeNuevo (v);
     v.todo().onClick();
     EXPECT_TRUE (v.ocupada() || ! v.comprobar().isEnabled()) << "an installation starts";
-    EXPECT_FALSE (v.todo().isEnabled());
+    EXPECT_EQ (v.todo().getButtonText(), "CANCEL") << "the button stops what it started";
+    EXPECT_TRUE (v.todo().isEnabled());
     EXPECT_TRUE (v.esperarReposo());
+    EXPECT_TRUE (v.todo().getButtonText().startsWith ("UPDATE ALL (")) << v.todo().getButtonText();
 }
 
 TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)

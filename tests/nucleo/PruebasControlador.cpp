@@ -7,6 +7,7 @@
 #include <base/Idioma.h>
 #include <base/Programa.h>
 #include <catalogo/Versiones.h>
+#include <control/AvisoDescarga.h>
 #include <control/Controlador.h>
 #include <disco/Lugares.h>
 #include <gtest/gtest.h>
@@ -250,4 +251,63 @@ TEST_F (Controlador, ElPrimerTrabajoDeUnArranquePoneEnOrdenLoQueDejaronLosMuerto
 
     EXPECT_FALSE (apartado.exists());
     EXPECT_EQ (c->catalogo().plugins[0].instalada.texto(), "1.0");
+}
+
+TEST (AvisoDescarga, ElAvanceDiceCuantoFaltaEnCadaIdioma)
+{
+    constexpr juce::int64 mb = 1000000;
+    struct Caso { bool enIngles; juce::int64 recibidos, total; double ritmo; const char* texto; };
+    const std::vector<Caso> casos {
+        { false, 20 * mb, 100 * mb, 2e6, "20 % · 20 / 100 MB · 2,0 MB/s · 40 s" },
+        { true, 20 * mb, 100 * mb, 2e6, "20 % · 20 / 100 MB · 2.0 MB/s · 40 s" },
+        // Before the rate is known; without the whole size there is no percentage nor time left.
+        { false, 20 * mb, 100 * mb, -1, "20 % · 20 / 100 MB" },
+        { true, 35 * mb + 1, -1, 12.5e6, "35 MB · 13 MB/s" },
+        // Small sizes get a decimal, rounded down so that only the whole archive reads as its size.
+        { false, 2 * mb - 1, 2 * mb, 300e3, "99 % · 1,9 / 2,0 MB · 300 kB/s · 1 s" },
+        { true, 2 * mb, 2 * mb, 300e3, "100 % · 2.0 / 2.0 MB · 300 kB/s" },
+        // The time left rounds up, into minutes and hours.
+        { true, 0, 500 * mb, 1e6, "0 % · 0 / 500 MB · 1.0 MB/s · 9 min" },
+        { false, 0, 5000 * mb, 1e6, "0 % · 0 / 5000 MB · 1,0 MB/s · 1 h 24 min" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        ingles = caso.enIngles;
+        EXPECT_EQ (gestor::textoDeAvance (caso.recibidos, caso.total, caso.ritmo), juce::String::fromUTF8 (caso.texto));
+    }
+
+    ingles = true;
+}
+
+TEST (AvisoDescarga, ElRitmoEsElDeLosUltimosSegundosYSePublicaSoloLoQueCambia)
+{
+    ingles = true;
+    juce::StringArray publicados;
+    gestor::AvisoDescarga aviso ([&] (const juce::String& t) { publicados.add (t); });
+    const auto con = [] (const char* avance) { return juce::String::fromUTF8 ("Downloading A (1/1)…  ·  ") + juce::String::fromUTF8 (avance); };
+
+    aviso.empezar (juce::String::fromUTF8 ("Downloading A (1/1)…"));
+    aviso.avanzarEn (0, 100000000, 0);
+    aviso.avanzarEn (0, 100000000, 200);
+    aviso.avanzarEn (1000000, 100000000, 500);
+
+    // 1 MB a second for ten seconds, then 4 MB a second: after five seconds more only those count.
+    for (int s = 1; s <= 10; ++s)
+        aviso.avanzarEn ((juce::int64) s * 1000000, 100000000, s * 1000.0);
+
+    for (int s = 11; s <= 16; ++s)
+        aviso.avanzarEn (10000000 + (juce::int64) (s - 10) * 4000000, 100000000, s * 1000.0);
+
+    ASSERT_GE (publicados.size(), 4);
+    EXPECT_EQ (publicados[0], juce::String::fromUTF8 ("Downloading A (1/1)…"));
+    EXPECT_EQ (publicados[1], con ("0 % · 0 / 100 MB"));
+    EXPECT_EQ (publicados[2], con ("1 % · 1 / 100 MB"));
+    EXPECT_EQ (publicados[3], con ("1 % · 1 / 100 MB · 1.0 MB/s · 2 min"));
+    EXPECT_EQ (publicados[publicados.size() - 1], con ("34 % · 34 / 100 MB · 4.0 MB/s · 17 s"));
+    EXPECT_EQ (publicados.size(), [&] { auto p = publicados; p.removeDuplicates (false); return p.size(); }()) << "no text twice in a row";
+
+    // A download that starts again from its first byte measures its rate afresh.
+    aviso.avanzarEn (0, 100000000, 17000);
+    EXPECT_EQ (publicados[publicados.size() - 1], con ("0 % · 0 / 100 MB"));
 }

@@ -1,5 +1,6 @@
 #include <AlAzar.h>
 #include <Arbol.h>
+#include <Catalogos.h>
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <Plazos.h>
@@ -445,12 +446,12 @@ TEST_F (Instalacion, UnaCarpetaDeTrabajoAjenaNoSeUsaNiSeBorraNiEstorba)
     for (const auto& f : { deOtro, deOtro.getChildFile ("raz") })
         ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
 
-    const auto antes = huella (hogar, { ".vst3", "Quorvel" });
+    const auto antes = huella (hogar, { ".vst3", "Quorvel", ".cache" });
 
     const auto r = instalar ({ plugin ("raz", "Raz") });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
-    EXPECT_EQ (huella (hogar, { ".vst3", "Quorvel" }), antes);
+    EXPECT_EQ (huella (hogar, { ".vst3", "Quorvel", ".cache" }), antes);
 }
 
 TEST_F (Instalacion, UnaCarpetaVst3QueEsUnEnlaceSeSigue)
@@ -499,7 +500,7 @@ TEST_F (Instalacion, CortadaDuranteLaDescargaNoInstalaNada)
 TEST_F (Instalacion, NingunArchivoHostilCambiaNadaFueraDeLaCarpetaDeTrabajo)
 {
     ASSERT_TRUE (vst3.getChildFile ("Raz.vst3/Contents/Info.plist").create().wasOk());
-    const auto antes = huella (hogar, { "tmp", "Quorvel" });
+    const auto antes = huella (hogar, { "tmp", "Quorvel", ".cache" });
 
     for (const auto& hostil : zipsHostiles (fuera))
     {
@@ -510,7 +511,8 @@ TEST_F (Instalacion, NingunArchivoHostilCambiaNadaFueraDeLaCarpetaDeTrabajo)
 
         const auto mensaje = instalar ({ plugin ("raz", "Raz") }).getErrorMessage();
         EXPECT_EQ (mensaje, hostil.mensaje ("raz-linux.zip", trabajo.getChildFile ("raz")));
-        EXPECT_EQ (huella (hogar, { "tmp", "Quorvel" }), antes);
+        EXPECT_EQ (huella (hogar, { "tmp", "Quorvel", ".cache" }), antes);
+        EXPECT_TRUE (gestor::carpetaDescargasGuardadas().findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
         EXPECT_TRUE (trabajos().isEmpty());
     }
 }
@@ -631,8 +633,8 @@ TEST_F (Instalacion, LoQueDejaUnGestorMuertoSeQuitaEnLaSiguiente)
     publicar ("raz-linux.zip", zips::crear (grande, false));
 
     auto muerto = otroGestor (servidor.direccion ("_/lento/20/descargas/"), { "raz:Raz" });
-    ASSERT_TRUE (esperarSinMensajes ([&] { return trabajos().size() == 1 && trabajos()[0].getChildFile ("raz-linux.zip").getSize() > 0; }, 20000))
-        << muerto->salida();
+    const auto descarga = gestor::archivoGuardado (gestor::carpetaDescargasGuardadas(), juce::URL (servidor.direccion ("_/lento/20/descargas/raz-linux.zip")));
+    ASSERT_TRUE (esperarSinMensajes ([&] { return trabajos().size() == 1 && descarga.getSize() > 0; }, 20000)) << muerto->salida();
     muerto->enviarSenal (SIGKILL);
     ASSERT_TRUE (muerto->esperarFin (10000));
     ASSERT_EQ (trabajos().size(), 1);
@@ -828,4 +830,325 @@ TEST_F (Instalacion, UnBundleSinLaVersionParaLinuxX86_64NoSeInstalaNiSobreElQueH
         EXPECT_EQ (huella (vst3), antes);
         EXPECT_TRUE (trabajos().isEmpty());
     }
+}
+
+namespace
+{
+    constexpr juce::int64 mib = 1 << 20;
+
+    // The archive of Raz 2.0 carrying these bytes, stored as they are, so that it is as large as they.
+    juce::MemoryBlock razCon (const juce::MemoryBlock& relleno)
+    {
+        auto entradas = zips::bundle ("Raz", "2.0");
+        entradas.push_back (zips::archivo ("Raz.vst3/Contents/Resources/datos.bin", {}));
+        entradas.back().contenido = relleno;
+        return zips::crear (entradas, false);
+    }
+}
+
+// Downloads that break: an archive of three MiB served by the test server, with its sum and size in
+// the catalog, and retries ten milliseconds apart.
+class Reanudacion : public Instalacion
+{
+protected:
+    void SetUp() override
+    {
+        Instalacion::SetUp();
+        servir (bytesAlAzar ((size_t) (3 * mib + 123), 11));
+        como.reintentos.pausasMs = { 10, 10, 10, 10 };
+    }
+
+    // Puts an archive with these bytes on the server and its sum and size in the catalog.
+    void servir (const juce::MemoryBlock& bytes)
+    {
+        relleno = bytes;
+        zip = razCon (relleno);
+        publicar ("raz-linux.zip", zip);
+        raz = plugin ("raz", "Raz");
+        raz.sha256 = sumaDe (zip);
+        raz.bytes = (juce::int64) zip.getSize();
+    }
+
+    // The same path answered as the misbehaving one ("cortes/N/0/" breaks after N bytes), or as it is.
+    void averiar (const juce::String& averia)
+    {
+        servidor.averiar (ruta, averia.isEmpty() ? juce::String() : averia + ruta);
+    }
+
+    juce::int64 enviados (const juce::StringArray& averias) const
+    {
+        auto total = servidor.bytesEnviados (ruta);
+
+        for (const auto& a : averias)
+            total += servidor.bytesEnviados ("_/" + a + ruta);
+
+        return total;
+    }
+
+    juce::File guardada() const { return gestor::archivoGuardado (gestor::carpetaDescargasGuardadas(), juce::URL (servidor.direccion (ruta))); }
+
+    juce::Array<juce::File> guardadas() const
+    {
+        return gestor::carpetaDescargasGuardadas().findChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, false);
+    }
+
+    // The bundle in the VST3 folder holds the archive's bytes.
+    bool instaladoEntero() const { return bytesDe (vst3.getChildFile ("Raz.vst3/Contents/Resources/datos.bin")) == relleno; }
+
+    // Runs f once, as the first try's body begins.
+    void alEmpezar (std::function<void()> f)
+    {
+        como.avance = [f, hecho = false] (juce::int64 recibidos, juce::int64) mutable
+        {
+            if (recibidos > 0 && ! std::exchange (hecho, true))
+                f();
+        };
+    }
+
+    const juce::String ruta = "descargas/raz-linux.zip";
+    juce::MemoryBlock relleno, zip;
+    gestor::Plugin raz;
+};
+
+TEST_F (Reanudacion, UnaDescargaCortadaSigueDondeSeQuedoOEmpiezaDeNuevoYQuedaByteAByte)
+{
+    enum class Cambio { ninguno, arreglado, otroArchivo };
+    struct Caso { const char* nombre; bool partes; Cambio trasElPrimero; int peticiones; bool otraVezEntero; const char* rango; };
+    const std::vector<Caso> casos {
+        { "cut after every MiB, resumed each time", true, Cambio::ninguno, 4, false, "bytes=3145728-" },
+        { "cut once, by a server that gives no parts", false, Cambio::arreglado, 2, true, nullptr },
+        { "cut once, and the archive changed on the server", true, Cambio::otroArchivo, 2, true, "bytes=1048576-" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vst3.deleteRecursively();
+        servir (bytesAlAzar ((size_t) (3 * mib + 123), 11));
+        servidor.darPartes (caso.partes);
+        const auto averia = "cortes/" + juce::String (mib) + "/0/";
+        const auto antes = servidor.peticiones (ruta);
+        const auto enviadosAntes = enviados ({ averia });
+        averiar (averia);
+
+        // A newer archive, which the catalog gives already, replaces the one being sent.
+        const auto nuevoRelleno = bytesAlAzar ((size_t) (3 * mib + 123), 12);
+        const auto nuevo = razCon (nuevoRelleno);
+
+        if (caso.trasElPrimero == Cambio::otroArchivo)
+        {
+            raz.sha256 = sumaDe (nuevo);
+            raz.bytes = (juce::int64) nuevo.getSize();
+        }
+
+        // The first try's answer has begun when the archive is put right, or replaced.
+        alEmpezar ([&]
+        {
+            if (caso.trasElPrimero == Cambio::ninguno)
+                return;
+
+            averiar ({});
+
+            if (caso.trasElPrimero == Cambio::otroArchivo)
+            {
+                publicar ("raz-linux.zip", nuevo);
+                const auto archivo = sitio.carpeta.getChildFile (ruta);
+                archivo.setLastModificationTime (archivo.getLastModificationTime() + juce::RelativeTime::seconds (10));
+            }
+        });
+
+        const auto r = instalar ({ raz });
+
+        if (caso.trasElPrimero == Cambio::otroArchivo)
+        {
+            relleno = nuevoRelleno;
+            zip = nuevo;
+        }
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (instaladoEntero());
+        EXPECT_EQ (servidor.peticiones (ruta) - antes, caso.peticiones);
+
+        // Every byte crossed once, but for a whole body asked again from its first.
+        const auto enviadosAhora = enviados ({ averia }) - enviadosAntes;
+        EXPECT_EQ (enviadosAhora, (juce::int64) zip.getSize() + (caso.otraVezEntero ? mib : 0));
+
+        const auto ultima = servidor.ultimaSolicitud (ruta);
+        EXPECT_EQ (ultima["range"], caso.rango != nullptr ? juce::String (caso.rango) : juce::String());
+        EXPECT_EQ (ultima["if-range"].isNotEmpty(), caso.rango != nullptr);
+        EXPECT_TRUE (guardadas().isEmpty()) << "an archive unpacked is kept no more";
+        EXPECT_TRUE (trabajos().isEmpty());
+        averiar ({});
+    }
+}
+
+TEST_F (Reanudacion, LosReintentosAcabanEnLoQueOtroIntentoNoArregla)
+{
+    const auto url = servidor.direccion (ruta);
+    const auto suma = juce::String::fromUTF8 ("Suma no válida: raz-linux.zip");
+    const auto incompleta = "Descarga incompleta: " + url;
+
+    enum class Guardado { nada, loQueVino };
+    struct Caso { const char* nombre; const char* averia; const char* trasElPrimero; bool sumaBuena; juce::String mensaje; int peticiones; Guardado guardado; };
+    const std::vector<Caso> casos {
+        { "missing after a cut", "cortes/1048576/0/", "estado/404/", true, "HTTP 404: " + url, 2, Guardado::loQueVino },
+        { "a wrong sum", nullptr, nullptr, false, suma, 1, Guardado::nada },
+        { "a wrong sum after a cut: fetched whole once more", "cortes/1048576/0/", "", false, suma, 3, Guardado::nada },
+        { "cut every time before anything can be resumed", "cortado/", nullptr, true, incompleta, 5, Guardado::nada },
+        { "cut every time after a little", "cortes/200000/0/", nullptr, true, incompleta, 5, Guardado::loQueVino },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        const auto antes = huella (vst3);
+        const auto peticiones = servidor.peticiones (ruta);
+        averiar (caso.averia != nullptr ? caso.averia : "");
+        alEmpezar ([&] { if (caso.trasElPrimero != nullptr) averiar (caso.trasElPrimero); });
+        auto p = raz;
+
+        if (! caso.sumaBuena)
+            p.sha256 = sumaDe (razCon (bytesAlAzar (16, 1)));
+
+        EXPECT_EQ (instalar ({ p }).getErrorMessage(), caso.mensaje);
+        EXPECT_EQ (servidor.peticiones (ruta) - peticiones, caso.peticiones);
+        EXPECT_EQ (huella (vst3), antes);
+        EXPECT_TRUE (trabajos().isEmpty());
+
+        if (caso.guardado == Guardado::loQueVino)
+            EXPECT_GE (guardada().getSize(), 200000);
+        else
+            EXPECT_TRUE (guardadas().isEmpty());
+
+        averiar ({});
+        gestor::borrarArbol (gestor::carpetaDescargasGuardadas());
+    }
+}
+
+TEST_F (Reanudacion, UnaPausaEntreIntentosSeCortaEnSeguida)
+{
+    como.reintentos.pausasMs = { 600000 };
+    averiar ("cortado/");
+    auto r = gestor::Resultado::ok();
+    std::thread trabajo ([&] { r = instalar ({ raz }); });
+
+    // The first try ends a moment after its answer, reset by the server; the pause then begins.
+    EXPECT_TRUE (esperarSinMensajes ([&] { return servidor.peticiones (ruta) == 1; }));
+    dejarPasarSinMensajes (2000);
+    const auto desde = juce::Time::getMillisecondCounter();
+    corte.cortar();
+    trabajo.join();
+
+    EXPECT_LT (juce::Time::getMillisecondCounter() - desde, msEnSeguida);
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_EQ (servidor.peticiones (ruta), 1);
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+    EXPECT_TRUE (trabajos().isEmpty());
+}
+
+TEST_F (Reanudacion, LoQueSeGuardoSeReanudaEnLaSiguienteInstalacion)
+{
+    struct Caso { const char* nombre; const char* averia; bool cortar; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "cancelled", "limitado/4000000/", true, "cancelado" },
+        { "cut until the tries were spent", "cortes/200000/0/", false, "Descarga incompleta: " + servidor.direccion (ruta) },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vst3.deleteRecursively();
+        corte.reanudar();
+        como.reintentos.pausasMs = { 10, 10 };
+        averiar (caso.averia);
+        como.avance = [&] (juce::int64 recibidos, juce::int64) { if (caso.cortar && recibidos >= mib) corte.cortar(); };
+
+        EXPECT_EQ (instalar ({ raz }).getErrorMessage(), caso.mensaje);
+        EXPECT_FALSE (vst3.exists());
+        EXPECT_TRUE (trabajos().isEmpty());
+        const auto guardado = guardada().getSize();
+        ASSERT_GT (guardado, 0);
+
+        // The next install asks for the rest only.
+        corte.reanudar();
+        como.avance = nullptr;
+        averiar ({});
+        const auto antes = servidor.bytesEnviados (ruta);
+
+        const auto r = instalar ({ raz });
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (instaladoEntero());
+        EXPECT_EQ (servidor.bytesEnviados (ruta) - antes, (juce::int64) zip.getSize() - guardado);
+        EXPECT_EQ (servidor.ultimaSolicitud (ruta)["range"], "bytes=" + juce::String (guardado) + "-");
+        EXPECT_TRUE (guardadas().isEmpty());
+    }
+}
+
+TEST_F (Reanudacion, LoGuardadoQueYaNoEsElArchivoDelCatalogoSeTraeEntero)
+{
+    struct Caso { const char* nombre; std::function<void (gestor::Plugin&)> antes; };
+    const std::vector<Caso> casos {
+        // The catalog then gave the archive another sum, or another size.
+        { "another sum", [] (gestor::Plugin& p) { p.sha256 = juce::String::repeatedString ("0", 64); } },
+        { "another size", [] (gestor::Plugin& p) { p.bytes += 1; } },
+        // The kept bytes were changed on the disk: their sum fails, and the archive comes whole.
+        { "a byte of the kept ones changed", {} },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vst3.deleteRecursively();
+        como.reintentos.pausasMs = {};
+        averiar ("cortes/200000/0/");
+        auto viejo = raz;
+
+        if (caso.antes)
+            caso.antes (viejo);
+
+        EXPECT_EQ (instalar ({ viejo }).getErrorMessage(), "Descarga incompleta: " + servidor.direccion (ruta));
+        ASSERT_EQ (guardada().getSize(), 200000);
+
+        if (! caso.antes)
+        {
+            juce::FileOutputStream cambiado (guardada());
+            ASSERT_TRUE (cambiado.setPosition (1000) && cambiado.writeByte ((char) (static_cast<const char*> (zip.getData())[1000] ^ 1)));
+        }
+
+        averiar ({});
+        const auto antes = servidor.bytesEnviados (ruta);
+        const auto peticiones = servidor.peticiones (ruta);
+
+        const auto r = instalar ({ raz });
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (instaladoEntero());
+
+        // Resumed, then fetched whole once more; or fetched whole at once.
+        const auto reanudado = ! caso.antes;
+        EXPECT_EQ (servidor.peticiones (ruta) - peticiones, reanudado ? 2 : 1);
+        EXPECT_EQ (servidor.bytesEnviados (ruta) - antes, (juce::int64) zip.getSize() + (reanudado ? (juce::int64) zip.getSize() - 200000 : 0));
+        EXPECT_EQ (servidor.ultimaSolicitud (ruta)["range"], "");
+        EXPECT_TRUE (guardadas().isEmpty());
+    }
+}
+
+TEST_F (Reanudacion, LoGuardadoNoPasaDeSuLimite)
+{
+    // Two archives cut after 200 and 400 kB, kept together within 500 kB: the older goes.
+    como.guardadoMaximo = 500000;
+    como.reintentos.pausasMs = {};
+    auto eco = plugin ("eco", "Eco");
+    const auto rutaEco = juce::String ("descargas/eco-linux.zip");
+    ASSERT_TRUE (sitio.carpeta.getChildFile (rutaEco).replaceWithData (bytesAlAzar (600000, 3).getData(), 600000));
+    averiar ("cortes/200000/0/");
+    servidor.averiar (rutaEco, "cortes/400000/0/" + rutaEco);
+
+    EXPECT_TRUE (instalar ({ raz }).failed());
+    dejarPasarSinMensajes (20);
+    EXPECT_TRUE (instalar ({ eco }).failed());
+
+    const auto deEco = gestor::archivoGuardado (gestor::carpetaDescargasGuardadas(), juce::URL (servidor.direccion (rutaEco)));
+    EXPECT_FALSE (guardada().exists());
+    EXPECT_EQ (deEco.getSize(), 400000);
+    EXPECT_EQ (guardadas().size(), 2) << "the bytes and their record";
 }

@@ -6,6 +6,7 @@
 #include <disco/Cerrojo.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
+#include <red/DescargaGuardada.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -43,6 +44,16 @@ namespace
             escribir (ajeno.getChildFile ("y"), "y");
             deOtraCuenta (ajeno);
             escribir (gestor::hermanoNuevo (ejecutable), "gestor a medias");
+
+            // A download kept to be resumed, bytes that lost their record, and a record's half-written copy.
+            gestor::DescargaGuardada guardada (descargas, juce::URL ("https://fabricante.example/raz.zip"), "ab", 10);
+            escribir (guardada.archivo(), "12345");
+            gestor::Respuesta respuesta;
+            respuesta.porPartes = true;
+            respuesta.validadores.etiqueta = "\"1-2\"";
+            ASSERT_TRUE (guardada.anotar (respuesta).wasOk());
+            escribir (sinRegistro, "huerfano");
+            escribir (gestor::hermanoNuevo (registro), "{");
         }
 
         void comprobarLimpio()
@@ -56,6 +67,10 @@ namespace
             EXPECT_TRUE (ajeno.getChildFile ("y").existsAsFile());
             EXPECT_FALSE (gestor::hermanoNuevo (ejecutable).exists());
             EXPECT_TRUE (ejecutable.existsAsFile());
+            EXPECT_EQ (gestor::archivoGuardado (descargas, juce::URL ("https://fabricante.example/raz.zip")).loadFileAsString(), "12345");
+            EXPECT_TRUE (registro.existsAsFile());
+            EXPECT_FALSE (sinRegistro.exists());
+            EXPECT_EQ (descargas.findChildFiles (juce::File::findFiles, false, "*").size(), 2) << "the bytes and their record";
         }
 
         juce::File hogar { "~" };
@@ -63,6 +78,9 @@ namespace
         juce::File muerto = gestor::carpetaTrabajoInstalacion().getSiblingFile ("QuorvelGestor-muerto");
         juce::File ajeno = gestor::carpetaTrabajoInstalacion().getSiblingFile ("QuorvelGestor-ajeno");
         juce::File ejecutable = hogar.getChildFile ("app/Quorvel");
+        juce::File descargas = gestor::carpetaDescargasGuardadas();
+        juce::File registro = gestor::archivoGuardado (descargas, juce::URL ("https://fabricante.example/raz.zip")).withFileExtension ("json");
+        juce::File sinRegistro = descargas.getChildFile (juce::String::repeatedString ("a", 64) + ".parte");
     };
 }
 

@@ -620,8 +620,8 @@ TEST_F (Red, CadaRespuestaQueNoEsUnCuerpoEnteroSeNombra)
     comprobarFallos ({
         { servidor.direccion ("_/estado/404"), "HTTP 404: " + servidor.direccion ("_/estado/404"), Tipo::http },
         { servidor.direccion ("_/estado/503"), "HTTP 503: " + servidor.direccion ("_/estado/503"), Tipo::http },
-        { servidor.direccion ("_/cortado"), "Descarga incompleta: " + servidor.direccion ("_/cortado") },
-        { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto") },
+        { servidor.direccion ("_/cortado"), "Descarga incompleta: " + servidor.direccion ("_/cortado"), Tipo::interrumpido },
+        { servidor.direccion ("_/corto"), "Descarga incompleta: " + servidor.direccion ("_/corto"), Tipo::interrumpido },
         { servidor.direccion ("_/comprimido/x-raro"), juce::String::fromUTF8 ("Codificación no pedida (x-raro): ") + servidor.direccion ("_/comprimido/x-raro") },
     }, salida.carpeta.getChildFile ("x"), corte);
 }

@@ -650,15 +650,17 @@ TEST_F (ProgramaPrueba, UnClicInstalaYActualizarTodoPoneCadaDesactualizado)
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return relleno (botonDe (0)) && relleno (botonDe (1)); }, 10000));
     EXPECT_FALSE (relleno (botonDe (3)));
 
+    // A button loses its fill as soon as the job starts, before the plugin is in place; the other
+    // outdated cards get theirs back once the job has ended.
+    const auto en = [] (const char* bundle) { return gestor::versionInstalada (bundle).texto(); };
     escritorio::pulsar (ventana, rejilla::boton (0).getCentre());
-    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno (botonDe (0)); }, 10000));
-    EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "2.0");
-    EXPECT_EQ (gestor::versionInstalada ("P1").texto(), "1.0");
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return en ("P0") == "2.0" && relleno (botonDe (1)); }, 10000));
+    EXPECT_FALSE (relleno (botonDe (0)));
+    EXPECT_EQ (en ("P1"), "1.0");
 
     escritorio::pulsar (ventana, { 860 + 110, 68 + 18 });
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return en ("P1") == "2.0" && en ("P2") == "2.0"; }, 10000));
     ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return ! relleno (botonDe (1)) && ! relleno (botonDe (2)); }, 10000));
-    EXPECT_EQ (gestor::versionInstalada ("P1").texto(), "2.0");
-    EXPECT_EQ (gestor::versionInstalada ("P2").texto(), "2.0");
 
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     EXPECT_EQ (quorvel.problema(), "");
@@ -701,6 +703,12 @@ namespace
 
     const juce::Point<int> botonDelGestor { 868 + 86, 12 + 16 };
 
+    // Where the program keeps what came of the archive at this address, until it is whole.
+    juce::File descargaGuardada (const juce::String& direccion)
+    {
+        return gestor::archivoGuardado (gestor::carpetaDescargasGuardadas(), juce::URL (direccion));
+    }
+
 }
 
 TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundleEntero)
@@ -721,7 +729,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
 
     const std::vector<Fase> fases {
         { "download", bundleCon (1, 16 << 20, true), "limitado/2000000/cat/P0-linux.zip", false,
-          [&] { return trabajo().getChildFile ("P0-linux.zip").getSize() > 0; } },
+          [&] { return descargaGuardada (servidor.direccion ("cat/P0-linux.zip")).getSize() > 0; } },
         { "unpacking", bundleCon (24, 4 << 20, false), {}, false, [&] { return trabajo().getChildFile ("p0").exists(); } },
         { "copy", bundleCon (24, 4 << 20, false), {}, true, [&] { return oculta.exists(); } },
     };
@@ -812,9 +820,9 @@ TEST_F (ProgramaPrueba, UnArchivoEnormeQueNoEsZipDaSuAvisoEnPocaMemoriaYSeCierra
 
         if (cerrarDurante)
         {
-            const auto descarga = [] { return carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).getFirst().getChildFile ("P0-linux.zip"); };
+            const auto descarga = descargaGuardada (servidor.direccion ("cat/P0-linux.zip"));
             // Well into the download whatever the build: a sanitized one receives a few MB a second.
-            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga().getSize() > (20 << 20); }, 60000));
+            ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return descarga.getSize() > (20 << 20); }, 60000));
         }
         else
         {
