@@ -8,6 +8,7 @@
 #include <base/Fecha.h>
 #include <base/Programa.h>
 #include <catalogo/Catalogo.h>
+#include <catalogo/CatalogoFirmado.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
 #include <confianza/Suma.h>
@@ -94,6 +95,7 @@ protected:
     juce::File carpeta = sitio.carpeta;
     juce::File borrador = carpeta.getChildFile ("catalogo.json");
     juce::File firma = carpeta.getChildFile ("catalogo.json.firma");
+    juce::File firmado = carpeta.getChildFile ("catalogo.firmado.json");
 };
 
 TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
@@ -117,6 +119,14 @@ TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
     const auto publica = claves.getChildFile ("publica").loadFileAsString().trim();
     EXPECT_TRUE (gestor::firma::valida (bytesDe (carpeta.getChildFile ("Quorvel-linux.zip")), c.firmaGestor, publica));
     EXPECT_TRUE (gestor::firma::valida (bytesDe (borrador), firma.loadFileAsString(), publica));
+
+    // The signed document holds the very bytes of the catalog, and its signature.
+    juce::MemoryBlock enElDocumento;
+    juce::String suFirma;
+    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), enElDocumento, suFirma), gestor::LecturaFirmado::leido);
+    EXPECT_EQ (enElDocumento, bytesDe (borrador));
+    EXPECT_EQ (suFirma, firma.loadFileAsString().trim());
+    EXPECT_EQ (juce::JSON::parse (firmado)["formato"], juce::var (1));
 
     // Lines end in LF, as every tool that reads the file and the web server expect.
     const auto texto = bytesDe (borrador).toString();
@@ -310,6 +320,8 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
             + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj)") } },
         { "a folder named as the signature", [&] { ASSERT_TRUE (firma.createDirectory().wasOk()); },
           { "quorvel-publicar: No se puede escribir " + firma.getFullPathName() } },
+        { "a folder named as the signed document", [&] { ASSERT_TRUE (firmado.createDirectory().wasOk()); },
+          { "quorvel-publicar: No se puede escribir " + firmado.getFullPathName() } },
         { "a plugin's system in lower case", [&] { cambiarBorrador ("\"Linux\": { \"version\": \"1.0\"", "\"linux\": { \"version\": \"1.0\""); },
           { "eco: el sistema se llama \"Linux\", no \"linux\"" } },
         { "the manager's in capitals", [&] { cambiarBorrador ("\"Linux\": { \"archivo\": \"Quorvel", "\"LINUX\": { \"archivo\": \"Quorvel"); },
@@ -333,6 +345,7 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
     {
         SCOPED_TRACE (caso.nombre);
         ASSERT_TRUE (gestor::borrarArbol (firma).wasOk());
+        ASSERT_TRUE (gestor::borrarArbol (firmado).wasOk());
         SetUp();
         caso.preparar();
         const auto antes = huella (carpeta);
@@ -342,6 +355,7 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
         EXPECT_EQ (juce::StringArray::fromLines (p.texto.trim()), caso.lineas);
         EXPECT_EQ (huella (carpeta), antes) << "the draft is as it was and nothing is written";
         EXPECT_FALSE (firma.existsAsFile());
+        EXPECT_FALSE (firmado.existsAsFile());
     }
 }
 
