@@ -3,12 +3,14 @@
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <Proceso.h>
+#include <ServidorPrueba.h>
 #include <Zips.h>
 #include <ZipsReales.h>
 #include <base/Fecha.h>
 #include <base/Programa.h>
 #include <catalogo/Catalogo.h>
 #include <catalogo/CatalogoFirmado.h>
+#include <catalogo/Comprobacion.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
 #include <confianza/Suma.h>
@@ -148,6 +150,24 @@ TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
     EXPECT_GE (*gestor::leerFechaUtc (otra.publicado), *publicado) << "never dated before the catalog it replaces";
     EXPECT_EQ (otra.plugins[0].sha256, c.plugins[0].sha256);
     EXPECT_EQ (carpeta.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0) << "no hidden sibling is left";
+}
+
+TEST_F (Publicar, ElGestorLeeLaPublicacionDelDocumentoFirmado)
+{
+    auto p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+
+    ServidorPrueba servidor (carpeta);
+    gestor::Catalogo c;
+    gestor::Corte corte;
+    const gestor::Confianza confianza { claves.getChildFile ("publica").loadFileAsString().trim(), {} };
+    const auto r = gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte, confianza);
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_TRUE (c.firmado);
+    EXPECT_EQ (c.plugins.size(), 2);
+    EXPECT_EQ (servidor.peticiones ("catalogo.firmado.json"), 1);
+    EXPECT_EQ (servidor.totalPeticiones(), 1);
 }
 
 TEST_F (Publicar, ElGestorDelArchivoDiceSuVersionYSoloLaDelCatalogoSeFirma)
