@@ -1,5 +1,6 @@
 #include "Controlador.h"
 #include <autoactualizacion/Autoactualizacion.h>
+#include <base/Fecha.h>
 #include <base/Idioma.h>
 #include <base/Programa.h>
 #include <base/Version.h>
@@ -206,15 +207,15 @@ void Controlador::comprobarEnSegundoPlano (const juce::String& ultimoPublicado, 
     // only leaves that start showing less and asking for more.
     guardarCopia (origenCatalogo, comprobado.copia);
 
-    auto faltan = imagenesQueFaltan (nuevo, origenCatalogo);
+    auto porTraer = imagenesPorTraer (nuevo, origenCatalogo, comprobado.nuevo, segundosAhora());
 
-    entregar ([nuevo = std::move (nuevo), faltan = std::move (faltan)] (Controlador& c) mutable
+    entregar ([nuevo = std::move (nuevo), porTraer = std::move (porTraer)] (Controlador& c) mutable
     {
-        c.aplicar (std::move (nuevo), std::move (faltan));
+        c.aplicar (std::move (nuevo), std::move (porTraer));
     });
 }
 
-void Controlador::aplicar (Catalogo nuevo, juce::StringArray imagenesQueFaltan)
+void Controlador::aplicar (Catalogo nuevo, juce::StringArray porTraer)
 {
     actual = std::move (nuevo);
     aceptado = true;
@@ -231,7 +232,7 @@ void Controlador::aplicar (Catalogo nuevo, juce::StringArray imagenesQueFaltan)
     // The pictures come after the cards, each card's as it arrives.
     recogida.reset();
     recogida = std::make_unique<RecogidaImagenes> (
-        std::move (imagenesQueFaltan),
+        std::move (porTraer),
         [this] (const juce::String&) { entregar ([] (Controlador& c) { c.oyente.imagenLlegada(); }); },
         [this] { entregar ([] (Controlador& c) { c.oyente.imagenesTraidas(); }); });
 }

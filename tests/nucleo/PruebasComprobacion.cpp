@@ -84,10 +84,10 @@ TEST_F (Comprobacion, FaltanLasImagenesQueNoEstanEnLaCacheCadaUnaUnaVez)
 
     const auto a = servidor.direccion ("img/a.png");
     const auto b = servidor.direccion ("img/b.png");
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (origen)), juce::StringArray (a, b));
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (origen), false, gestor::segundosAhora()), juce::StringArray (a, b));
 
     ASSERT_TRUE (gestor::traerImagen (b, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (origen)), juce::StringArray (a));
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (origen), false, gestor::segundosAhora()), juce::StringArray (a));
 }
 
 TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFalloYDeLaWebUnaPaginaDeLaRed)
@@ -213,11 +213,11 @@ TEST_F (Comprobacion, UnCatalogoDeLaWebNoCopiaArchivosLocalesALaCache)
 
     gestor::Catalogo c;
     ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (servidor.direccion ("catalogo.json"))), juce::StringArray());
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (servidor.direccion ("catalogo.json")), false, gestor::segundosAhora()), juce::StringArray());
 
     const auto archivo = sitio.carpeta.getChildFile ("catalogo.json").getFullPathName();
     ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (archivo), c, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (archivo)), juce::StringArray (local)) << "a local catalog may name local pictures";
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (archivo), false, gestor::segundosAhora()), juce::StringArray (local)) << "a local catalog may name local pictures";
 }
 
 TEST_F (Comprobacion, UnaRespuestaQueNoEs200NuncaSeLeeComoCatalogo)

@@ -12,6 +12,7 @@
 #include <catalogo/Versiones.h>
 #include <control/Controlador.h>
 #include <disco/Lugares.h>
+#include <imagenes/Imagenes.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -307,7 +308,7 @@ namespace
     };
 }
 
-TEST_F (ControladorDeLaWeb, UnArranqueSinNovedadesSoloPreguntaSiCambio)
+TEST_F (ControladorDeLaWeb, UnArranqueSinNovedadesSoloPreguntaSiCambioYUnCatalogoNuevoVuelveAPedirLasImagenes)
 {
     servidor.comprimir (ServidorPrueba::Compresion::siSePide);
 
@@ -318,7 +319,7 @@ TEST_F (ControladorDeLaWeb, UnArranqueSinNovedadesSoloPreguntaSiCambio)
     EXPECT_EQ (servidor.peticiones ("cat/catalogo.json") + servidor.peticiones ("cat/catalogo.json.firma"), 0);
     EXPECT_LT (servidor.bytesEnviados ("cat/catalogo.firmado.json"), catalogo.getSiblingFile ("catalogo.firmado.json").getSize() / 2);
 
-    // A start with nothing new: one question, answered without a body; the pictures are in the cache.
+    // A start with nothing new: one question, answered without a body; the pictures were asked for less than a day ago.
     const auto guardados = huella (gestor::carpetaCatalogosGuardados());
     const auto trafico = servidor.trafico();
     c = &arrancar();
@@ -328,6 +329,23 @@ TEST_F (ControladorDeLaWeb, UnArranqueSinNovedadesSoloPreguntaSiCambio)
     EXPECT_EQ (servidor.totalPeticiones(), 5);
     EXPECT_LE (servidor.trafico() - trafico, 600) << "bytes of HTTP, both ways";
     EXPECT_EQ (huella (gestor::carpetaCatalogosGuardados()), guardados) << "nothing new is written";
+
+    // A new publication, with picture 1 replaced at its address: every picture is asked about, and
+    // only that one comes again.
+    const auto bytes = [&] (int i) { return servidor.bytesEnviados ("img/" + juce::String (i) + ".png"); };
+    const std::vector<juce::int64> antes { bytes (0), bytes (1), bytes (2) };
+    ASSERT_TRUE (imagen (1).replaceWithText ("imagen 1, otra"));
+    cambiarCatalogo (catalogo, "caduca", gestor::escribirFechaUtc (gestor::segundosAhora() + 40 * 86400));
+    c = &arrancar();
+    EXPECT_FALSE (c->botonesInactivos()) << c->aviso().texto;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (servidor.peticiones ("img/" + juce::String (i) + ".png"), 2) << i;
+        EXPECT_EQ (bytes (i) > antes[(size_t) i], i == 1) << i;
+    }
+
+    EXPECT_EQ (gestor::imagenGuardada (lista[1].imagen).loadFileAsString(), "imagen 1, otra");
 }
 
 TEST_F (ControladorDeLaWeb, UnBordeConLaPublicacionAnteriorDejaLaGuardadaConSusBotones)
