@@ -212,3 +212,23 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
         EXPECT_EQ (gestor::versionInstalada ("Eco").texto(), "1.0");
     }
 }
+
+TEST_F (VentanaFirmada, UnBordeConLaPublicacionAnteriorDejaLaAceptadaYSeInstala)
+{
+    auto v = abrir (direccion);
+    ASSERT_EQ (v.tarjetas().size(), 2) << v.aviso();
+    const auto aceptado = v.catalogo().publicado;
+
+    // The next start meets an edge of the caches that still gives the publication before.
+    cambiarYFirmar ("publicado", gestor::escribirFechaUtc (gestor::segundosAhora() - 86400));
+    auto nueva = abrir (direccion);
+    EXPECT_TRUE (nueva.aviso().startsWith ("Checked at ")) << nueva.aviso();
+    EXPECT_FALSE (nueva.avisoError());
+    EXPECT_EQ (nueva.catalogo().publicado, aceptado);
+    EXPECT_EQ (juce::PropertiesFile (gestor::archivoAjustes(), {}).getValue ("publicado " + direccion), aceptado);
+    ASSERT_TRUE (nueva.boton (0).isEnabled());
+
+    pulsarTarjeta (nueva, 0);
+    EXPECT_FALSE (nueva.avisoError()) << nueva.aviso();
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
+}
