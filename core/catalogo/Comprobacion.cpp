@@ -78,6 +78,13 @@ namespace
         return Resultado::ok();
     }
 
+    // The bytes a body stands for: its own, or those of the copy kept for an answer 304. Made anew,
+    // as JUCE copies an empty block into another through a null pointer.
+    juce::MemoryBlock bytesDe (const Cuerpo& cuerpo, const juce::MemoryBlock& guardados)
+    {
+        return cuerpo.sinCambios ? guardados : cuerpo.bytes;
+    }
+
     // Those of a 304 confirm the ones asked with: a server may write them otherwise (a weak tag for
     // a body it compressed), and the copy kept stays as it is.
     Validadores validadoresDe (const Cuerpo& cuerpo, const Validadores& guardados)
@@ -202,7 +209,7 @@ namespace
                     return r;
 
                 leida = {};
-                leida.bytes = catalogo.sinCambios ? guardada.bytes : catalogo.bytes;
+                leida.bytes = bytesDe (catalogo, guardada.bytes);
 
                 // Nothing to sign: the reader says what arrived.
                 if (leida.bytes.isEmpty())
@@ -260,7 +267,7 @@ namespace
         if (auto r = traerCuerpo (pedido, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen.texto()), corte, catalogo); r.failed())
             return r;
 
-        leida.bytes = catalogo.sinCambios ? guardada.bytes : catalogo.bytes;
+        leida.bytes = bytesDe (catalogo, guardada.bytes);
         leida.catalogo = validadoresDe (catalogo, guardada.catalogo);
         return comprobarQueEsJson (catalogo);
     }
@@ -340,7 +347,7 @@ Resultado leerBytesCatalogo (const Origen& origen, juce::MemoryBlock& bytes, Cor
     {
         Cuerpo cuerpo;
         const auto r = traerCuerpo ({ juce::URL (origen.texto()) }, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen.texto()), corte, cuerpo);
-        bytes = cuerpo.bytes;
+        bytes = std::move (cuerpo.bytes);
         return r;
     }
 
