@@ -7,13 +7,15 @@
 // catalog gets their sizes and sums, the manager's signature, the time of publication and an expiry
 // DÍAS later (30 unless given). When all is well, for each plugin it prints the newest GLIBC version
 // its libraries ask for, with a warning line when the oldest systems the manager runs on lack it.
-// Then catalogo.json and its signature catalogo.json.firma are written together: either both are
-// new or both are as they were. On any problem it prints one line per problem, writes nothing and
-// exits with 1.
+// Then catalogo.json, its signature catalogo.json.firma and the two in one signed document,
+// catalogo.firmado.json (which managers read first), are written together: either all are new or
+// all are as they were. On any problem it prints one line per problem, writes nothing and exits
+// with 1.
 
 #include "Publicacion.h"
 #include <base/Fecha.h>
 #include <catalogo/Catalogo.h>
+#include <catalogo/CatalogoFirmado.h>
 #include <confianza/Firma.h>
 #include <disco/Disco.h>
 #include <sodium.h>
@@ -134,7 +136,10 @@ namespace
         const auto firma = gestor::firma::firmar (texto, clave);
         sodium_memzero (clave.getData(), clave.getSize());
 
-        if (auto r = gestor::reemplazarJuntos (carpeta, { { "catalogo.json", texto }, { "catalogo.json.firma", bytesDe (firma + "\n") } }, 0644);
+        // The two files stay for the managers that read no signed document.
+        if (auto r = gestor::reemplazarJuntos (carpeta, { { "catalogo.json", texto }, { "catalogo.json.firma", bytesDe (firma + "\n") },
+                                                          { gestor::nombreFirmado ("catalogo.json"), gestor::escribirFirmado (texto, firma) } },
+                                               0644);
             r.failed())
             return fallo (r.getErrorMessage());
 

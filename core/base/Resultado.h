@@ -17,6 +17,8 @@ public:
         cancelado,     // stopped because it was asked to: nothing to report
         sinConexion,   // no network at all: no route to the host, or no name server that answers
         interrumpido,  // a transfer broke off, stalled or timed out: another try may get through
+        portal,        // the network answered with a page of its own (a login page) where a document was asked for
+        publicando,    // the maker's files disagree as they do halfway through a publication: worth asking again soon
         ilegible,      // what was to be read was empty, no document at all, or could not be read
         discoLleno,    // the disk a file was written to had no room left for it
         http           // the server answered with a status other than 200, which estado() gives

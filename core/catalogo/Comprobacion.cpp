@@ -2,6 +2,8 @@
 #include <base/Fecha.h>
 #include <base/Resultado.h>
 #include <base/Texto.h>
+#include <catalogo/CatalogoFirmado.h>
+#include <catalogo/Json.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
 #include <disco/Disco.h>
@@ -14,7 +16,12 @@ namespace
     // A signature file holds one line of base64; anything far longer is no signature.
     constexpr int tamanoMaximoFirma = 4096;
 
-    // A web body kept in memory, refused (as demasiado) once it is longer than limite.
+    // The signed document holds the catalog as a JSON string, where an escape takes two bytes for
+    // one: a quote, a backslash, the end of a line.
+    constexpr int tamanoMaximoFirmado = 2 * tamanoMaximoCatalogo + tamanoMaximoFirma;
+
+    // A web body kept in memory, refused (as demasiado) once it is longer than limite; or word that
+    // the copy it was asked against has not changed.
     class EnMemoria : public Receptor
     {
     public:
@@ -22,6 +29,8 @@ namespace
 
         Resultado empezar (const Respuesta& respuesta) override
         {
+            sinCambios = respuesta.estado == 304;
+            validadores = respuesta.validadores;
             return respuesta.anunciados > limite ? demasiado : Resultado::ok();
         }
 
@@ -35,25 +44,76 @@ namespace
         }
 
         juce::MemoryOutputStream bytes;
+        bool sinCambios = false;
+        Validadores validadores;
 
     private:
         const int limite;
         const Resultado demasiado;
     };
 
+    // One body from the web as the check reads it: its bytes, or word that it is the copy kept.
+    struct Cuerpo
+    {
+        juce::MemoryBlock bytes;
+        bool sinCambios = false;
+        Validadores validadores;
+    };
+
+    Resultado paginaDeLaRed()
+    {
+        return Resultado::fallo (Resultado::Tipo::portal, juce::String::fromUTF8 ("La red pide iniciar sesión (portal): abre el navegador"));
+    }
+
+    // Only the body of a 200 answer is read, or a 304 where one was allowed: the page of a missing
+    // catalog is no catalog. 511 is how a portal that says what it is answers.
+    Resultado traerCuerpo (const Pedido& pedido, int limite, const Resultado& demasiado, Corte& corte, Cuerpo& cuerpo)
+    {
+        EnMemoria receptor (limite, demasiado);
+
+        if (const auto r = traer (pedido, receptor, corte); r.failed())
+            return r.es (Resultado::Tipo::http) && r.estado() == 511 ? paginaDeLaRed() : r;
+
+        cuerpo = { receptor.bytes.getMemoryBlock(), receptor.sinCambios, receptor.validadores };
+        return Resultado::ok();
+    }
+
+    // The bytes a body stands for: its own, or those of the copy kept for an answer 304. Made anew,
+    // as JUCE copies an empty block into another through a null pointer.
+    juce::MemoryBlock bytesDe (const Cuerpo& cuerpo, const juce::MemoryBlock& guardados)
+    {
+        return cuerpo.sinCambios ? guardados : cuerpo.bytes;
+    }
+
+    // Those of a 304 confirm the ones asked with: a server may write them otherwise (a weak tag for
+    // a body it compressed), and the copy kept stays as it is.
+    Validadores validadoresDe (const Cuerpo& cuerpo, const Validadores& guardados)
+    {
+        return cuerpo.sinCambios ? guardados : cuerpo.validadores;
+    }
+
+    // A JSON document opens with a bracket, past white space and a byte-order mark. A network that
+    // answers every address with a login page of its own gives something else where one was asked
+    // for; nothing at all is no page.
+    Resultado comprobarQueEsJson (const Cuerpo& cuerpo)
+    {
+        const auto* datos = static_cast<const char*> (cuerpo.bytes.getData());
+        auto tamano = cuerpo.bytes.getSize();
+
+        if (cuerpo.sinCambios || tamano == 0
+            || (tamano >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (datos) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (datos))))
+            return Resultado::ok();
+
+        if (tamano >= 3 && juce::CharPointer_UTF8::isByteOrderMark (datos))
+            datos += 3, tamano -= 3;
+
+        return abreDocumentoJson (datos, tamano) ? Resultado::ok() : paginaDeLaRed();
+    }
+
     // An empty block has no data at all, which the text check must not be handed.
     juce::String textoDe (const juce::MemoryBlock& bytes)
     {
         return bytes.isEmpty() ? juce::String() : textoSano (bytes.getData(), bytes.getSize());
-    }
-
-    // Only the body of a 200 answer is read: the page of a missing catalog is no catalog.
-    Resultado leerDeLaWeb (const juce::String& direccion, Corte& corte, int limite, const Resultado& demasiado, juce::MemoryBlock& bytes)
-    {
-        EnMemoria receptor (limite, demasiado);
-        const auto r = traer ({ juce::URL (direccion) }, receptor, corte);
-        bytes = r.wasOk() ? receptor.bytes.getMemoryBlock() : juce::MemoryBlock();
-        return r;
     }
 
     Resultado catalogoIlegible (const juce::String& origen)
@@ -71,25 +131,172 @@ namespace
         return Resultado::fallo (juce::String::fromUTF8 ("Firma no válida: ") + origen);
     }
 
-    // The bytes of a catalog that are signed by clave; none when none arrived.
-    Resultado leerFirmado (const juce::String& origen, const juce::String& clave, Corte& corte, juce::MemoryBlock& bytes)
+    // Reads a signed catalog's bytes and their signature from the web: from the signed document
+    // first, else from the catalog and its signature file, which a maker's older tool wrote alone:
+    // when the server answers the document with another status than 200 (404 where there is none,
+    // 403 from a store that hides what it lacks, or its own fault), or it is of a later layout. What the copy kept came in is asked for
+    // only if it changed, when that copy's bytes carry the key's signature, so that it may stand for
+    // an answer that it has not.
+    class LecturaFirmada
     {
-        juce::MemoryBlock datos;
+    public:
+        LecturaFirmada (const juce::String& o, const juce::String& k, const CopiaGuardada& g, Corte& c)
+            : origen (o), clave (k), guardada (g), fiable (firma::valida (g.bytes, g.firma, k)), corte (c) {}
 
-        if (auto r = leerDeLaWeb (origen, corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen), datos); r.failed() || datos.isEmpty())
+        Resultado leer (CopiaGuardada& leida)
+        {
+            Cuerpo documento;
+
+            if (auto r = traerCuerpo (pedido (nombreFirmado (origen), guardada.documento, false), tamanoMaximoFirmado,
+                                      catalogoDemasiadoGrande (origen), corte, documento);
+                r.failed())
+                return r.es (Resultado::Tipo::http) ? deDosArchivos (leida) : r;
+
+            if (documento.sinCambios)
+            {
+                leida = guardada;
+                leida.documento = validadoresDe (documento, guardada.documento);
+                return Resultado::ok();
+            }
+
+            if (auto r = comprobarQueEsJson (documento); r.failed())
+                return r;
+
+            leida = {};
+
+            switch (leerFirmado (documento.bytes, leida.bytes, leida.firma))
+            {
+                case LecturaFirmado::formatoNuevo: return deDosArchivos (leida);
+                case LecturaFirmado::noValido:     return firmaNoValida (origen);
+                case LecturaFirmado::leido:        break;
+            }
+
+            if (! firma::valida (leida.bytes, leida.firma, clave))
+                return firmaNoValida (origen);
+
+            leida.documento = documento.validadores;
+            return Resultado::ok();
+        }
+
+    private:
+        // A fresh request goes past the caches on the way, and asks for the body whatever is kept.
+        Pedido pedido (const juce::String& direccion, const Validadores& guardados, bool fresco) const
+        {
+            Pedido p { juce::URL (direccion) };
+            p.fresco = fresco;
+
+            if (fiable && ! fresco)
+                p.siCambio = guardados;
+
+            return p;
+        }
+
+        // Caches on the way keep the two files apart: for a few minutes after a publication an edge
+        // may give one of them from the publication before. Asked for again past the caches, two
+        // files that still disagree are the maker's upload half done.
+        Resultado deDosArchivos (CopiaGuardada& leida)
+        {
+            for (const auto fresco : { false, true })
+            {
+                Cuerpo catalogo, deLaFirma;
+
+                if (auto r = traerCuerpo (pedido (origen, guardada.catalogo, fresco), tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen),
+                                          corte, catalogo);
+                    r.failed())
+                    return r;
+
+                if (auto r = comprobarQueEsJson (catalogo); r.failed())
+                    return r;
+
+                leida = {};
+                leida.bytes = bytesDe (catalogo, guardada.bytes);
+
+                // Nothing to sign: the reader says what arrived.
+                if (leida.bytes.isEmpty())
+                    return Resultado::ok();
+
+                if (auto r = traerCuerpo (pedido (origen + ".firma", guardada.deLaFirma, fresco), tamanoMaximoFirma, firmaNoValida (origen),
+                                          corte, deLaFirma);
+                    r.failed())
+                    return r.es (Resultado::Tipo::http) && r.estado() == 404 ? Resultado::fallo ("Falta la firma: " + origen) : r;
+
+                leida.firma = deLaFirma.sinCambios ? guardada.firma : textoDe (deLaFirma.bytes);
+
+                // A signature is a line of base64: markup is a page put in its place.
+                if (leida.firma.trimStart().startsWithChar ('<'))
+                    return paginaDeLaRed();
+
+                leida.catalogo = validadoresDe (catalogo, guardada.catalogo);
+                leida.deLaFirma = validadoresDe (deLaFirma, guardada.deLaFirma);
+
+                if (firma::valida (leida.bytes, leida.firma, clave))
+                    return Resultado::ok();
+
+                // What is no signature at all is none of another publication either.
+                juce::MemoryBlock suya;
+
+                if (! firma::deBase64 (leida.firma, firma::bytesFirma, suya))
+                    return firmaNoValida (origen);
+            }
+
+            return Resultado::fallo (Resultado::Tipo::publicando, juce::String::fromUTF8 ("El fabricante está publicando; prueba dentro de unos minutos"));
+        }
+
+        const juce::String& origen;
+        const juce::String& clave;
+        const CopiaGuardada& guardada;
+        const bool fiable;
+        Corte& corte;
+    };
+
+    // The bytes of the catalog of origen and what they came in: a local file as it is, a web
+    // catalog without a key asked for only if it changed since the copy kept, and with a key as
+    // LecturaFirmada reads it.
+    Resultado leerCopia (const Origen& origen, const juce::String& clave, const CopiaGuardada& guardada, Corte& corte, CopiaGuardada& leida)
+    {
+        if (! origen.esWeb())
+            return leerBytesCatalogo (origen, leida.bytes, corte);
+
+        if (clave.isNotEmpty())
+            return LecturaFirmada (origen.texto(), clave, guardada, corte).leer (leida);
+
+        Pedido pedido { juce::URL (origen.texto()) };
+        pedido.siCambio = guardada.catalogo;
+        Cuerpo catalogo;
+
+        if (auto r = traerCuerpo (pedido, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen.texto()), corte, catalogo); r.failed())
             return r;
 
-        const auto direccionFirma = origen + ".firma";
-        juce::MemoryBlock firma;
+        leida.bytes = bytesDe (catalogo, guardada.bytes);
+        leida.catalogo = validadoresDe (catalogo, guardada.catalogo);
+        return comprobarQueEsJson (catalogo);
+    }
 
-        if (auto r = leerDeLaWeb (direccionFirma, corte, tamanoMaximoFirma, firmaNoValida (origen), firma); r.failed())
-            return r.es (Resultado::Tipo::http) && r.estado() == 404 ? Resultado::fallo ("Falta la firma: " + origen) : r;
+    // The catalog of a document's bytes, for "Linux".
+    Resultado leerDocumento (const juce::MemoryBlock& bytes, const juce::String& origen, Corte& corte, Catalogo& catalogo)
+    {
+        juce::var json;
+        const auto analisis = analizarCatalogo (bytes, origen, json);
 
-        if (! firma::valida (datos, textoDe (firma), clave))
-            return firmaNoValida (origen);
+        // What a cut left of the text is not the maker's to answer for.
+        if (corte.cortado())
+            return cancelado();
 
-        bytes = datos;
+        if (analisis.failed())
+            return analisis;
+
+        if (! json.isObject())
+            return catalogoIlegible (origen);
+
+        catalogo = leerCatalogo (json, sistemaLinux);
         return Resultado::ok();
+    }
+
+    bool publicadoAntes (const Catalogo& catalogo, const juce::String& ultimoPublicado)
+    {
+        const auto publicado = leerFechaUtc (catalogo.publicado);
+        const auto anterior = leerFechaUtc (ultimoPublicado);
+        return publicado && anterior && *publicado < *anterior;
     }
 
     // A signed catalog is believed only while it is as new as any seen before, not past its date,
@@ -108,7 +315,7 @@ namespace
             return Resultado::fallo (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + catalogo.publicado
                                        + " (revisa la fecha de este equipo)");
 
-        if (const auto anterior = leerFechaUtc (ultimoPublicado); anterior && *publicado < *anterior)
+        if (publicadoAntes (catalogo, ultimoPublicado))
             return Resultado::fallo (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado
                                        + juce::String::fromUTF8 (" (ya se aceptó uno del ") + ultimoPublicado + ")");
 
@@ -117,6 +324,15 @@ namespace
                                        + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta"));
 
         return Resultado::ok();
+    }
+
+    // The kept copy, when it is of a publication that still passes every check: one that an edge of
+    // the caches may be behind.
+    bool guardadoVigente (const CopiaGuardada& guardada, const Origen& origen, const Confianza& confianza, Corte& corte, Catalogo& catalogo)
+    {
+        return firma::valida (guardada.bytes, guardada.firma, confianza.clave)
+            && leerDocumento (guardada.bytes, origen.texto(), corte, catalogo).wasOk()
+            && comprobarFechas (catalogo, origen.texto(), confianza.ultimoPublicado).wasOk();
     }
 }
 
@@ -128,48 +344,50 @@ juce::MemoryBlock leerArchivoCatalogo (const juce::File& archivo, bool seguirEnl
 Resultado leerBytesCatalogo (const Origen& origen, juce::MemoryBlock& bytes, Corte& corte)
 {
     if (origen.esWeb())
-        return leerDeLaWeb (origen.texto(), corte, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen.texto()), bytes);
+    {
+        Cuerpo cuerpo;
+        const auto r = traerCuerpo ({ juce::URL (origen.texto()) }, tamanoMaximoCatalogo, catalogoDemasiadoGrande (origen.texto()), corte, cuerpo);
+        bytes = std::move (cuerpo.bytes);
+        return r;
+    }
 
     bytes = leerArchivoCatalogo (origen.archivo(), true);
     return bytes.isEmpty() ? catalogoIlegible (origen.texto()) : Resultado::ok();
 }
 
-Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza,
-                             juce::MemoryBlock* bytesAceptados)
+Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza, Aceptado* aceptado)
 {
     const auto firmado = origen.esWeb() && confianza.clave.isNotEmpty();
-    juce::MemoryBlock bytes;
+    const auto guardada = copiaGuardada (origen);
+    CopiaGuardada leida;
 
-    if (auto r = firmado ? leerFirmado (origen.texto(), confianza.clave, corte, bytes) : leerBytesCatalogo (origen, bytes, corte);
-        r.failed())
+    if (auto r = leerCopia (origen, firmado ? confianza.clave : juce::String(), guardada, corte, leida); r.failed())
         return corte.cortado() ? cancelado() : r;
 
-    juce::var json;
-    const auto analisis = analizarCatalogo (bytes, origen.texto(), json);
+    Catalogo nuevo;
 
-    // What a cut left of the text is not the maker's to answer for.
-    if (corte.cortado())
-        return cancelado();
-
-    if (analisis.failed())
-        return analisis;
-
-    if (! json.isObject())
-        return catalogoIlegible (origen.texto());
-
-    auto nuevo = leerCatalogo (json, sistemaLinux);
-    nuevo.firmado = firmado;
+    if (auto r = leerDocumento (leida.bytes, origen.texto(), corte, nuevo); r.failed())
+        return r;
 
     if (firmado)
+    {
+        if (Catalogo guardado; publicadoAntes (nuevo, confianza.ultimoPublicado) && guardadoVigente (guardada, origen, confianza, corte, guardado))
+        {
+            nuevo = guardado;
+            leida = guardada;
+        }
+
         if (auto r = comprobarFechas (nuevo, origen.texto(), confianza.ultimoPublicado); r.failed())
             return r;
+    }
 
+    nuevo.firmado = firmado;
     leerInstaladas (nuevo);
 
     catalogo = nuevo;
 
-    if (bytesAceptados != nullptr)
-        *bytesAceptados = std::move (bytes);
+    if (aceptado != nullptr)
+        *aceptado = { leida, leida.bytes != guardada.bytes };
 
     return Resultado::ok();
 }

@@ -1,5 +1,6 @@
 #include "Controlador.h"
 #include <autoactualizacion/Autoactualizacion.h>
+#include <base/Fecha.h>
 #include <base/Idioma.h>
 #include <base/Programa.h>
 #include <base/Version.h>
@@ -24,12 +25,19 @@ namespace
         return texto ("Waiting for another Quorvel manager…", "Esperando a otro gestor de Quorvel…");
     }
 
-    // Only a network that answers nothing at all is worth asking about; every other failure is named
-    // as it is, and a local file that cannot be read by its path.
+    // Only a network that answers nothing at all, or with a login page of its own, is worth asking
+    // about, and a publication half done worth waiting for; every other failure is named as it is,
+    // and a local file that cannot be read by its path.
     juce::String textoDelFallo (const Resultado& r, const Origen& origen)
     {
         if (r.es (Resultado::Tipo::sinConexion))
             return texto ("Could not read the catalog. Are you online?", "No se pudo leer el catálogo. ¿Hay conexión a internet?");
+
+        if (r.es (Resultado::Tipo::portal))
+            return texto ("The network asks you to sign in (portal): open the browser", "La red pide iniciar sesión (portal): abre el navegador");
+
+        if (r.es (Resultado::Tipo::publicando))
+            return texto ("The maker is publishing; try again in a few minutes", "El fabricante está publicando; prueba dentro de unos minutos");
 
         if (r.es (Resultado::Tipo::ilegible) && ! origen.esWeb())
             return texto ("Could not read the catalog ", "No se puede leer el catálogo ") + origen.archivo().getFullPathName();
@@ -210,9 +218,9 @@ void Controlador::comprobarEnSegundoPlano (const juce::String& ultimoPublicado, 
         limpiarRestosDeTrabajos (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 
     Catalogo nuevo;
-    juce::MemoryBlock bytesAceptados;
+    Aceptado comprobado;
 
-    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { clave, ultimoPublicado }, &bytesAceptados); r.failed())
+    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { clave, ultimoPublicado }, &comprobado); r.failed())
     {
         if (! r.es (Resultado::Tipo::cancelado))
             avisar (textoDelFallo (r, origenCatalogo), true);
@@ -221,18 +229,18 @@ void Controlador::comprobarEnSegundoPlano (const juce::String& ultimoPublicado, 
     }
 
     // Kept for the next start before it shows, as its publication time is; one that cannot be kept
-    // only leaves that start showing less.
-    guardarCatalogo (origenCatalogo, bytesAceptados);
+    // only leaves that start showing less and asking for more.
+    guardarCopia (origenCatalogo, comprobado.copia);
 
-    auto faltan = imagenesQueFaltan (nuevo, origenCatalogo);
+    auto porTraer = imagenesPorTraer (nuevo, origenCatalogo, comprobado.nuevo, segundosAhora());
 
-    entregar ([nuevo = std::move (nuevo), faltan = std::move (faltan)] (Controlador& c) mutable
+    entregar ([nuevo = std::move (nuevo), porTraer = std::move (porTraer)] (Controlador& c) mutable
     {
-        c.aplicar (std::move (nuevo), std::move (faltan));
+        c.aplicar (std::move (nuevo), std::move (porTraer));
     });
 }
 
-void Controlador::aplicar (Catalogo nuevo, juce::StringArray imagenesQueFaltan)
+void Controlador::aplicar (Catalogo nuevo, juce::StringArray porTraer)
 {
     actual = std::move (nuevo);
     aceptado = true;
@@ -249,7 +257,7 @@ void Controlador::aplicar (Catalogo nuevo, juce::StringArray imagenesQueFaltan)
     // The pictures come after the cards, each card's as it arrives.
     recogida.reset();
     recogida = std::make_unique<RecogidaImagenes> (
-        std::move (imagenesQueFaltan),
+        std::move (porTraer),
         [this] (const juce::String&) { entregar ([] (Controlador& c) { c.oyente.imagenLlegada(); }); },
         [this] { entregar ([] (Controlador& c) { c.oyente.imagenesTraidas(); }); });
 }

@@ -112,7 +112,7 @@ private:
     void comprobarEnSegundoPlano (const juce::String& ultimoPublicado, bool mostrarGuardado);
     void instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Catalogo copia, const Reintentos& tras);
     void autoactualizarEnSegundoPlano (const Catalogo& copia);
-    void aplicar (Catalogo nuevo, juce::StringArray imagenesQueFaltan);
+    void aplicar (Catalogo nuevo, juce::StringArray porTraer);
     void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos);
     void poner (const Aviso& nuevo);
 

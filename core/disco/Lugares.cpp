@@ -52,6 +52,11 @@ juce::File carpetaFotosDeTarjetas()
     return carpetaImagenes().getChildFile ("tarjetas");
 }
 
+juce::File carpetaValidadoresDeImagenes()
+{
+    return carpetaImagenes().getChildFile ("validadores");
+}
+
 juce::File carpetaCatalogosGuardados()
 {
     return carpetaGestor().getChildFile ("catalogos");

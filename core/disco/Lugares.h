@@ -18,9 +18,11 @@ juce::File archivoAjustes();
 juce::File archivoCerrojo();
 
 // The per-user cache of plugin pictures, with the pictures the cards keep decoded in a folder of
-// its own inside it, and the last accepted catalog of each origin beside it.
+// its own inside it, what the server said of each picture in another, and the last accepted catalog
+// of each origin beside it.
 juce::File carpetaImagenes();
 juce::File carpetaFotosDeTarjetas();
+juce::File carpetaValidadoresDeImagenes();
 juce::File carpetaCatalogosGuardados();
 
 // The downloads kept between tries and between installs, in the user's cache folder: the bytes of

@@ -1,5 +1,8 @@
 #include "Firmas.h"
 #include "Proceso.h"
+#include <catalogo/CatalogoFirmado.h>
+#include <confianza/Firma.h>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -23,4 +26,15 @@ juce::String firmar (const juce::File& carpetaClaves, const juce::File& archivo)
 juce::File clavesDePrueba()
 {
     return juce::File (QUORVEL_CLAVES_PRUEBA);
+}
+
+void escribirDocumentoFirmado (const juce::File& catalogo, const juce::String& firma)
+{
+    juce::MemoryBlock bytes, secreta;
+    ASSERT_TRUE (catalogo.loadFileAsData (bytes));
+    ASSERT_TRUE (firma.isNotEmpty()
+                 || gestor::firma::leerClave (clavesDePrueba().getChildFile ("secreta"), gestor::firma::bytesClaveSecreta, secreta));
+
+    const auto documento = gestor::escribirFirmado (bytes, firma.isNotEmpty() ? firma : gestor::firma::firmar (bytes, secreta));
+    ASSERT_TRUE (catalogo.getSiblingFile (gestor::nombreFirmado (catalogo.getFileName())).replaceWithData (documento.getData(), documento.getSize()));
 }

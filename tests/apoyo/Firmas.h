@@ -14,3 +14,7 @@ juce::String firmar (const juce::File& carpetaClaves, const juce::File& archivo)
 // The folder of the tests' own key pair, which a test build makes as it builds and trusts
 // (QUORVEL_CLAVE_DE_PRUEBA).
 juce::File clavesDePrueba();
+
+// Writes beside the catalog file its one signed document, as quorvel-publicar writes it: of the
+// catalog's bytes with firma, or with their signature by the tests' key when firma is empty.
+void escribirDocumentoFirmado (const juce::File& catalogo, const juce::String& firma = {});

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -410,6 +411,11 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta, const So
     {
         return enviarArchivo (conexion, ruta, resto (1), solicitud, {});
     }
+    else if (partes[0] == "cache")
+    {
+        const auto fresca = solicitud.cabeceras["cache-control"].contains ("no-cache");
+        return enviarArchivo (conexion, ruta, fresca ? solicitud.ruta.substring (1) : resto (1), solicitud, {});
+    }
     else if (partes[0] == "detenido")
     {
         enviarTexto (conexion, cabeceras (200, 1000));
@@ -437,6 +443,11 @@ bool ServidorPrueba::responder (int conexion, const juce::String& ruta, const So
         }
 
         enviarTexto (conexion, cabeceras (302, 0, "Location: " + base + resto (1) + "\r\n"));
+    }
+    else
+    {
+        // Such as the signed document beside a catalog at one of these paths.
+        enviarTexto (conexion, cabeceras (404, 9) + "not found");
     }
 
     return true;
@@ -475,11 +486,15 @@ namespace
         juce::int64 segundos = 0;
     };
 
+    // The tag counts the time to the nanosecond, where nginx counts seconds: a test rewrites a file
+    // to the same size within a second, which the maker's publications never do.
     Version versionDe (const juce::File& f, const juce::String& prefijo = {})
     {
-        const auto ms = f.getLastModificationTime().toMilliseconds();
-        return { "\"" + prefijo + juce::String::toHexString (f.getSize()) + "-" + juce::String::toHexString (ms) + "\"",
-                 fechaHttp (ms / 1000), ms / 1000 };
+        struct stat st {};
+        ::stat (f.getFullPathName().toRawUTF8(), &st);
+        const auto ns = (juce::int64) st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+        return { "\"" + prefijo + juce::String::toHexString (f.getSize()) + "-" + juce::String::toHexString (ns) + "\"",
+                 fechaHttp (st.st_mtim.tv_sec), st.st_mtim.tv_sec };
     }
 }
 

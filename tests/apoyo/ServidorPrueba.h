@@ -37,6 +37,9 @@ private:
 //                         (both wait a moment before the end, so the client is reading the body)
 //   /_/redirige/RUTA      302 to /RUTA
 //   /_/como/RUTA          the file RUTA, as its own path would answer it
+//   /_/cache/RUTA         the file RUTA, as an edge of a cache still holding an older copy answers
+//                         for the path asked (set it with averiar), unless the request asks past the
+//                         caches (Cache-Control: no-cache): then the path's own file
 //   /_/lento/MS/RUTA      the file RUTA in 1024-byte blocks, MS milliseconds apart
 //   /_/limitado/B/RUTA    the file RUTA at B bytes a second, as a network of that speed would
 //   /_/cortes/N/B/RUTA    the same (B 0: as fast as it goes), the connection reset after N bytes of
@@ -48,6 +51,7 @@ private:
 //   /_/lejos/RUTA         302 to the same RUTA on another server (see redirigirA)
 //   /_/hacia/DESTINO      302 to DESTINO as it is written, whatever its scheme; set it with averiar,
 //                         which takes it unescaped, such as "hacia/file://localhost/etc/passwd"
+// and 404 to any other path under "/_/".
 // A missing file "X.firma" beside a file X is answered with the signature of X's bytes by the tests'
 // key (claves-prueba/secreta of the build), as the maker's tool would write it; a test that wants
 // no signature, or another one, says so with averiar or with a file of its own.

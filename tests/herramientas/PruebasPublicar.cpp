@@ -3,11 +3,14 @@
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <Proceso.h>
+#include <ServidorPrueba.h>
 #include <Zips.h>
 #include <ZipsReales.h>
 #include <base/Fecha.h>
 #include <base/Programa.h>
 #include <catalogo/Catalogo.h>
+#include <catalogo/CatalogoFirmado.h>
+#include <catalogo/Comprobacion.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
 #include <confianza/Suma.h>
@@ -94,6 +97,7 @@ protected:
     juce::File carpeta = sitio.carpeta;
     juce::File borrador = carpeta.getChildFile ("catalogo.json");
     juce::File firma = carpeta.getChildFile ("catalogo.json.firma");
+    juce::File firmado = carpeta.getChildFile ("catalogo.firmado.json");
 };
 
 TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
@@ -118,6 +122,14 @@ TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
     EXPECT_TRUE (gestor::firma::valida (bytesDe (carpeta.getChildFile ("Quorvel-linux.zip")), c.firmaGestor, publica));
     EXPECT_TRUE (gestor::firma::valida (bytesDe (borrador), firma.loadFileAsString(), publica));
 
+    // The signed document holds the very bytes of the catalog, and its signature.
+    juce::MemoryBlock enElDocumento;
+    juce::String suFirma;
+    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), enElDocumento, suFirma), gestor::LecturaFirmado::leido);
+    EXPECT_EQ (enElDocumento, bytesDe (borrador));
+    EXPECT_EQ (suFirma, firma.loadFileAsString().trim());
+    EXPECT_EQ (juce::JSON::parse (firmado)["formato"], juce::var (1));
+
     // Lines end in LF, as every tool that reads the file and the web server expect.
     const auto texto = bytesDe (borrador).toString();
     EXPECT_TRUE (texto.startsWith ("{\n")) << texto.substring (0, 10);
@@ -138,6 +150,24 @@ TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
     EXPECT_GE (*gestor::leerFechaUtc (otra.publicado), *publicado) << "never dated before the catalog it replaces";
     EXPECT_EQ (otra.plugins[0].sha256, c.plugins[0].sha256);
     EXPECT_EQ (carpeta.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0) << "no hidden sibling is left";
+}
+
+TEST_F (Publicar, ElGestorLeeLaPublicacionDelDocumentoFirmado)
+{
+    auto p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+
+    ServidorPrueba servidor (carpeta);
+    gestor::Catalogo c;
+    gestor::Corte corte;
+    const gestor::Confianza confianza { claves.getChildFile ("publica").loadFileAsString().trim(), {} };
+    const auto r = gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte, confianza);
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_TRUE (c.firmado);
+    EXPECT_EQ (c.plugins.size(), 2);
+    EXPECT_EQ (servidor.peticiones ("catalogo.firmado.json"), 1);
+    EXPECT_EQ (servidor.totalPeticiones(), 1);
 }
 
 TEST_F (Publicar, ElGestorDelArchivoDiceSuVersionYSoloLaDelCatalogoSeFirma)
@@ -310,6 +340,8 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
             + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj)") } },
         { "a folder named as the signature", [&] { ASSERT_TRUE (firma.createDirectory().wasOk()); },
           { "quorvel-publicar: No se puede escribir " + firma.getFullPathName() } },
+        { "a folder named as the signed document", [&] { ASSERT_TRUE (firmado.createDirectory().wasOk()); },
+          { "quorvel-publicar: No se puede escribir " + firmado.getFullPathName() } },
         { "a plugin's system in lower case", [&] { cambiarBorrador ("\"Linux\": { \"version\": \"1.0\"", "\"linux\": { \"version\": \"1.0\""); },
           { "eco: el sistema se llama \"Linux\", no \"linux\"" } },
         { "the manager's in capitals", [&] { cambiarBorrador ("\"Linux\": { \"archivo\": \"Quorvel", "\"LINUX\": { \"archivo\": \"Quorvel"); },
@@ -333,6 +365,7 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
     {
         SCOPED_TRACE (caso.nombre);
         ASSERT_TRUE (gestor::borrarArbol (firma).wasOk());
+        ASSERT_TRUE (gestor::borrarArbol (firmado).wasOk());
         SetUp();
         caso.preparar();
         const auto antes = huella (carpeta);
@@ -342,6 +375,7 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
         EXPECT_EQ (juce::StringArray::fromLines (p.texto.trim()), caso.lineas);
         EXPECT_EQ (huella (carpeta), antes) << "the draft is as it was and nothing is written";
         EXPECT_FALSE (firma.existsAsFile());
+        EXPECT_FALSE (firmado.existsAsFile());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <base/Fecha.h>
+#include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Versiones.h>
 #include <disco/Lugares.h>
 
@@ -57,6 +58,14 @@ protected:
         const auto firma = firmar (carpetaClaves, catalogo);
         ASSERT_TRUE (firma.isNotEmpty());
         ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").replaceWithText (firma));
+        juntarEnElDocumento();
+    }
+
+    // Puts the catalog and the signature that stand beside it into the signed document, as the
+    // tool would, whether the signature is the catalog's or not.
+    void juntarEnElDocumento()
+    {
+        escribirDocumentoFirmado (catalogo, catalogo.getSiblingFile ("catalogo.json.firma").loadFileAsString());
     }
 
     void pulsarTarjeta (AccesoVentana& v, int i)
@@ -119,7 +128,10 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
     const auto es = [] (const juce::String& texto) { return [texto] { return texto; }; };
     const std::vector<Caso> casos {
         { "one byte changed after signing", [&]
-          { ASSERT_TRUE (catalogo.replaceWithText (catalogo.loadFileAsString().replaceFirstOccurrenceOf ("\"2.0\"", "\"2.1\""))); },
+          {
+              ASSERT_TRUE (catalogo.replaceWithText (catalogo.loadFileAsString().replaceFirstOccurrenceOf ("\"2.0\"", "\"2.1\"")));
+              juntarEnElDocumento();
+          },
           es (noValida), false },
         { "signed by another key", [&]
           {
@@ -127,13 +139,24 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
               firmarCon (otras);
           },
           es (noValida), false },
-        { "no signature file", [&]
+        { "a new catalog beside the signature of the one before, and no signed document", [&]
+          {
+              ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.firmado.json").deleteFile());
+              ASSERT_TRUE (catalogo.replaceWithText (catalogo.loadFileAsString().replaceFirstOccurrenceOf ("\"2.0\"", "\"2.1\"")));
+          },
+          es ("The maker is publishing; try again in a few minutes"), false },
+        { "no signature file, and no signed document", [&]
           {
               ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").deleteFile());
+              ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.firmado.json").deleteFile());
               servidor.averiar ("cat/catalogo.json.firma", "estado/404");
           },
           es ("Falta la firma: " + direccion), false },
-        { "published before the one accepted, after a restart", [&] { cambiarYFirmar ("publicado", hace (1)); },
+        { "published before the one accepted, after a restart, with the signature of the kept one lost", [&]
+          {
+              cambiarYFirmar ("publicado", hace (1));
+              ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (direccion), { gestor::copiaGuardada (gestor::Origen (direccion)).bytes }).wasOk());
+          },
           [&] { return juce::String::fromUTF8 ("Catálogo antiguo: ") + hace (1) + juce::String::fromUTF8 (" (ya se aceptó uno del ") + aceptado + ")"; },
           true },
         { "expired", [&] { cambiarYFirmar ("caduca", hace (1)); },
@@ -188,4 +211,24 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
         EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "");
         EXPECT_EQ (gestor::versionInstalada ("Eco").texto(), "1.0");
     }
+}
+
+TEST_F (VentanaFirmada, UnBordeConLaPublicacionAnteriorDejaLaAceptadaYSeInstala)
+{
+    auto v = abrir (direccion);
+    ASSERT_EQ (v.tarjetas().size(), 2) << v.aviso();
+    const auto aceptado = v.catalogo().publicado;
+
+    // The next start meets an edge of the caches that still gives the publication before.
+    cambiarYFirmar ("publicado", gestor::escribirFechaUtc (gestor::segundosAhora() - 86400));
+    auto nueva = abrir (direccion);
+    EXPECT_TRUE (nueva.aviso().startsWith ("Checked at ")) << nueva.aviso();
+    EXPECT_FALSE (nueva.avisoError());
+    EXPECT_EQ (nueva.catalogo().publicado, aceptado);
+    EXPECT_EQ (juce::PropertiesFile (gestor::archivoAjustes(), {}).getValue ("publicado " + direccion), aceptado);
+    ASSERT_TRUE (nueva.boton (0).isEnabled());
+
+    pulsarTarjeta (nueva, 0);
+    EXPECT_FALSE (nueva.avisoError()) << nueva.aviso();
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
 }

@@ -308,6 +308,8 @@ TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)
     EXPECT_TRUE (v.idioma().isEnabled());
     ASSERT_TRUE (v.esperarReposo());
 
+    // Written again, the catalog is sent whole, and slowly, rather than found unchanged.
+    escribirCatalogo (catalogo, plugins (3), "1.2", "Gestor.zip");
     v.comprobar().triggerClick();
     ASSERT_TRUE (esperarConMensajes ([&] { return v.ocupada(); }));
     EXPECT_FALSE (v.comprobar().isEnabled());
@@ -429,7 +431,9 @@ TEST_F (VentanaPrueba, UnTrabajoQueAvisaAntesDeAcabarTambienTerminaEnReposo)
     ASSERT_GT (catalogo.getSize(), 4 * 1024);
     auto v = abrir (servidor.direccion ("_/lento/150/cat/catalogo.json"));
 
-    // The check's first notice reaches the window while its thread still waits for the catalog.
+    // The check's first notice reaches the window while its thread still waits for the catalog,
+    // written again so that it is sent whole rather than found unchanged.
+    escribirCatalogo (catalogo, plugins (12));
     v.comprobar().triggerClick();
     ASSERT_TRUE (esperarConMensajes ([&] { return v.aviso() == juce::String::fromUTF8 ("Checking versions…"); })) << v.aviso();
     EXPECT_TRUE (v.ocupada());
@@ -450,12 +454,22 @@ TEST_F (VentanaPrueba, UnCatalogoIlegibleAvisaYConservaLasTarjetas)
     ASSERT_EQ (v.tarjetas().size(), 3);
     const auto ilegible = juce::String::fromUTF8 ("Catálogo ilegible: ") + direccion;
 
-    for (const auto& texto : { juce::String ("<html><body>Error 500</body></html>"), juce::String(), juce::String ("\"solo un texto\""),
-                               juce::String::repeatedString ("[", 100000) })
+    // What opens no object or list where the catalog was asked for is taken as the page a network
+    // puts in place of every answer.
+    const auto portal = "The network asks you to sign in (portal): open the browser";
+    struct Caso { juce::String texto, aviso; };
+    const std::vector<Caso> casos {
+        { "<html><body>Error 500</body></html>", portal },
+        { {}, ilegible },
+        { "\"solo un texto\"", portal },
+        { juce::String::repeatedString ("[", 100000), ilegible },
+    };
+
+    for (const auto& caso : casos)
     {
-        catalogo.replaceWithText (texto);
+        catalogo.replaceWithText (caso.texto);
         comprobarDeNuevo (v);
-        EXPECT_EQ (v.aviso(), ilegible);
+        EXPECT_EQ (v.aviso(), caso.aviso);
         EXPECT_TRUE (v.avisoError());
         EXPECT_EQ (v.tarjetas().size(), 3);
     }

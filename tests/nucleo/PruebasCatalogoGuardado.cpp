@@ -56,20 +56,25 @@ TEST_F (CatalogoGuardado, GuardaElTextoAceptadoYLoVuelveALeerConLasVersionesDeAh
 {
     const auto origen = servidor.direccion ("catalogo.json");
     gestor::Catalogo c;
-    juce::MemoryBlock aceptado;
+    gestor::Aceptado aceptado;
     ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (origen), c, corte, {}, &aceptado).wasOk());
-    EXPECT_EQ (aceptado, bytesDe (texto));
+    EXPECT_EQ (aceptado.copia.bytes, bytesDe (texto));
+    EXPECT_TRUE (aceptado.nuevo);
 
-    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (origen), aceptado).wasOk());
+    ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (origen), aceptado.copia).wasOk());
     const auto archivo = gestor::catalogoGuardado (gestor::Origen (origen));
     EXPECT_EQ (archivo.loadFileAsString(), texto);
     EXPECT_EQ (archivo.getParentDirectory(), gestor::carpetaImagenes().getParentDirectory().getChildFile ("catalogos"));
-    EXPECT_EQ (archivo.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (archivo.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2)
+        << "the catalog, and what it came with";
     EXPECT_EQ (archivo.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0);
 
-    struct stat st {};
-    ASSERT_EQ (::stat (archivo.getFullPathName().toRawUTF8(), &st), 0);
-    EXPECT_EQ (st.st_mode & 0077, 0u);
+    for (const auto& f : archivo.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+    {
+        struct stat st {};
+        ASSERT_EQ (::stat (f.getFullPathName().toRawUTF8(), &st), 0);
+        EXPECT_EQ (st.st_mode & 0077, 0u) << f.getFileName();
+    }
 
     // What is installed is read again when the kept catalog is read, not taken from the time it was kept.
     instalarA ("2.0");
@@ -80,16 +85,16 @@ TEST_F (CatalogoGuardado, GuardaElTextoAceptadoYLoVuelveALeerConLasVersionesDeAh
     EXPECT_FALSE (guardado.firmado);
 
     // A newer catalog replaces the kept one whole.
-    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (origen), bytesDe (R"({ "plugins": [] })")).wasOk());
+    ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (origen), { bytesDe (R"({ "plugins": [] })") }).wasOk());
     EXPECT_TRUE (gestor::catalogoGuardadoDe (gestor::Origen (origen)).plugins.isEmpty());
-    EXPECT_EQ (archivo.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_EQ (archivo.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }
 
 TEST_F (CatalogoGuardado, CadaOrigenLeeSoloElSuyo)
 {
     const auto archivo = sitio.carpeta.getChildFile ("catalogo.json");
-    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), bytesDe (texto)).wasOk());
-    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (archivo.getFullPathName()), bytesDe (R"({ "plugins": [ { "id": "c", "nombre": "Cima", "sistemas": { "Linux": { "version": "1.0", "bundle": "C" } } } ] })")).wasOk());
+    ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (servidor.direccion ("catalogo.json")), { bytesDe (texto) }).wasOk());
+    ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (archivo.getFullPathName()), { bytesDe (R"({ "plugins": [ { "id": "c", "nombre": "Cima", "sistemas": { "Linux": { "version": "1.0", "bundle": "C" } } } ] })") }).wasOk());
 
     struct Caso { juce::String origen; juce::StringArray plugins; };
     const std::vector<Caso> casos {
@@ -147,7 +152,7 @@ TEST_F (CatalogoGuardado, UnEnlaceEnSuLugarSeReemplazaSinEscribirAtraves)
     ASSERT_TRUE (ajeno.replaceWithText ("ajeno") && archivo.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (ajeno.createSymbolicLink (archivo, true));
 
-    ASSERT_TRUE (gestor::guardarCatalogo (gestor::Origen (origen), bytesDe (texto)).wasOk());
+    ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (origen), { bytesDe (texto) }).wasOk());
 
     EXPECT_EQ (ajeno.loadFileAsString(), "ajeno");
     EXPECT_FALSE (archivo.isSymbolicLink());

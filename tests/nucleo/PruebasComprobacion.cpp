@@ -1,6 +1,8 @@
 #include <Hogar.h>
 #include <Plazos.h>
 #include <ServidorPrueba.h>
+#include <base/Fecha.h>
+#include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Comprobacion.h>
 #include <catalogo/Json.h>
 #include <catalogo/Versiones.h>
@@ -82,13 +84,13 @@ TEST_F (Comprobacion, FaltanLasImagenesQueNoEstanEnLaCacheCadaUnaUnaVez)
 
     const auto a = servidor.direccion ("img/a.png");
     const auto b = servidor.direccion ("img/b.png");
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (origen)), juce::StringArray (a, b));
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (origen), false, gestor::segundosAhora()), juce::StringArray (a, b));
 
     ASSERT_TRUE (gestor::traerImagen (b, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (origen)), juce::StringArray (a));
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (origen), false, gestor::segundosAhora()), juce::StringArray (a));
 }
 
-TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
+TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFalloYDeLaWebUnaPaginaDeLaRed)
 {
     PuertoCerrado cerrado;
     const auto sinServidor = cerrado.direccion ("catalogo.json");
@@ -96,7 +98,10 @@ TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFallo)
     using Tipo = gestor::Resultado::Tipo;
     struct Caso { juce::String origen; Tipo tipo; int estado; };
     const std::vector<Caso> casos {
-        { servidor.direccion ("pagina.html"), Tipo::ilegible, 0 },
+        { servidor.direccion ("pagina.html"), Tipo::portal, 0 },
+        { servidor.direccion ("_/estado/200"), Tipo::portal, 0 },
+        { servidor.direccion ("_/estado/511"), Tipo::portal, 0 },
+        { sitio.carpeta.getChildFile ("pagina.html").getFullPathName(), Tipo::ilegible, 0 },
         { servidor.direccion ("_/estado/500"), Tipo::http, 500 },
         { servidor.direccion ("_/vacio"), Tipo::ilegible, 0 },
         { sinServidor, Tipo::otro, 0 },
@@ -208,11 +213,11 @@ TEST_F (Comprobacion, UnCatalogoDeLaWebNoCopiaArchivosLocalesALaCache)
 
     gestor::Catalogo c;
     ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (servidor.direccion ("catalogo.json"))), juce::StringArray());
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (servidor.direccion ("catalogo.json")), false, gestor::segundosAhora()), juce::StringArray());
 
     const auto archivo = sitio.carpeta.getChildFile ("catalogo.json").getFullPathName();
     ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (archivo), c, corte).wasOk());
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (archivo)), juce::StringArray (local)) << "a local catalog may name local pictures";
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (archivo), false, gestor::segundosAhora()), juce::StringArray (local)) << "a local catalog may name local pictures";
 }
 
 TEST_F (Comprobacion, UnaRespuestaQueNoEs200NuncaSeLeeComoCatalogo)
@@ -235,4 +240,33 @@ TEST_F (Comprobacion, UnaRespuestaQueNoEs200NuncaSeLeeComoCatalogo)
                                             + ": " + servidor.direccion ("catalogo.json"));
         EXPECT_EQ (c.plugins.size(), 4) << "the catalog of the check before stays";
     }
+}
+
+TEST_F (Comprobacion, LoGuardadoSoloSePideSiCambio)
+{
+    const gestor::Origen origen (servidor.direccion ("catalogo.json"));
+    gestor::Catalogo c;
+    gestor::Aceptado aceptado;
+    ASSERT_TRUE (gestor::comprobarCatalogo (origen, c, corte, {}, &aceptado).wasOk());
+    EXPECT_TRUE (aceptado.nuevo);
+    EXPECT_FALSE (servidor.ultimaSolicitud ("catalogo.json").containsKey ("if-none-match"));
+    ASSERT_TRUE (gestor::guardarCopia (origen, aceptado.copia).wasOk());
+
+    // Unchanged: a 304 without a body, and the kept copy read as the catalog.
+    const auto cuerpo = servidor.bytesEnviados ("catalogo.json");
+    gestor::Catalogo otra;
+    ASSERT_TRUE (gestor::comprobarCatalogo (origen, otra, corte, {}, &aceptado).wasOk());
+    EXPECT_EQ (servidor.ultimaSolicitud ("catalogo.json")["if-none-match"], aceptado.copia.catalogo.etiqueta);
+    EXPECT_EQ (servidor.bytesEnviados ("catalogo.json"), cuerpo);
+    EXPECT_EQ (otra.plugins.size(), 4);
+    EXPECT_EQ (otra.plugins[0].instalada.texto(), "1.5");
+    EXPECT_FALSE (aceptado.nuevo);
+
+    // Kept bytes that are not those the validators were given for ask nothing against them.
+    const auto guardado = gestor::catalogoGuardado (origen);
+    ASSERT_TRUE (guardado.replaceWithText (guardado.loadFileAsString().replace ("\"1.2\"", "\"1.3\"")));
+    ASSERT_TRUE (gestor::comprobarCatalogo (origen, otra, corte, {}, &aceptado).wasOk());
+    EXPECT_FALSE (servidor.ultimaSolicitud ("catalogo.json").containsKey ("if-none-match"));
+    EXPECT_EQ (otra.versionGestor, "1.2");
+    EXPECT_TRUE (aceptado.nuevo);
 }

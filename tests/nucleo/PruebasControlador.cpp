@@ -1,15 +1,19 @@
+#include <Arbol.h>
 #include <Catalogos.h>
 #include <Entorno.h>
 #include <Firmas.h>
 #include <Hogar.h>
 #include <Plazos.h>
 #include <ServidorPrueba.h>
+#include <base/Fecha.h>
 #include <base/Idioma.h>
 #include <base/Programa.h>
+#include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Versiones.h>
 #include <control/AvisoDescarga.h>
 #include <control/Controlador.h>
 #include <disco/Lugares.h>
+#include <imagenes/Imagenes.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -310,4 +314,164 @@ TEST (AvisoDescarga, ElRitmoEsElDeLosUltimosSegundosYSePublicaSoloLoQueCambia)
     // A download that starts again from its first byte measures its rate afresh.
     aviso.avanzarEn (0, 100000000, 17000);
     EXPECT_EQ (publicados[publicados.size() - 1], con ("0 % · 0 / 100 MB"));
+}
+
+namespace
+{
+    // A catalog from the web, published in one signed document, and one start of a controller after another.
+    class ControladorDeLaWeb : public Controlador
+    {
+    protected:
+        void SetUp() override
+        {
+            Controlador::SetUp();
+            escribirCatalogo (catalogo, lista);
+            escribirDocumentoFirmado (catalogo);
+            const auto publicado = gestor::leerFechaUtc (juce::JSON::parse (catalogo)["publicado"].toString());
+            ASSERT_TRUE (publicado.has_value());
+            cambiarCatalogo (viejo, "publicado", gestor::escribirFechaUtc (*publicado - 3600), catalogo);
+
+            for (int i = 0; i < (int) lista.size(); ++i)
+                ASSERT_TRUE (imagen (i).create().wasOk() && imagen (i).replaceWithText ("imagen " + juce::String (i)));
+        }
+
+        // Writes to archivo the catalog of de (or archivo's own) with one key set, and publishes it
+        // in its signed document.
+        static void cambiarCatalogo (const juce::File& archivo, const char* clave, const juce::var& valor, const juce::File& de = {})
+        {
+            auto json = juce::JSON::parse (de == juce::File() ? archivo : de);
+            json.getDynamicObject()->setProperty (clave, valor);
+            ASSERT_TRUE (archivo.replaceWithText (juce::JSON::toString (json)));
+            escribirDocumentoFirmado (archivo);
+        }
+
+        juce::File imagen (int i) const { return sitio.carpeta.getChildFile ("img/" + juce::String (i) + ".png"); }
+
+        // A start after the one before has ended: its check, and the pictures it fetches after it.
+        const gestor::Controlador& arrancar()
+        {
+            controlador.reset();
+            dueno.traidas = false;
+            controlador = nuevo (direccion);
+            controlador->comprobar();
+            EXPECT_TRUE (dueno.atenderHasta ([this] { return ! controlador->ocupado() && (dueno.traidas || controlador->aviso().error); }));
+            return *controlador;
+        }
+
+        ServidorPrueba servidor { sitio.carpeta };
+        const std::vector<PluginPrueba> lista { { "Raz", "2.0", "", servidor.direccion ("img/0.png") },
+                                                { "Eco", "1.0", "", servidor.direccion ("img/1.png") },
+                                                { "Lis", "1.0", "", servidor.direccion ("img/2.png") } };
+        juce::String direccion = servidor.direccion ("cat/catalogo.json");
+        juce::File viejo = catalogo.getSiblingFile ("viejo.json");
+        std::unique_ptr<gestor::Controlador> controlador;
+    };
+}
+
+TEST_F (ControladorDeLaWeb, UnArranqueSinNovedadesSoloPreguntaSiCambioYUnCatalogoNuevoVuelveAPedirLasImagenes)
+{
+    servidor.comprimir (ServidorPrueba::Compresion::siSePide);
+
+    // The first start: the signed document alone, compressed, and every picture.
+    const auto* c = &arrancar();
+    ASSERT_FALSE (c->botonesInactivos()) << c->aviso().texto;
+    EXPECT_EQ (servidor.totalPeticiones(), 4);
+    EXPECT_EQ (servidor.peticiones ("cat/catalogo.json") + servidor.peticiones ("cat/catalogo.json.firma"), 0);
+    EXPECT_LT (servidor.bytesEnviados ("cat/catalogo.firmado.json"), catalogo.getSiblingFile ("catalogo.firmado.json").getSize() / 2);
+
+    // A start with nothing new: one question, answered without a body; the pictures were asked for less than a day ago.
+    const auto guardados = huella (gestor::carpetaCatalogosGuardados());
+    const auto trafico = servidor.trafico();
+    c = &arrancar();
+    EXPECT_TRUE (c->aviso().texto.startsWith ("Checked at ")) << c->aviso().texto;
+    EXPECT_FALSE (c->botonesInactivos());
+    EXPECT_EQ (c->catalogo().plugins.size(), 3);
+    EXPECT_EQ (servidor.totalPeticiones(), 5);
+    EXPECT_LE (servidor.trafico() - trafico, 600) << "bytes of HTTP, both ways";
+    EXPECT_EQ (huella (gestor::carpetaCatalogosGuardados()), guardados) << "nothing new is written";
+
+    // A new publication, with picture 1 replaced at its address: every picture is asked about, and
+    // only that one comes again.
+    const auto bytes = [&] (int i) { return servidor.bytesEnviados ("img/" + juce::String (i) + ".png"); };
+    const std::vector<juce::int64> antes { bytes (0), bytes (1), bytes (2) };
+    ASSERT_TRUE (imagen (1).replaceWithText ("imagen 1, otra"));
+    cambiarCatalogo (catalogo, "caduca", gestor::escribirFechaUtc (gestor::segundosAhora() + 40 * 86400));
+    c = &arrancar();
+    EXPECT_FALSE (c->botonesInactivos()) << c->aviso().texto;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (servidor.peticiones ("img/" + juce::String (i) + ".png"), 2) << i;
+        EXPECT_EQ (bytes (i) > antes[(size_t) i], i == 1) << i;
+    }
+
+    EXPECT_EQ (gestor::imagenGuardada (lista[1].imagen).loadFileAsString(), "imagen 1, otra");
+}
+
+TEST_F (ControladorDeLaWeb, UnBordeConLaPublicacionAnteriorDejaLaGuardadaConSusBotones)
+{
+    const auto* c = &arrancar();
+    ASSERT_FALSE (c->botonesInactivos()) << c->aviso().texto;
+    const auto publicado = c->catalogo().publicado;
+
+    // An edge of the caches still gives the publication before: no alarm, and the kept one stands.
+    servidor.averiar ("cat/catalogo.firmado.json", "como/cat/viejo.firmado.json");
+    c = &arrancar();
+    EXPECT_TRUE (c->aviso().texto.startsWith ("Checked at ")) << c->aviso().texto;
+    EXPECT_FALSE (c->aviso().error);
+    EXPECT_FALSE (c->botonesInactivos());
+    EXPECT_TRUE (c->catalogo().firmado);
+    EXPECT_EQ (c->catalogo().publicado, publicado);
+    EXPECT_EQ (ajustes.getValue ("publicado " + direccion), publicado);
+
+    // A kept one past its expiry is no longer the maker's word: the old one is refused as such.
+    const auto caducado = catalogo.getSiblingFile ("caducado.json");
+    cambiarCatalogo (caducado, "caduca", gestor::escribirFechaUtc (gestor::segundosAhora() - 60), catalogo);
+    auto copia = gestor::copiaGuardada (gestor::Origen (direccion));
+    ASSERT_TRUE (caducado.loadFileAsData (copia.bytes));
+    copia.firma = firmar (clavesDePrueba(), caducado);
+    ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (direccion), copia).wasOk());
+
+    c = &arrancar();
+    EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 ("Catálogo antiguo: ") + juce::JSON::parse (viejo)["publicado"].toString()
+                                     + juce::String::fromUTF8 (" (ya se aceptó uno del ") + publicado + ")");
+    EXPECT_TRUE (c->aviso().error);
+    EXPECT_TRUE (c->botonesInactivos());
+}
+
+TEST_F (ControladorDeLaWeb, UnaRedQuePideIniciarSesionLoDiceYNoCambiaNada)
+{
+    const auto portal = [this]
+    {
+        for (const auto* ruta : { "cat/catalogo.firmado.json", "cat/catalogo.json", "cat/catalogo.json.firma" })
+            servidor.averiar (ruta, "estado/200");
+    };
+
+    // Without a kept catalog: the notice, and nothing kept.
+    ingles = false;
+    portal();
+    const auto* c = &arrancar();
+    EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 ("La red pide iniciar sesión (portal): abre el navegador"));
+    EXPECT_TRUE (c->aviso().error);
+    EXPECT_TRUE (c->catalogo().plugins.isEmpty());
+    EXPECT_FALSE (gestor::carpetaCatalogosGuardados().exists());
+
+    // With one: its cards stay, with nothing to press, and neither it nor the time it holds changes.
+    for (const auto* ruta : { "cat/catalogo.firmado.json", "cat/catalogo.json", "cat/catalogo.json.firma" })
+        servidor.averiar (ruta, {});
+
+    c = &arrancar();
+    ASSERT_FALSE (c->botonesInactivos()) << c->aviso().texto;
+    const auto guardados = huella (gestor::carpetaCatalogosGuardados());
+    const auto publicado = ajustes.getValue ("publicado " + direccion);
+
+    portal();
+    ingles = true;
+    c = &arrancar();
+    EXPECT_EQ (c->aviso().texto, "The network asks you to sign in (portal): open the browser");
+    EXPECT_TRUE (c->aviso().error);
+    EXPECT_EQ (c->catalogo().plugins.size(), 3);
+    EXPECT_TRUE (c->botonesInactivos());
+    EXPECT_EQ (huella (gestor::carpetaCatalogosGuardados()), guardados);
+    EXPECT_EQ (ajustes.getValue ("publicado " + direccion), publicado);
 }

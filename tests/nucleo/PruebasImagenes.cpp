@@ -1,5 +1,6 @@
 #include <Hogar.h>
 #include <ServidorPrueba.h>
+#include <base/Fecha.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
@@ -37,20 +38,76 @@ protected:
     gestor::Corte corte;
 };
 
-TEST_F (TraerImagen, LaPrimeraVezDescargaYLuegoNoVuelveAPedirla)
+TEST_F (TraerImagen, LaPrimeraVezLaDescargaYDespuesSoloSiCambio)
 {
     const auto direccion = servidor.direccion ("img/eco.png");
     const auto f = gestor::imagenGuardada (direccion);
+    const auto enElServidor = sitio.carpeta.getChildFile ("img/eco.png");
 
     ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
     EXPECT_EQ (f.loadFileAsString(), "PNG de prueba");
     EXPECT_FALSE (gestor::hermanoNuevo (f).exists());
-    EXPECT_EQ (servidor.peticiones ("img/eco.png"), 1);
+    EXPECT_FALSE (servidor.ultimaSolicitud ("img/eco.png").containsKey ("if-none-match")) << "nothing is kept to ask against";
 
-    ASSERT_TRUE (sitio.carpeta.getChildFile ("img/eco.png").replaceWithText ("otra"));
+    // Unchanged: asked against what was kept, answered without a body, and nothing is touched.
+    const auto cuerpo = servidor.bytesEnviados ("img/eco.png");
+    const auto hora = f.getLastModificationTime();
     ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
-    EXPECT_EQ (servidor.peticiones ("img/eco.png"), 1);
-    EXPECT_EQ (f.loadFileAsString(), "PNG de prueba");
+    EXPECT_EQ (servidor.peticiones ("img/eco.png"), 2);
+    EXPECT_TRUE (servidor.ultimaSolicitud ("img/eco.png")["if-none-match"].isNotEmpty());
+    EXPECT_EQ (servidor.bytesEnviados ("img/eco.png"), cuerpo);
+    EXPECT_EQ (f.getLastModificationTime(), hora);
+
+    // The same bytes under a new time, as a copy made again on the server: the cached file stays as it was.
+    enElServidor.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
+    ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
+    EXPECT_GT (servidor.bytesEnviados ("img/eco.png"), cuerpo);
+    EXPECT_EQ (f.getLastModificationTime(), hora);
+    EXPECT_FALSE (gestor::hermanoNuevo (f).exists());
+
+    // Replaced at the same address: fetched again.
+    ASSERT_TRUE (enElServidor.replaceWithText ("otra"));
+    ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
+    EXPECT_EQ (f.loadFileAsString(), "otra");
+    EXPECT_FALSE (gestor::hermanoNuevo (f).exists());
+
+    // A copy that went missing is fetched whole, never asked for against a note of one that is gone.
+    ASSERT_TRUE (f.deleteFile());
+    ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
+    EXPECT_FALSE (servidor.ultimaSolicitud ("img/eco.png").containsKey ("if-none-match"));
+    EXPECT_EQ (f.loadFileAsString(), "otra");
+}
+
+TEST_F (TraerImagen, SeVuelveAPreguntarConUnCatalogoNuevoOAlDia)
+{
+    const auto direccion = servidor.direccion ("img/eco.png");
+    const gestor::Origen origen (servidor.direccion ("catalogo.json"));
+    gestor::Catalogo c;
+    c.plugins.add ({});
+    c.plugins.getReference (0).imagen = direccion;
+    const auto ahora = gestor::segundosAhora();
+
+    EXPECT_EQ (gestor::imagenesPorTraer (c, origen, false, ahora), juce::StringArray (direccion)) << "not in the cache";
+    ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
+
+    struct Caso { const char* nombre; bool catalogoNuevo; juce::int64 ahora; bool pedida; };
+    const std::vector<Caso> casos {
+        { "asked a moment ago", false, ahora, false },
+        { "asked a moment ago, with a new catalog", true, ahora, true },
+        { "asked an hour short of a day ago", false, ahora + gestor::segundosEntreRevisiones - 3600, false },
+        { "asked a day ago", false, ahora + gestor::segundosEntreRevisiones + 60, true },
+        { "asked an hour ahead of the clock", false, ahora - 3600, true },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        EXPECT_EQ (gestor::imagenesPorTraer (c, origen, caso.catalogoNuevo, caso.ahora).size(), caso.pedida ? 1 : 0);
+    }
+
+    // A picture kept by a manager that noted nothing of it is asked about once.
+    ASSERT_TRUE (gestor::borrarArbol (gestor::carpetaValidadoresDeImagenes()).wasOk());
+    EXPECT_EQ (gestor::imagenesPorTraer (c, origen, false, ahora), juce::StringArray (direccion));
 }
 
 TEST_F (TraerImagen, UnaParteQuedadaDeAntesSeReescribe)
@@ -98,8 +155,8 @@ TEST_F (TraerImagen, UnFalloNoDejaNiImagenNiParte)
 
 TEST_F (TraerImagen, UnaDireccionSinNombreNoTocaNingunaCarpeta)
 {
-    // Each of these names the cache folder or one of its parents.
-    for (auto direccion : { "sin-esquema", "http://", "http://.", "http://.." })
+    // Each of these names the cache folder, one of its parents, or a folder the cache keeps inside it.
+    for (auto direccion : { "sin-esquema", "http://", "http://.", "http://..", "http://tarjetas", "http://validadores" })
     {
         SCOPED_TRACE (direccion);
         EXPECT_TRUE (gestor::traerImagen (direccion, corte).failed());
@@ -119,10 +176,10 @@ TEST_F (TraerImagen, UnaImagenVaciaEnLaCacheSeVuelveATraer)
     gestor::Catalogo c;
     c.plugins.add ({});
     c.plugins.getReference (0).imagen = direccion;
-    EXPECT_EQ (gestor::imagenesQueFaltan (c, gestor::Origen (servidor.direccion ("catalogo.json"))), juce::StringArray (direccion));
+    EXPECT_EQ (gestor::imagenesPorTraer (c, gestor::Origen (servidor.direccion ("catalogo.json")), false, gestor::segundosAhora()), juce::StringArray (direccion));
 
     ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
     EXPECT_EQ (f.loadFileAsString(), "PNG de prueba");
     EXPECT_EQ (servidor.peticiones ("img/eco.png"), 1);
-    EXPECT_TRUE (gestor::imagenesQueFaltan (c, gestor::Origen (servidor.direccion ("catalogo.json"))).isEmpty());
+    EXPECT_TRUE (gestor::imagenesPorTraer (c, gestor::Origen (servidor.direccion ("catalogo.json")), false, gestor::segundosAhora()).isEmpty());
 }

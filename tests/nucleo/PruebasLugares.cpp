@@ -13,6 +13,7 @@ TEST (Lugares, CadaLugarEsElDeSiempre)
         { gestor::archivoCerrojo(), hogar.getChildFile ("Quorvel/trabajo.lock") },
         { gestor::carpetaImagenes(), hogar.getChildFile (".config/Quorvel/Gestor/imagenes") },
         { gestor::carpetaFotosDeTarjetas(), hogar.getChildFile (".config/Quorvel/Gestor/imagenes/tarjetas") },
+        { gestor::carpetaValidadoresDeImagenes(), hogar.getChildFile (".config/Quorvel/Gestor/imagenes/validadores") },
         { gestor::carpetaCatalogosGuardados(), hogar.getChildFile (".config/Quorvel/Gestor/catalogos") },
         { gestor::carpetaTrabajoInstalacion(), temporal.getChildFile ("QuorvelGestor") },
         { gestor::carpetaTrabajoAutoactualizacion(), temporal.getChildFile ("QuorvelGestorNuevo") },
