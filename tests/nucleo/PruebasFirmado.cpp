@@ -421,16 +421,16 @@ TEST_F (FirmadoConOtraPublicacion, LoGuardadoSoloSePideSiCambioYSeVuelveAComprob
 
         // The maker did not renew it: the kept copy, expired, is refused as the server's would be.
         auto json = juce::JSON::parse (catalogo);
-        const auto hace = [] (int dias) { return gestor::escribirFechaUtc (gestor::segundosAhora() - dias * 86400); };
+        const auto ayer = gestor::escribirFechaUtc (gestor::segundosAhora() - 86400);
         json.getDynamicObject()->setProperty ("publicado", c.publicado);
-        json.getDynamicObject()->setProperty ("caduca", hace (1));
+        json.getDynamicObject()->setProperty ("caduca", ayer);
         const auto caducado = sitio.carpeta.getChildFile ("caducado.json");
         ASSERT_TRUE (caducado.replaceWithText (juce::JSON::toString (json)));
         aceptado.copia.bytes = bytesDe (caducado);
         aceptado.copia.firma = firmar (claves, caducado);
         ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (direccion), aceptado.copia).wasOk());
 
-        EXPECT_EQ (comprobar (otra).getErrorMessage(), juce::String::fromUTF8 ("Catálogo caducado el ") + hace (1)
+        EXPECT_EQ (comprobar (otra).getErrorMessage(), juce::String::fromUTF8 ("Catálogo caducado el ") + ayer
                                                            + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta"));
 
         // A changed catalog comes whole.
