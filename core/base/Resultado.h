@@ -17,6 +17,7 @@ public:
         cancelado,     // stopped because it was asked to: nothing to report
         sinConexion,   // no network at all: no route to the host, or no name server that answers
         interrumpido,  // a transfer broke off, stalled or timed out: another try may get through
+        sinServidor,   // nothing at the host took the connection: its server is down, or starting again
         portal,        // the network answered with a page of its own (a login page) where a document was asked for
         publicando,    // the maker's files disagree as they do halfway through a publication: worth asking again soon
         ilegible,      // what was to be read was empty, no document at all, or could not be read

@@ -41,6 +41,14 @@ namespace
         return comprobarSuma (suma, encargo.sha256, encargo.exigirSuma, encargo.nombre);
     }
 
+    // After a break, a link that comes back takes a moment: a network that rejoins has no route yet,
+    // a server restarted takes no connection yet. Before any break the same failure is the answer.
+    bool sigueRoto (const Resultado& r, bool roto)
+    {
+        return r.es (Resultado::Tipo::interrumpido)
+            || (roto && (r.es (Resultado::Tipo::sinConexion) || r.es (Resultado::Tipo::sinServidor)));
+    }
+
     // What came is kept when it can be resumed, except after a full disk, whose room is the user's.
     Resultado dejar (DescargaGuardada& guardada, const Resultado& r)
     {
@@ -57,6 +65,7 @@ Resultado descargarEntero (const Encargo& encargo, DescargaGuardada& guardada, C
     auto deVariasRespuestas = false;
     auto enteroOtraVez = false;
     size_t pausas = 0;
+    auto roto = false;
 
     for (;;)
     {
@@ -98,8 +107,10 @@ Resultado descargarEntero (const Encargo& encargo, DescargaGuardada& guardada, C
             continue;
         }
 
-        if (! r.es (Resultado::Tipo::interrumpido))
+        if (! sigueRoto (r, roto))
             return dejar (guardada, r);
+
+        roto = true;
 
         if (guardada.reanudable() - desde >= avanceMinimo)
             pausas = 0;

@@ -36,12 +36,12 @@ struct Encargo
 // Fetches the archive into guardada until it is whole and its sum holds. The bytes guardada holds
 // already are gone on from where the server allows it (the rest of the body asked for on the
 // condition that it is still the version they came of); a whole body instead, or a range the server
-// cannot give (416), starts it afresh. A break is tried again as encargo.reintentos says; corte ends
-// a pause at once, as it ends a transfer. A whole archive whose bytes came in more than one answer
-// and which fails its sum or is shorter than its catalog says is fetched whole once more. What came
-// stays in guardada after a break that outlasted the tries, a cut or any other failure of the
-// transfer, when it can be resumed; it is removed when it cannot, after a full disk, and when the
-// archive is refused.
+// cannot give (416), starts it afresh. A break is tried again as encargo.reintentos says, and after
+// one, a host that cannot be reached for a moment; corte ends a pause at once, as it ends a
+// transfer. A whole archive whose bytes came in more than one answer and which fails its sum or is
+// shorter than its catalog says is fetched whole once more. What came stays in guardada after a
+// break that outlasted the tries, a cut or any other failure of the transfer, when it can be
+// resumed; it is removed when it cannot, after a full disk, and when the archive is refused.
 Resultado descargarEntero (const Encargo& encargo, DescargaGuardada& guardada, Corte& corte);
 
 } // namespace gestor

@@ -484,7 +484,8 @@ namespace
                 if (sinRuta)
                     return sinConexion (p.texto);
 
-                return fallo (numeroError == ECONNREFUSED ? "Conexión rechazada: " : "No se pudo conectar: ", host);
+                return Resultado::fallo (Resultado::Tipo::sinServidor,
+                                         juce::String::fromUTF8 (numeroError == ECONNREFUSED ? "Conexión rechazada: " : "No se pudo conectar: ") + host);
 
             case CURLE_OPERATION_TIMEDOUT:
                 if (sinDireccion)

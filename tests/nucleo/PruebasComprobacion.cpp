@@ -104,7 +104,7 @@ TEST_F (Comprobacion, UnTextoQueNoEsObjetoNiListaEsUnFalloYDeLaWebUnaPaginaDeLaR
         { sitio.carpeta.getChildFile ("pagina.html").getFullPathName(), Tipo::ilegible, 0 },
         { servidor.direccion ("_/estado/500"), Tipo::http, 500 },
         { servidor.direccion ("_/vacio"), Tipo::ilegible, 0 },
-        { sinServidor, Tipo::otro, 0 },
+        { sinServidor, Tipo::sinServidor, 0 },
         { sitio.carpeta.getChildFile ("no-existe.json").getFullPathName(), Tipo::ilegible, 0 },
         { servidor.direccion ("catalogo.json").replace ("http", "HTTP"), Tipo::ilegible, 0 },
     };

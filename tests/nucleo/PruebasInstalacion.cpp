@@ -1025,6 +1025,37 @@ TEST_F (Reanudacion, LosReintentosAcabanEnLoQueOtroIntentoNoArregla)
     }
 }
 
+TEST_F (Reanudacion, UnServidorQueSeReiniciaAMitadDeLaDescargaLaDejaSeguir)
+{
+    // A web server restarted in the middle of a download: the connection breaks, and for a moment
+    // nothing takes the next ones.
+    auto reiniciado = std::make_unique<ServidorPrueba> (sitio.carpeta);
+    const auto puerto = reiniciado->puerto();
+    como.origen = gestor::Origen (reiniciado->direccion ("descargas/catalogo.json"));
+    como.reintentos.pausasMs = { 300, 1000, 2000, 4000 };
+    reiniciado->averiar (ruta, "cortes/200000/0/" + ruta);
+
+    std::thread reinicio;
+    alEmpezar ([&]
+    {
+        reinicio = std::thread ([&]
+        {
+            reiniciado.reset();
+            std::this_thread::sleep_for (std::chrono::milliseconds (600));
+            reiniciado = std::make_unique<ServidorPrueba> (sitio.carpeta, puerto);
+        });
+    });
+
+    const auto r = instalar ({ raz });
+    reinicio.join();
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_TRUE (instaladoEntero());
+    EXPECT_TRUE (reiniciado->ultimaSolicitud (ruta)["range"].startsWith ("bytes=")) << "gone on from what came before";
+    EXPECT_LT (reiniciado->bytesEnviados (ruta), (juce::int64) zip.getSize());
+    EXPECT_TRUE (guardadas().isEmpty());
+}
+
 TEST_F (Reanudacion, UnaPausaEntreIntentosSeCortaEnSeguida)
 {
     como.reintentos.pausasMs = { 600000 };
