@@ -3,6 +3,7 @@
 #include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Versiones.h>
 #include <disco/Cerrojo.h>
+#include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 #include <cstdlib>
@@ -21,19 +22,24 @@ juce::File prepararHogarTemporal()
     return hogar;
 }
 
+void quitarHogarTemporal (const juce::File& hogar)
+{
+    gestor::borrarArbol (hogar);
+}
+
 void vaciarHogar()
 {
     const juce::File hogar ("~");
 
     for (const auto& entrada : juce::RangedDirectoryIterator (hogar, false, "*", juce::File::findFilesAndDirectories))
         if (entrada.getFile().getFileName() != "tmp")
-            entrada.getFile().deleteRecursively();
+            gestor::borrarArbol (entrada.getFile());
 
     // The test's own temporary folders are made before this runs; whatever else a test left in
     // the temporary folder (a work folder, a link in its place) goes.
     for (const auto& entrada : juce::RangedDirectoryIterator (hogar.getChildFile ("tmp"), false, "*", juce::File::findFilesAndDirectories))
         if (! entrada.getFile().getFileName().startsWith ("prueba"))
-            entrada.getFile().deleteRecursively();
+            gestor::borrarArbol (entrada.getFile());
 }
 
 juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas)
@@ -59,5 +65,5 @@ CarpetaTemporal::CarpetaTemporal()
 
 CarpetaTemporal::~CarpetaTemporal()
 {
-    carpeta.deleteRecursively();
+    gestor::borrarArbol (carpeta);
 }

@@ -6,6 +6,9 @@
 // reads or writes the real one. Called first thing in main, before JUCE starts.
 juce::File prepararHogarTemporal();
 
+// Removes that home with all a test left in it, paths longer than the system takes whole included.
+void quitarHogarTemporal (const juce::File& hogar);
+
 // Empties the temporary home folder between tests.
 void vaciarHogar();
 

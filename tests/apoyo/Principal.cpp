@@ -36,7 +36,7 @@ int main (int argc, char** argv)
 
     if (! escritorio::prepararEscritorio())
     {
-        hogar.deleteRecursively();
+        quitarHogarTemporal (hogar);
         return 1;
     }
 
@@ -47,6 +47,6 @@ int main (int argc, char** argv)
         resultado = RUN_ALL_TESTS();
     }
 
-    hogar.deleteRecursively();
+    quitarHogarTemporal (hogar);
     return resultado;
 }

@@ -9,6 +9,6 @@ int main (int argc, char** argv)
     const auto hogar = prepararHogarTemporal();
     ::testing::InitGoogleTest (&argc, argv);
     const auto resultado = RUN_ALL_TESTS();
-    hogar.deleteRecursively();
+    quitarHogarTemporal (hogar);
     return resultado;
 }

@@ -58,11 +58,11 @@ int main (int argc, char** argv)
 
     if (! escritorio::prepararEscritorio())
     {
-        hogar.deleteRecursively();
+        quitarHogarTemporal (hogar);
         return 1;
     }
 
     const auto resultado = RUN_ALL_TESTS();
-    hogar.deleteRecursively();
+    quitarHogarTemporal (hogar);
     return resultado;
 }
