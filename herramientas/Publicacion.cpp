@@ -201,19 +201,14 @@ namespace
     // either fail.
     void revisarIds (const juce::Array<juce::var>& plugins, Revision& r)
     {
-        juce::StringArray ids;
+        juce::StringArray ids, dichos;
 
         for (const auto& p : plugins)
             ids.add (p[gestor::claves::id].toString());
 
-        juce::StringArray dichos;
-
         for (const auto& id : ids)
         {
-            int cuantos = 0;
-
-            for (const auto& otro : ids)
-                cuantos += otro == id ? 1 : 0;
+            const auto cuantos = static_cast<int> (std::count (ids.begin(), ids.end(), id));
 
             if (cuantos > 1 && id.isNotEmpty() && ! dichos.contains (id))
             {
