@@ -12,6 +12,7 @@
 #include <sistema/Elf.h>
 #include <zip/Extraccion.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace publicacion
@@ -28,6 +29,21 @@ namespace
         int desempacadas = 0;
     };
 
+    // The first character of an archive's name that its download address would have to carry
+    // percent-encoded, told as the maker would say it ("un espacio", "\"#\""); empty when there is
+    // none. A web server, a copy on the way or a maker's upload tool may each encode or decode such
+    // a name its own way, so only letters, digits and three signs go, with no accent.
+    juce::String caracterNoAdmitido (const juce::String& nombre)
+    {
+        const juce::String admitidos ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-");
+
+        for (auto c : nombre)
+            if (! admitidos.containsChar (c))
+                return c == ' ' ? juce::String ("un espacio") : "\"" + juce::String::charToString (c) + "\"";
+
+        return {};
+    }
+
     // The archive of one entry of the draft, unpacked into a folder of its own; the empty File
     // after noting the problem.
     juce::File desempacar (const juce::String& quien, const juce::String& archivo, Revision& r)
@@ -35,6 +51,13 @@ namespace
         if (! gestor::esNombreSimple (archivo))
         {
             r.problemas.add (quien + juce::String::fromUTF8 (": nombre de archivo no válido: \"") + archivo + "\"");
+            return {};
+        }
+
+        if (const auto cual = caracterNoAdmitido (archivo); cual.isNotEmpty())
+        {
+            r.problemas.add (quien + ": el nombre de archivo \"" + archivo + "\" lleva " + cual
+                             + juce::String::fromUTF8 ("; usa solo letras de la A a la Z, cifras, \".\", \"_\" y \"-\""));
             return {};
         }
 
@@ -66,6 +89,14 @@ namespace
         sistema.setProperty (gestor::claves::sha256, gestor::sumaDe (zip));
     }
 
+    // "dos Raz.vst3", "3 Raz.vst3": more than one of a thing.
+    juce::String copias (int cuantas, const juce::String& que)
+    {
+        return (cuantas == 2 ? juce::String ("dos") : juce::String (cuantas)) + " " + que;
+    }
+
+    // The bundles' names, sorted, each told once with how many copies there are of it: "Eco.vst3,
+    // dos Raz.vst3".
     juce::String nombresDe (const juce::Array<juce::File>& bundles)
     {
         juce::StringArray nombres;
@@ -74,7 +105,20 @@ namespace
             nombres.add (b.getFileName());
 
         nombres.sort (false);
-        return nombres.isEmpty() ? juce::String ("ninguno") : nombres.joinIntoString (", ");
+        juce::StringArray contados;
+
+        for (int i = 0; i < nombres.size();)
+        {
+            int veces = 1;
+
+            while (i + veces < nombres.size() && nombres[i + veces] == nombres[i])
+                ++veces;
+
+            contados.add (veces == 1 ? nombres[i] : copias (veces, nombres[i]));
+            i += veces;
+        }
+
+        return contados.isEmpty() ? juce::String ("ninguno") : contados.joinIntoString (", ");
     }
 
     // The manager looks for the system "Linux" exactly; a key that differs only in case would
@@ -98,24 +142,80 @@ namespace
         return false;
     }
 
-    // The newest C library the plugin's libraries ask for, told for every plugin, and a warning when
-    // the systems the manager itself starts on lack it: a maker builds on a newer system than many users have.
-    void informarGlibc (const juce::String& id, const juce::File& bundle, Revision& r)
+    // "no carga en Ubuntu 22.04 ni en Debian 12": the oldest systems whose C or C++ library is older
+    // than version ("GLIBC_2.38", "GLIBCXX_3.4.32"), with verbo saying what fails there; empty
+    // when every one has it.
+    juce::String dondeFalta (const juce::String& version, const char* verbo)
     {
-        const auto pedida = gestor::glibcPedida (bundle);
-        const auto& masNueva = pedida.version;
-        const auto deQuien = pedida.biblioteca.getFileName();
+        const auto deCxx = version.startsWith ("GLIBCXX_");
+        const auto numero = version.fromFirstOccurrenceOf ("_", false, false);
+        juce::StringArray sistemas;
 
-        if (masNueva.isEmpty())
-        {
+        for (const auto& s : sistemasMasViejos)
+            if (gestor::compararVersiones (numero, deCxx ? s.glibcxx : s.glibc) > 0)
+                sistemas.add (s.nombre);
+
+        return sistemas.isEmpty() ? juce::String() : "no " + juce::String (verbo) + " en " + sistemas.joinIntoString (" ni en ");
+    }
+
+    // Which version of the C or C++ library a file asks for, and a warning when the oldest systems
+    // lack it: a maker builds on a newer system than many users have.
+    void informarVersion (const juce::String& quien, const juce::String& archivo, const juce::String& version, const char* verbo, Revision& r)
+    {
+        const auto necesita = quien + ": " + archivo + " necesita " + version;
+        r.informe.add (necesita);
+
+        if (const auto donde = dondeFalta (version, verbo); donde.isNotEmpty())
+            r.informe.add ("aviso: " + necesita + "; " + donde);
+    }
+
+    // The newest C library the plugin's libraries ask for, told for every plugin, and the newest C++
+    // library for those that ask for one.
+    void informarBibliotecas (const juce::String& id, const juce::File& bundle, Revision& r)
+    {
+        if (const auto c = gestor::versionPedida (bundle, "GLIBC_"); c.version.isNotEmpty())
+            informarVersion (id, c.biblioteca.getFileName(), c.version, "carga", r);
+        else
             r.informe.add (id + juce::String::fromUTF8 (": no pide ninguna versión de GLIBC"));
+
+        if (const auto cxx = gestor::versionPedida (bundle, "GLIBCXX_"); cxx.version.isNotEmpty())
+            informarVersion (id, cxx.biblioteca.getFileName(), cxx.version, "carga", r);
+    }
+
+    // The same of the manager's executable, which runs here on the maker's newer system but must
+    // start on the oldest one too.
+    void informarEjecutable (const juce::File& ejecutable, Revision& r)
+    {
+        const auto elf = gestor::leerElf (ejecutable);
+
+        if (! elf.has_value())
             return;
+
+        for (const auto* familia : { "GLIBC_", "GLIBCXX_" })
+            if (const auto version = gestor::masNuevaDe (familia, elf->versionesPedidas); version.isNotEmpty())
+                informarVersion ("gestor", nombreEjecutable, version, "arranca", r);
+    }
+
+    // The manager keeps each plugin's work folder and settings by its id: a second plugin with the
+    // same one (an entry copied for a new plugin, its id left as it was) makes every install of
+    // either fail.
+    void revisarIds (const juce::Array<juce::var>& plugins, Revision& r)
+    {
+        juce::StringArray ids, dichos;
+
+        for (const auto& p : plugins)
+            ids.add (p[gestor::claves::id].toString());
+
+        for (const auto& id : ids)
+        {
+            const auto cuantos = static_cast<int> (std::count (ids.begin(), ids.end(), id));
+
+            if (cuantos > 1 && id.isNotEmpty() && ! dichos.contains (id))
+            {
+                dichos.add (id);
+                r.problemas.add (id + ": " + copias (cuantos, "plugins") + " tienen este id; cada uno necesita el suyo");
+            }
         }
-
-        r.informe.add (id + ": " + deQuien + " necesita " + masNueva);
-
-        if (gestor::compararVersiones (masNueva.substring (6), glibcDelGestor) > 0)
-            r.informe.add ("aviso: " + id + ": " + deQuien + " necesita " + masNueva + "; no carga en Ubuntu 22.04 ni en Debian 12");
     }
 
     void revisarPlugin (const juce::var& plugin, Revision& r)
@@ -145,7 +245,9 @@ namespace
 
         if (bundles.size() != 1 || bundles[0].getFileName() != esperado)
         {
-            r.problemas.add (id + ": " + archivo + " trae " + nombresDe (bundles) + ", no " + esperado);
+            // Copies of the one bundle are named as that: "no Raz.vst3" would read as if it were missing.
+            const auto soloCopias = std::all_of (bundles.begin(), bundles.end(), [&] (const auto& b) { return b.getFileName() == esperado; });
+            r.problemas.add (id + ": " + archivo + " trae " + nombresDe (bundles) + (soloCopias ? juce::String() : ", no " + esperado));
             return;
         }
 
@@ -155,7 +257,7 @@ namespace
             return;
         }
 
-        informarGlibc (id, bundles[0], r);
+        informarBibliotecas (id, bundles[0], r);
 
         const auto version = linux->getProperty (gestor::claves::version).toString();
         const auto leida = gestor::versionDeBundle (bundles[0]);
@@ -215,6 +317,8 @@ namespace
             return;
         }
 
+        informarEjecutable (ejecutable, r);
+
         // A manager that is not of the catalog's version would offer itself again as new once
         // installed, for ever.
         const auto version = catalogo[gestor::claves::gestor][gestor::claves::version].toString();
@@ -256,11 +360,16 @@ juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, con
     // every user who took that one.
     if (const auto antes = gestor::leerFechaUtc (catalogo[gestor::claves::publicado].toString()); antes && *antes > ahora)
         r.problemas.add (juce::String::fromUTF8 ("catalogo.json se publicó el ") + catalogo[gestor::claves::publicado].toString()
-                         + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj)"));
+                         + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj; si la que está mal es esa fecha, "
+                                                   "borra \"publicado\" de catalogo.json)"));
 
     if (auto* plugins = catalogo[gestor::claves::plugins].getArray())
+    {
+        revisarIds (*plugins, r);
+
         for (const auto& p : *plugins)
             revisarPlugin (p, r);
+    }
 
     revisarGestor (catalogo, claveSecreta, r);
 

@@ -6,7 +6,8 @@
 // made by `quorvel-firmar clave`. Every archive is checked as the manager will take it, and the
 // catalog gets their sizes and sums, the manager's signature, the time of publication and an expiry
 // DÍAS later (30 unless given). When all is well, for each plugin it prints the newest GLIBC version
-// its libraries ask for, with a warning line when the oldest systems the manager runs on lack it.
+// its libraries ask for, and the newest GLIBCXX one when they ask for any, and the same of the
+// manager's executable, each with a warning line when the oldest systems the manager runs on lack it.
 // Then catalogo.json, its signature catalogo.json.firma and the two in one signed document,
 // catalogo.firmado.json (which managers read first), are written together: either all are new or
 // all are as they were. On any problem it prints one line per problem, writes nothing and exits

@@ -13,7 +13,7 @@ arbol=$1
 ajuste() { sed -n "s/^$1:[A-Z]*=//p" "$arbol/CMakeCache.txt"; }
 
 bash scripts/publicar.sh --carpeta "$arbol-publicacion" --clave "$arbol/claves-prueba/secreta" \
-     -DQUORVEL_PERMITIR_HTTP=ON -DQUORVEL_VERSION_DE_PRUEBA=9.9 -DQUORVEL_WEB_DESCARGAS="$(ajuste QUORVEL_WEB_DESCARGAS)" \
+     -DQUORVEL_PERMITIR_HTTP=ON -DQUORVEL_VERSION=9.9 -DQUORVEL_WEB_DESCARGAS="$(ajuste QUORVEL_WEB_DESCARGAS)" \
      -DQUORVEL_CLAVE_PUBLICA="$(cat "$arbol/claves-prueba/publica")" "${@:2}"
 
 bash scripts/raiz-minima.sh "$arbol/raiz-minima"

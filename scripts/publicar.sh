@@ -4,8 +4,8 @@
 #   scripts/publicar.sh [--carpeta CARPETA] [--clave SECRETA] [CMake arguments...]
 #
 # CARPETA (build-publicacion by default) is a build folder of its own; the everyday build stays as
-# it is. The CMake arguments set the maker's download folder and public key
-# (-DQUORVEL_WEB_DESCARGAS=... -DQUORVEL_CLAVE_PUBLICA=...). With the secret key SECRETA it prints
+# it is. The CMake arguments set the maker's download folder, public key and the manager's version
+# (-DQUORVEL_WEB_DESCARGAS=... -DQUORVEL_CLAVE_PUBLICA=... -DQUORVEL_VERSION=...). With the secret key SECRETA it prints
 # what the catalog's manager entry takes: the archive's signature, and its size and SHA-256.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)

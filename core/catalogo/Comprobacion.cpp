@@ -313,7 +313,7 @@ namespace
 
         if (*publicado > ahora + margenFechaFutura)
             return Resultado::fallo (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + catalogo.publicado
-                                       + " (revisa la fecha de este equipo)");
+                                       + " (revisa la fecha de este equipo o avisa al fabricante: uno de los dos relojes va mal)");
 
         if (publicadoAntes (catalogo, ultimoPublicado))
             return Resultado::fallo (juce::String::fromUTF8 ("Catálogo antiguo: ") + catalogo.publicado

@@ -92,27 +92,33 @@ Faltas faltasEnLista (const juce::String& texto)
     return faltas;
 }
 
-juce::String glibcMasNueva (const juce::StringArray& versiones)
+juce::String masNuevaDe (const juce::String& familia, const juce::StringArray& versiones)
 {
+    const auto numero = [&] (const juce::String& v) { return v.substring (familia.length()); };
     juce::String masNueva;
 
     for (const auto& v : versiones)
-        if (v.startsWith ("GLIBC_") && (masNueva.isEmpty() || compararVersiones (v.substring (6), masNueva.substring (6)) > 0))
+        if (v.startsWith (familia) && (masNueva.isEmpty() || compararVersiones (numero (v), numero (masNueva)) > 0))
             masNueva = v;
 
     return masNueva;
 }
 
-GlibcPedida glibcPedida (const juce::File& bundle)
+juce::String glibcMasNueva (const juce::StringArray& versiones)
 {
-    GlibcPedida masNueva;
+    return masNuevaDe ("GLIBC_", versiones);
+}
+
+VersionPedida versionPedida (const juce::File& bundle, const juce::String& familia)
+{
+    VersionPedida masNueva;
 
     for (const auto& b : bibliotecasLinux (bundle))
     {
         const auto elf = leerElf (b);
-        const auto pedida = elf.has_value() ? glibcMasNueva (elf->versionesPedidas) : juce::String();
+        const auto pedida = elf.has_value() ? masNuevaDe (familia, elf->versionesPedidas) : juce::String();
 
-        if (pedida.isNotEmpty() && glibcMasNueva ({ masNueva.version, pedida }) != masNueva.version)
+        if (pedida.isNotEmpty() && masNuevaDe (familia, { masNueva.version, pedida }) != masNueva.version)
             masNueva = { pedida, b };
     }
 

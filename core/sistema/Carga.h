@@ -27,18 +27,23 @@ struct Faltas
 // shared libraries: libGL.so.1: cannot open shared object file".
 Faltas faltasEnLista (const juce::String& texto);
 
-// The newest of the "GLIBC_" versions of a list, by compararVersiones; empty when it holds none.
+// The newest of the versions of one library in a list, by compararVersiones over what follows its
+// name: familia is that name with its "_" ("GLIBC_" for C's library, "GLIBCXX_" for C++'s); empty
+// when the list holds none.
+juce::String masNuevaDe (const juce::String& familia, const juce::StringArray& versiones);
+
+// masNuevaDe ("GLIBC_", versiones).
 juce::String glibcMasNueva (const juce::StringArray& versiones);
 
-// The newest "GLIBC_" version that the bundle's Linux libraries ask for, by their own headers, and
-// the first library that asks for it; an empty version when none asks for any.
-struct GlibcPedida
+// The newest version of familia (as masNuevaDe) that the bundle's Linux libraries ask for, by their
+// own headers, and the first library that asks for it; an empty version when none asks for any.
+struct VersionPedida
 {
     juce::String version;
     juce::File biblioteca;
 };
 
-GlibcPedida glibcPedida (const juce::File& bundle);
+VersionPedida versionPedida (const juce::File& bundle, const juce::String& familia);
 
 // Checks that a DAW on this system could load the bundle: comprobarArquitectura, then every library
 // listed by the system's loader, in a process of its own with a time limit, so that none of the

@@ -38,6 +38,36 @@ namespace
         return zips::crear ({ zips::archivo ("Quorvel/Quorvel", "#!/bin/sh\n[ \"$*\" = --version ] || exit 9\n" + orden + "\n", 0755) });
     }
 
+    bool cc (const juce::File& carpeta, const juce::StringArray& argumentos)
+    {
+        juce::StringArray orden { "cc" };
+        orden.addArray (argumentos);
+        return reales::ejecutar (orden, carpeta);
+    }
+
+    // C++'s library as the linker sees it, made in carpeta as libstdc++.so.6: its one function,
+    // quorvel_cxx, is defined at `version` ("GLIBCXX_3.4.32"), so whatever links it asks for that
+    // version by name, as what a newer compiler builds asks it of the system's C++ library.
+    juce::File bibliotecaCxx (const juce::File& carpeta, const juce::String& version)
+    {
+        EXPECT_TRUE (carpeta.createDirectory().wasOk());
+        EXPECT_TRUE (carpeta.getChildFile ("cxx.c").replaceWithText ("int quorvel_cxx (void) { return 1; }\n"));
+        EXPECT_TRUE (carpeta.getChildFile ("cxx.map").replaceWithText (version + " { global: quorvel_cxx; local: *; };\n"));
+        EXPECT_TRUE (cc (carpeta, { "-shared", "-fPIC", "-nostartfiles", "-Wl,-soname,libstdc++.so.6", "-Wl,--version-script=cxx.map",
+                                    "-o", "libstdc++.so.6", "cxx.c" }));
+        return carpeta.getChildFile ("libstdc++.so.6");
+    }
+
+    // The bytes of a plugin's library that calls the C++ library of bibliotecaCxx and asks nothing
+    // of C's.
+    juce::MemoryBlock pluginConCxx (const juce::File& cxx)
+    {
+        const auto carpeta = cxx.getParentDirectory();
+        EXPECT_TRUE (carpeta.getChildFile ("plugin.c").replaceWithText ("int quorvel_cxx (void);\nint plugin (void) { return quorvel_cxx(); }\n"));
+        EXPECT_TRUE (cc (carpeta, { "-shared", "-fPIC", "-nostartfiles", "-o", "plugin.so", "plugin.c", "-L.", "-l:libstdc++.so.6" }));
+        return bytesDe (carpeta.getChildFile ("plugin.so"));
+    }
+
     // A manager's archive with the test build's own program in it, stored as it is.
     juce::MemoryBlock gestorDePrueba()
     {
@@ -337,7 +367,46 @@ TEST_F (Publicar, CadaProblemaSeNombraYNadaSeEscribe)
               ASSERT_TRUE (borrador.replaceWithText (juce::JSON::toString (json)));
           },
           { juce::String::fromUTF8 ("catalogo.json se publicó el ") + dentroDeUnaHora
-            + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj)") } },
+            + juce::String::fromUTF8 (", después de la hora de este equipo (revisa el reloj; si la que está mal es esa fecha, "
+                                      "borra \"publicado\" de catalogo.json)") } },
+        { "an entry copied for a new plugin, its id left as it was", [&] { cambiarBorrador ("\"id\": \"eco\"", "\"id\": \"raz\""); },
+          { "raz: dos plugins tienen este id; cada uno necesita el suyo" } },
+        { "three plugins of one id", [&]
+          {
+              cambiarBorrador ("\"id\": \"eco\"", "\"id\": \"raz\"");
+              cambiarBorrador ("\"id\": \"solo-mac\"", "\"id\": \"raz\"");
+          },
+          { "raz: 3 plugins tienen este id; cada uno necesita el suyo" } },
+        { "an archive name with a space", [&]
+          {
+              ASSERT_TRUE (carpeta.getChildFile ("Eco-linux.zip").moveFileTo (carpeta.getChildFile ("Eco 1.0 linux.zip")));
+              cambiarBorrador ("\"Eco-linux.zip\"", "\"Eco 1.0 linux.zip\"");
+          },
+          { juce::String::fromUTF8 ("eco: el nombre de archivo \"Eco 1.0 linux.zip\" lleva un espacio; usa solo letras de la A a la Z, "
+                                    "cifras, \".\", \"_\" y \"-\"") } },
+        { "a manager archive named with an accent", [&]
+          {
+              const auto nombre = juce::String::fromUTF8 ("Quorvel-versión.zip");
+              ASSERT_TRUE (carpeta.getChildFile ("Quorvel-linux.zip").moveFileTo (carpeta.getChildFile (nombre)));
+              ASSERT_TRUE (borrador.replaceWithText (borrador.loadFileAsString().replace ("\"Quorvel-linux.zip\"", "\"" + nombre + "\"")));
+          },
+          { juce::String::fromUTF8 ("gestor: el nombre de archivo \"Quorvel-versión.zip\" lleva \"ó\"; usa solo letras de la A a la Z, "
+                                    "cifras, \".\", \"_\" y \"-\"") } },
+        { "an archive name a web address reads apart", [&]
+          {
+              ASSERT_TRUE (carpeta.getChildFile ("Eco-linux.zip").moveFileTo (carpeta.getChildFile ("Eco#1.zip")));
+              cambiarBorrador ("\"Eco-linux.zip\"", "\"Eco#1.zip\"");
+          },
+          { juce::String::fromUTF8 ("eco: el nombre de archivo \"Eco#1.zip\" lleva \"#\"; usa solo letras de la A a la Z, "
+                                    "cifras, \".\", \"_\" y \"-\"") } },
+        { "two copies of the bundle", [&]
+          {
+              auto entradas = zips::bundle ("Raz", "2.1.0");
+              for (auto& e : zips::bundle ("Raz", "2.1.0", "copia/"))
+                  entradas.push_back (e);
+              guardar ("Raz-linux.zip", zips::crear (entradas));
+          },
+          { "raz: Raz-linux.zip trae dos Raz.vst3" } },
         { "a folder named as the signature", [&] { ASSERT_TRUE (firma.createDirectory().wasOk()); },
           { "quorvel-publicar: No se puede escribir " + firma.getFullPathName() } },
         { "a folder named as the signed document", [&] { ASSERT_TRUE (firmado.createDirectory().wasOk()); },
@@ -399,12 +468,59 @@ TEST_F (Publicar, DiceQueGlibcPideCadaPluginYAvisaSiElGestorCorreDondeNoCarga)
     const auto lineas = juce::StringArray::fromLines (p.texto.trim());
     EXPECT_TRUE (lineas.contains ("raz: adelay.so necesita GLIBC_2.38")) << p.texto;
     EXPECT_TRUE (lineas.contains ("aviso: raz: adelay.so necesita GLIBC_2.38; no carga en Ubuntu 22.04 ni en Debian 12")) << p.texto;
+    // Its C++ library is one that Ubuntu 22.04 and Debian 12 have: told, not warned about.
+    EXPECT_TRUE (lineas.contains ("raz: adelay.so necesita GLIBCXX_3.4.29")) << p.texto;
+    EXPECT_FALSE (p.texto.contains ("aviso: raz: adelay.so necesita GLIBCXX")) << p.texto;
 
     // The tests' own library asks nothing of the C library: no warning.
     EXPECT_TRUE (lineas.contains (juce::String::fromUTF8 ("eco: no pide ninguna versión de GLIBC"))) << p.texto;
     EXPECT_FALSE (p.texto.contains ("aviso: eco")) << p.texto;
     EXPECT_EQ (gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").plugins[0].sha256,
                gestor::sumaDe (carpeta.getChildFile ("Raz-linux.zip")));
+}
+
+TEST_F (Publicar, AvisaDeLaBibliotecaDeCxxQueFaltaYDeUnGestorHechoEnUnSistemaMasNuevo)
+{
+    CarpetaTemporal obra;
+    const auto cxxNueva = bibliotecaCxx (obra.carpeta.getChildFile ("cxx-nueva"), "GLIBCXX_3.4.32");
+    const auto cxxDeLosViejos = bibliotecaCxx (obra.carpeta.getChildFile ("cxx-vieja"), "GLIBCXX_3.4.30");
+    const auto conLibreria = [&] (const juce::String& nombre, const juce::String& version, const juce::File& cxx)
+    {
+        auto entradas = zips::bundle (nombre, version);
+        entradas[0].contenido = pluginConCxx (cxx);
+        guardar (nombre + "-linux.zip", zips::crear (entradas));
+    };
+    conLibreria ("Raz", "2.1.0", cxxNueva);
+    conLibreria ("Eco", "1.0", cxxDeLosViejos);
+
+    // A manager that runs here, on glibc 2.36, with the newer C++ library beside it: it asks for
+    // arc4random, new in glibc 2.36, which Ubuntu 22.04 lacks and Debian 12 has.
+    const auto fuente = cxxNueva.getSiblingFile ("gestor.c");
+    ASSERT_TRUE (fuente.replaceWithText ("#include <stdio.h>\n#include <stdlib.h>\nint quorvel_cxx (void);\n"
+                                         "int main (void) { if (arc4random() == 0 && quorvel_cxx() == 0) return 1; puts (\"Quorvel 1.3.0\"); return 0; }\n"));
+    ASSERT_TRUE (cc (fuente.getParentDirectory(), { "-o", "Quorvel", "gestor.c", "-L.", "-l:libstdc++.so.6", "-Wl,-rpath,$ORIGIN" }));
+    zips::Entrada programa { "Quorvel", bytesDe (cxxNueva.getSiblingFile ("Quorvel")), 0755, zips::Entrada::Tipo::archivo, {} };
+    zips::Entrada cxx { "libstdc++.so.6", bytesDe (cxxNueva), 0644, zips::Entrada::Tipo::archivo, {} };
+    guardar ("Quorvel-linux.zip", zips::crear ({ programa, cxx }));
+
+    const auto p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    auto lineas = juce::StringArray::fromLines (p.texto.trim());
+    const juce::StringArray informe {
+        juce::String::fromUTF8 ("raz: no pide ninguna versión de GLIBC"),
+        "raz: Raz.so necesita GLIBCXX_3.4.32",
+        "aviso: raz: Raz.so necesita GLIBCXX_3.4.32; no carga en Ubuntu 22.04 ni en Debian 12",
+        juce::String::fromUTF8 ("eco: no pide ninguna versión de GLIBC"),
+        "eco: Eco.so necesita GLIBCXX_3.4.30",
+        "gestor: Quorvel necesita GLIBC_2.36",
+        "aviso: gestor: Quorvel necesita GLIBC_2.36; no arranca en Ubuntu 22.04",
+        "gestor: Quorvel necesita GLIBCXX_3.4.32",
+        "aviso: gestor: Quorvel necesita GLIBCXX_3.4.32; no arranca en Ubuntu 22.04 ni en Debian 12",
+    };
+    lineas.removeRange (informe.size(), lineas.size());
+    EXPECT_EQ (lineas.joinIntoString ("\n"), informe.joinIntoString ("\n"));
+    EXPECT_EQ (gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").sumaGestor, gestor::sumaDe (carpeta.getChildFile ("Quorvel-linux.zip")))
+        << "a warning publishes all the same";
 }
 
 TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)

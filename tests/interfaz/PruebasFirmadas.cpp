@@ -164,7 +164,9 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
               + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta")),
           false },
         { "published by a clock a year ahead", [&] { cambiarYFirmar ("publicado", hace (-365)); },
-          es (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + hace (-365) + " (revisa la fecha de este equipo)"), false },
+          es (juce::String::fromUTF8 ("Catálogo con fecha futura: ") + hace (-365)
+              + " (revisa la fecha de este equipo o avisa al fabricante: uno de los dos relojes va mal)"),
+          false },
     };
 
     for (const auto& caso : casos)

@@ -123,6 +123,8 @@ TEST_F (Carga, LaListaDelCargadorDiceQueFalta)
     }
 
     EXPECT_EQ (gestor::glibcMasNueva ({ "GLIBC_2.2.5", "GLIBC_2.17", "GLIBC_2.3.4", "GLIBCXX_3.4.32" }), "GLIBC_2.17");
+    EXPECT_EQ (gestor::masNuevaDe ("GLIBCXX_", { "GLIBCXX_3.4.9", "GLIBC_2.38", "GLIBCXX_3.4.32", "CXXABI_1.3.13", "GLIBCXX_3.4.30" }),
+               "GLIBCXX_3.4.32");
 }
 
 TEST_F (Carga, LosPluginsDeLaSiguienteDebianNecesitanUnGlibcQueEsteNoTiene)

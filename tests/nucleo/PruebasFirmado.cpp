@@ -89,6 +89,11 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
         return juce::String::fromUTF8 ("Catálogo caducado el ") + caduca
              + juce::String::fromUTF8 (": el fabricante no lo ha renovado, o la fecha de este equipo no es correcta");
     };
+    const auto conFechaFutura = [] (const juce::String& publicado)
+    {
+        return juce::String::fromUTF8 ("Catálogo con fecha futura: ") + publicado
+             + " (revisa la fecha de este equipo o avisa al fabricante: uno de los dos relojes va mal)";
+    };
 
     // Two files whose signature does not hold, asked for again past the caches, are read as a
     // publication half done: no signature in them tells one from a forgery. The signed document
@@ -129,9 +134,9 @@ TEST_F (Firmado, CadaCatalogoQueNoSeDebeCreerSeRechazaYNoCambiaNada)
         { "expired", [&] { cambiar ([&] (auto& o) { o.setProperty ("publicado", hace (40)); o.setProperty ("caduca", hace (10)); }); },
           caducado (hace (10)) },
         { "published by a clock a year ahead", [&] { cambiar ([&] (auto& o) { o.setProperty ("publicado", hace (-365)); }); },
-          juce::String::fromUTF8 ("Catálogo con fecha futura: ") + hace (-365) + " (revisa la fecha de este equipo)" },
+          conFechaFutura (hace (-365)) },
         { "published an hour past the margin", [&] { cambiar ([&] (auto& o) { o.setProperty ("publicado", pasadoElMargen); }); },
-          juce::String::fromUTF8 ("Catálogo con fecha futura: ") + pasadoElMargen + " (revisa la fecha de este equipo)" },
+          conFechaFutura (pasadoElMargen) },
     };
 
     for (const auto& caso : casos)
