@@ -953,6 +953,43 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
     EXPECT_TRUE (trabajos().isEmpty());
 }
 
+// What would stop every plugin alike still ends the whole job, before anything is placed: a
+// cancel, or a transfer that keeps breaking, which every later download would wait out again.
+TEST_F (Instalacion, CadaUnoAparteAcabaConTodoAnteLoQueParariaATodos)
+{
+    for (const auto* nombre : { "Raz", "Eco", "Zum" })
+        publicar (juce::String (nombre).toLowerCase() + "-linux.zip", zips::crear (zips::bundle (nombre, "2.0")));
+
+    for (const auto& e : zips::bundle ("Raz", "1.0"))
+        ASSERT_TRUE (zips::guardar (vst3.getChildFile (e.nombre), e.contenido));
+
+    const auto antes = huella (vst3);
+    como.reintentos.pausasMs = { 10, 10 };
+
+    struct Caso { const char* nombre; const char* averia; bool cortar; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "a cancel", nullptr, true, "cancelado" },
+        { "a transfer that keeps breaking", "cortado", false, "Descarga incompleta: " + servidor.direccion ("descargas/eco-linux.zip") },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        servidor.averiar ("descargas/eco-linux.zip", caso.averia != nullptr ? caso.averia : "");
+        como.progreso = [&] (const juce::String& t) { if (caso.cortar && t.startsWith ("ECO")) corte.cortar(); };
+        juce::StringArray apartados;
+
+        const auto r = gestor::instalarPlugins ({ plugin ("falta", "Falta"), plugin ("raz", "Raz"), plugin ("eco", "Eco"), plugin ("zum", "Zum") },
+                                                como, catalogo, corte, &apartados);
+        EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
+        EXPECT_EQ (apartados, juce::StringArray ("FALTA: HTTP 404: " + servidor.direccion ("descargas/falta-linux.zip")));
+        EXPECT_EQ (huella (vst3), antes) << "not even the plugin that passed before it";
+        EXPECT_EQ (servidor.peticiones ("descargas/zum-linux.zip"), 0);
+        EXPECT_TRUE (trabajos().isEmpty());
+        corte.reanudar();
+    }
+}
+
 namespace
 {
     constexpr juce::int64 mib = 1 << 20;
