@@ -75,7 +75,8 @@ juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 // apartados with its failure ("ZamEQ2 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)",
 // "ZamGate: Suma no válida: zamgate-linux.zip"), and the others are installed. A failure that
 // would stop every plugin alike (a cancel, no network or a transfer that broke, a login page, a
-// full disk) still ends the work before anything is placed, as does one while placing.
+// full disk) still ends the work, before anything is placed, and so does any failure while the
+// bundles are placed, as without apartados.
 Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte,
                            juce::StringArray* apartados = nullptr);
 

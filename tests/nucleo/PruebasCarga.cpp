@@ -4,10 +4,10 @@
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <ZipsReales.h>
+#include <base/Idioma.h>
 #include <sistema/Carga.h>
 #include <sistema/Elf.h>
 #include <sistema/Paquetes.h>
-#include <base/Idioma.h>
 #include <gtest/gtest.h>
 
 #include <cstring>

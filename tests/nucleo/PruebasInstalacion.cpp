@@ -15,8 +15,8 @@
 #include <disco/Cerrojo.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
-#include <sistema/Paquetes.h>
 #include <instalacion/Instalacion.h>
+#include <sistema/Paquetes.h>
 #include <zip/Extraccion.h>
 #include <gtest/gtest.h>
 
