@@ -44,6 +44,15 @@ namespace
 
         return r.getErrorMessage();
     }
+
+    // How many plugins of an update-all were installed, before those that were not are named.
+    juce::String cuantosInstalados (int n)
+    {
+        if (n == 0)
+            return texto ("None installed", "Ninguno instalado");
+
+        return juce::String (n) + (n == 1 ? texto (" installed", " instalado") : texto (" installed", " instalados"));
+    }
 }
 
 Controlador::Controlador (const Origen& o, const juce::String& k, juce::PropertySet& a, Oyente& oy, Entrega e)
@@ -97,8 +106,11 @@ void Controlador::pedirInstalacion (const InstalacionPedida& pedida)
     if (! aceptado)
         return;
 
-    // The catalog is copied here, on the owner's thread, where it changes.
-    empezar ([this, plugins = pedida.plugins, copia = actual, tras = reintentos] { instalarEnSegundoPlano (plugins, copia, tras); }, pedida);
+    // The catalog is copied here, on the owner's thread, where it changes. Of the plugins that
+    // update-all chose, one that cannot be installed holds back no other.
+    empezar ([this, plugins = pedida.plugins, aparte = pedida.todos && pedida.plugins.size() > 1, copia = actual, tras = reintentos]
+             { instalarEnSegundoPlano (plugins, aparte, copia, tras); },
+             pedida);
 }
 
 void Controlador::cancelar()
@@ -262,7 +274,7 @@ void Controlador::aplicar (Catalogo nuevo, juce::StringArray porTraer)
         [this] { entregar ([] (Controlador& c) { c.oyente.imagenesTraidas(); }); });
 }
 
-void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Catalogo copia, const Reintentos& tras)
+void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, bool cadaUnoAparte, Catalogo copia, const Reintentos& tras)
 {
     AvisoDescarga descarga ([this] (const juce::String& t) { avisar (t, false); });
 
@@ -279,20 +291,23 @@ void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Ca
     como.exigirSumas = copia.firmado;
     como.esperando = [&descarga] { descarga.empezar (esperandoOtroGestor()); };
 
-    const auto resultado = instalarPlugins (plugins, como, copia, corte);
+    juce::StringArray apartados;
+    const auto resultado = instalarPlugins (plugins, como, copia, corte, cadaUnoAparte ? &apartados : nullptr);
 
-    entregar ([copia = std::move (copia), resultado, pedidos = plugins.size()] (Controlador& c) mutable
+    entregar ([copia = std::move (copia), resultado, pedidos = plugins.size(), apartados] (Controlador& c) mutable
     {
-        c.acabarInstalacion (std::move (copia), resultado, pedidos);
+        c.acabarInstalacion (std::move (copia), resultado, pedidos, apartados);
     });
 }
 
-void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos)
+void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, const juce::StringArray& apartados)
 {
     actual = std::move (nuevo);
 
     if (resultado.es (Resultado::Tipo::cancelado))
         ultimoAviso = { texto ("Installation cancelled.", "Instalación cancelada."), false };
+    else if (resultado.wasOk() && ! apartados.isEmpty())
+        ultimoAviso = { cuantosInstalados (pedidos - apartados.size()) + "; " + apartados.joinIntoString ("; "), true };
     else
         ultimoAviso = { resultado.failed() ? resultado.getErrorMessage()
                                            : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. ")

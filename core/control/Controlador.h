@@ -59,6 +59,9 @@ public:
 
     // Job starts; each is dropped silently while another job runs and always without a home folder,
     // and an install or a self-update also until this start's check has accepted a catalog.
+    // actualizarTodo installs every outdated plugin that can be installed and leaves each other one
+    // as it was: its notice then says how many were installed and names each that was not and why
+    // ("3 instalados; ZamEQ2 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)").
     void comprobar();
     void instalar (const juce::Array<Plugin>& plugins);
     void actualizarTodo();
@@ -110,10 +113,10 @@ private:
     void empezar (std::function<void()> trabajo, std::optional<InstalacionPedida> instalacion = {});
     void pedirInstalacion (const InstalacionPedida& pedida);
     void comprobarEnSegundoPlano (const juce::String& ultimoPublicado, bool mostrarGuardado);
-    void instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, Catalogo copia, const Reintentos& tras);
+    void instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, bool cadaUnoAparte, Catalogo copia, const Reintentos& tras);
     void autoactualizarEnSegundoPlano (const Catalogo& copia);
     void aplicar (Catalogo nuevo, juce::StringArray porTraer);
-    void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos);
+    void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, const juce::StringArray& apartados);
     void poner (const Aviso& nuevo);
 
     // Runs cambio on the owner's thread, later, unless the controller is gone by then.

@@ -18,14 +18,30 @@ namespace gestor
 
 namespace
 {
-    Resultado nombresValidos (const juce::Array<Plugin>& lista)
+    Resultado nombresValidos (const Plugin& p)
     {
-        for (const auto& p : lista)
-            for (const auto& nombre : { p.archivo, p.id })
-                if (! esNombreSimple (nombre))
-                    return Resultado::fallo (juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
+        for (const auto& nombre : { p.archivo, p.id })
+            if (! esNombreSimple (nombre))
+                return Resultado::fallo (juce::String::fromUTF8 ("Nombre no válido: ") + nombre);
 
         return Resultado::ok();
+    }
+
+    // Failures that would stop every plugin of the list alike, so that going on would only wait
+    // out each download's retries again or write into a full disk: they end the job even when each
+    // plugin stands on its own. Every other failure is of the plugin's own archive or names.
+    bool acabaConTodo (const Resultado& r)
+    {
+        using T = Resultado::Tipo;
+        return r.es (T::cancelado) || r.es (T::sinConexion) || r.es (T::interrumpido) || r.es (T::portal) || r.es (T::discoLleno);
+    }
+
+    // A plugin's failure as the user reads it beside the others': it names the plugin by its card's
+    // name, as the load check's failures already do.
+    juce::String conSuNombre (const Plugin& p, const Resultado& r)
+    {
+        const auto& texto = r.getErrorMessage();
+        return texto.startsWith (p.nombre) ? texto : p.nombre + ": " + texto;
     }
 
     bool esBundle (const juce::File& f)
@@ -72,16 +88,21 @@ namespace
     }
 
     // Every bundle must load in the user's DAW before any is placed: a plugin that would not is
-    // no update. The user knows a plugin by its card's name; another bundle of the archive by its own.
-    // The plugin's own bundle is checked first, so that its name leads the notice when all fail alike.
+    // no update. The user knows a plugin by its card's name and the version it would get; another
+    // bundle of the archive by its own name. The plugin's own bundle is checked first, so that its
+    // name leads the notice when all fail alike, and what the headers alone tell of every bundle
+    // before the loader lists any, so that a newer Linux is named before a library that would not
+    // be enough.
     Resultado cargan (juce::Array<juce::File> bundles, const Plugin& p)
     {
         const auto suyo = p.bundle + ".vst3";
         std::stable_partition (bundles.begin(), bundles.end(), [&] (const juce::File& b) { return b.getFileName() == suyo; });
+        const auto quien = [&] (const juce::File& b) { return b.getFileName() == suyo ? p.nombre + " " + p.version : b.getFileNameWithoutExtension(); };
 
-        for (const auto& b : bundles)
-            if (auto r = comprobarCarga (b, b.getFileName() == suyo ? p.nombre : b.getFileNameWithoutExtension()); r.failed())
-                return r;
+        for (auto* comprobar : { &comprobarSistema, &comprobarCarga })
+            for (const auto& b : bundles)
+                if (auto r = comprobar (b, quien (b)); r.failed())
+                    return r;
 
         return Resultado::ok();
     }
@@ -104,52 +125,77 @@ namespace
             como.instalando (p.nombre);
     }
 
-    // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id.
+    // One archive downloaded, unpacked into the folder of the plugin's id and its bundles checked;
+    // "NAME (i/n)" is told first.
+    Resultado desempacar (const Plugin& p, const juce::String& cuenta, const Instalacion& como, const juce::File& trabajo, Corte& corte)
+    {
+        if (auto r = nombresValidos (p); r.failed())
+            return r;
+
+        como.progreso (p.nombre + " (" + cuenta + ")");
+
+        const auto carpeta = hijo (trabajo, p.id);
+        const auto direccion = como.origen.direccionDe (p.archivo);
+        DescargaGuardada guardada (como.descargas, direccion, p.sha256, p.bytes);
+
+        if (auto r = descargarEntero ({ direccion, p.archivo, p.sha256, como.exigirSumas, p.bytes, avanceDe (p, como), como.reintentos },
+                                      guardada, corte);
+            r.failed())
+            return r;
+
+        // The last report of a transfer comes up to a quarter of a second before its end.
+        if (como.avance)
+        {
+            const auto tamano = p.bytes > 0 ? p.bytes : guardada.archivo().getSize();
+            como.avance (tamano, tamano);
+        }
+
+        anunciarInstalacion (p, como);
+
+        // Whole and unpacked, or refused, the archive is needed no more.
+        const auto extraido = extraerZip (guardada.archivo(), p.archivo, carpeta, corte);
+        guardada.descartar();
+
+        if (extraido.failed())
+            return extraido;
+
+        const auto bundles = bundlesEn (carpeta);
+
+        if (auto r = sinRepetidos (bundles); r.failed())
+            return r;
+
+        if (auto r = traeSuBundle (bundles, p); r.failed())
+            return r;
+
+        return cargan (bundles, p);
+    }
+
+    // An archive unpacked and checked, and whose it is.
+    struct Desempacada
+    {
+        Plugin plugin;
+        juce::File carpeta;
+    };
+
+    // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id. With
+    // apartados, a plugin whose own archive fails is set aside there and the others go on.
     Resultado descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, Corte& corte,
-                             juce::Array<juce::File>& desempacadas)
+                             juce::Array<Desempacada>& desempacadas, juce::StringArray* apartados)
     {
         for (int i = 0; i < lista.size(); ++i)
         {
             const auto& p = lista.getReference (i);
-            como.progreso (p.nombre + " (" + juce::String (i + 1) + "/" + juce::String (lista.size()) + ")");
 
-            const auto direccion = como.origen.direccionDe (p.archivo);
-            const auto carpeta = hijo (trabajo, p.id);
-            DescargaGuardada guardada (como.descargas, direccion, p.sha256, p.bytes);
-
-            if (auto r = descargarEntero ({ direccion, p.archivo, p.sha256, como.exigirSumas, p.bytes, avanceDe (p, como), como.reintentos },
-                                          guardada, corte);
-                r.failed())
-                return r;
-
-            // The last report of a transfer comes up to a quarter of a second before its end.
-            if (como.avance)
+            if (auto r = desempacar (p, juce::String (i + 1) + "/" + juce::String (lista.size()), como, trabajo, corte); r.failed())
             {
-                const auto tamano = p.bytes > 0 ? p.bytes : guardada.archivo().getSize();
-                como.avance (tamano, tamano);
+                if (apartados == nullptr || acabaConTodo (r))
+                    return r;
+
+                apartados->add (conSuNombre (p, r));
+                continue;
             }
 
-            anunciarInstalacion (p, como);
-
-            // Whole and unpacked, or refused, the archive is needed no more.
-            const auto extraido = extraerZip (guardada.archivo(), p.archivo, carpeta, corte);
-            guardada.descartar();
-
-            if (extraido.failed())
-                return extraido;
-
-            const auto bundles = bundlesEn (carpeta);
-
-            if (auto r = sinRepetidos (bundles); r.failed())
-                return r;
-
-            if (auto r = traeSuBundle (bundles, p); r.failed())
-                return r;
-
-            if (auto r = cargan (bundles, p); r.failed())
-                return r;
-
-            desempacadas.add (carpeta);
+            desempacadas.add ({ p, hijo (trabajo, p.id) });
         }
 
         return Resultado::ok();
@@ -181,11 +227,12 @@ namespace
         return Resultado::ok();
     }
 
-    Resultado instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, Corte& corte)
+    Resultado instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, Corte& corte,
+                          juce::StringArray* apartados)
     {
-        juce::Array<juce::File> desempacadas;
+        juce::Array<Desempacada> desempacadas;
 
-        if (auto r = descargarTodo (lista, como, trabajo, corte, desempacadas); r.failed())
+        if (auto r = descargarTodo (lista, como, trabajo, corte, desempacadas, apartados); r.failed() || desempacadas.isEmpty())
             return r;
 
         // A VST3 folder that is a link (plugins kept on another disk) is followed here, once.
@@ -193,11 +240,11 @@ namespace
         const auto vst3 = carpetaVst3().getLinkedTarget();
         limpiarRestos (vst3);
 
-        for (int i = 0; i < desempacadas.size(); ++i)
+        for (const auto& d : desempacadas)
         {
-            anunciarInstalacion (lista.getReference (i), como);
+            anunciarInstalacion (d.plugin, como);
 
-            if (auto r = colocarBundles (desempacadas.getReference (i), vst3, corte); r.failed())
+            if (auto r = colocarBundles (d.carpeta, vst3, corte); r.failed())
                 return r;
         }
 
@@ -218,9 +265,18 @@ juce::Array<juce::File> bundlesEn (const juce::File& desempacada)
     return bundles;
 }
 
-Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte)
+Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte,
+                           juce::StringArray* apartados)
 {
-    auto resultado = nombresValidos (lista);
+    // Unless each plugin stands on its own, one name that is not simple fails the job before
+    // anything is fetched.
+    auto resultado = Resultado::ok();
+
+    if (apartados == nullptr)
+        for (const auto& p : lista)
+            if (resultado.wasOk())
+                resultado = nombresValidos (p);
+
     Cerrojo cerrojo;
 
     if (resultado.wasOk())
@@ -234,7 +290,7 @@ Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& 
             resultado = trabajo.crear (como.carpetaTrabajo);
 
         if (resultado.wasOk())
-            resultado = instalarEn (lista, como, trabajo.ruta(), corte);
+            resultado = instalarEn (lista, como, trabajo.ruta(), corte, apartados);
     }
 
     if (cerrojo.tomado())

@@ -69,6 +69,15 @@ juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 // removed and the installed version of every plugin of catalogo is read again. While another manager
 // of the account works, the job waits for it. corte stops it between any two steps, and at once
 // while it waits.
-Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte);
+//
+// With apartados, each plugin stands on its own: one whose names or archive fail (not found,
+// damaged, refused by its sum or by the load check…) is left exactly as it was and named in
+// apartados with its failure ("ZamEQ2 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)",
+// "ZamGate: Suma no válida: zamgate-linux.zip"), and the others are installed. A failure that
+// would stop every plugin alike (a cancel, no network or a transfer that broke, a login page, a
+// full disk) still ends the work, before anything is placed, and so does any failure while the
+// bundles are placed, as without apartados.
+Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte,
+                           juce::StringArray* apartados = nullptr);
 
 } // namespace gestor

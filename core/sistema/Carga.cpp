@@ -1,8 +1,12 @@
 #include "Carga.h"
+#include <base/Idioma.h>
 #include <base/Resultado.h>
 #include <base/Version.h>
 #include <sistema/Elf.h>
 #include <sistema/Lanzamiento.h>
+#include <sistema/Paquetes.h>
+
+#include <gnu/libc-version.h>
 
 namespace gestor
 {
@@ -15,21 +19,46 @@ namespace
     // The loader lists a library in milliseconds; the margin is for a busy machine.
     constexpr int plazoCargador = 20000;
 
-    juce::String sinVersion (const juce::String& nombre)
+    juce::String sinVersion (const juce::String& quien)
     {
-        return nombre + juce::String::fromUTF8 (" no trae la versión para Linux x86-64");
+        return quien + texto (" has no version for Linux x86-64", " no trae la versión para Linux x86-64");
     }
 
-    juce::String queFalta (const Faltas& faltas)
+    juce::String noCarga (const juce::String& quien, const juce::String& porque)
+    {
+        return quien + texto (" does not load on this system: ", " no carga en este sistema: ") + porque;
+    }
+
+    // The C++ library comes with the system as the C library does: one too old for the plugin is
+    // the user's whole Linux, not a package to add.
+    bool esDelSistema (const juce::String& version)
+    {
+        return version.startsWith ("GLIBCXX_") || version.startsWith ("CXXABI_");
+    }
+
+    juce::String linuxMasNuevo (const juce::String& quien, const juce::String& version)
+    {
+        return quien + texto (" needs a newer Linux than this one (", " necesita un Linux más nuevo que este (")
+             + version + ")";
+    }
+
+    juce::String faltaBiblioteca (const juce::String& quien, const juce::String& biblioteca)
+    {
+        return quien + texto (": the system library ", ": falta la biblioteca del sistema ") + biblioteca
+             + texto (" is missing", "") + paqueteDe (biblioteca);
+    }
+
+    juce::String queFalta (const juce::String& quien, const Faltas& faltas)
     {
         if (const auto glibc = glibcMasNueva (faltas.versiones); glibc.isNotEmpty())
-            return "necesita " + glibc;
+            return linuxMasNuevo (quien, glibc);
 
         if (! faltas.bibliotecas.isEmpty())
-            return "falta " + faltas.bibliotecas[0];
+            return faltaBiblioteca (quien, faltas.bibliotecas[0]);
 
         if (! faltas.versiones.isEmpty())
-            return "necesita " + faltas.versiones[0];
+            return esDelSistema (faltas.versiones[0]) ? linuxMasNuevo (quien, faltas.versiones[0])
+                                                      : noCarga (quien, texto ("needs ", "necesita ") + faltas.versiones[0]);
 
         return {};
     }
@@ -58,16 +87,16 @@ juce::Array<juce::File> bibliotecasLinux (const juce::File& bundle)
     return bibliotecas;
 }
 
-Resultado comprobarArquitectura (const juce::File& bundle, const juce::String& nombre)
+Resultado comprobarArquitectura (const juce::File& bundle, const juce::String& quien)
 {
     const auto bibliotecas = bibliotecasLinux (bundle);
 
     if (bibliotecas.isEmpty())
-        return Resultado::fallo (sinVersion (nombre));
+        return Resultado::fallo (sinVersion (quien));
 
     for (const auto& b : bibliotecas)
         if (const auto elf = leerElf (b); ! elf.has_value() || ! elf->paraX86_64)
-            return Resultado::fallo (sinVersion (nombre));
+            return Resultado::fallo (sinVersion (quien));
 
     return Resultado::ok();
 }
@@ -125,9 +154,22 @@ VersionPedida versionPedida (const juce::File& bundle, const juce::String& famil
     return masNueva;
 }
 
-Resultado comprobarCarga (const juce::File& bundle, const juce::String& nombre)
+Resultado comprobarSistema (const juce::File& bundle, const juce::String& quien)
 {
-    if (auto r = comprobarArquitectura (bundle, nombre); r.failed())
+    if (auto r = comprobarArquitectura (bundle, quien); r.failed())
+        return r;
+
+    // The C library this program runs on is the one a DAW here loads a plugin with.
+    if (const auto pedida = versionPedida (bundle, "GLIBC_").version;
+        pedida.isNotEmpty() && compararVersiones (pedida.fromFirstOccurrenceOf ("GLIBC_", false, false), gnu_get_libc_version()) > 0)
+        return Resultado::fallo (linuxMasNuevo (quien, pedida));
+
+    return Resultado::ok();
+}
+
+Resultado comprobarCarga (const juce::File& bundle, const juce::String& quien)
+{
+    if (auto r = comprobarSistema (bundle, quien); r.failed())
         return r;
 
     for (const auto& b : bibliotecasLinux (bundle))
@@ -135,13 +177,13 @@ Resultado comprobarCarga (const juce::File& bundle, const juce::String& nombre)
         Salida lista;
 
         if (auto r = ejecutar (cargador, { "--list", b.getFullPathName() }, plazoCargador, lista); r.failed())
-            return Resultado::fallo (nombre + " no carga en este sistema: " + r.getErrorMessage());
+            return Resultado::fallo (noCarga (quien, r.getErrorMessage()));
 
-        if (const auto falta = queFalta (faltasEnLista (lista.texto)); falta.isNotEmpty())
-            return Resultado::fallo (nombre + " no carga en este sistema: " + falta);
+        if (const auto falta = queFalta (quien, faltasEnLista (lista.texto)); falta.isNotEmpty())
+            return Resultado::fallo (falta);
 
         if (lista.codigo != 0)
-            return Resultado::fallo (nombre + " no carga en este sistema: " + b.getFileName() + ": " + motivoDelCargador (lista.texto));
+            return Resultado::fallo (noCarga (quien, b.getFileName() + ": " + motivoDelCargador (lista.texto)));
     }
 
     return Resultado::ok();

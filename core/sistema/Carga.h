@@ -12,8 +12,8 @@ juce::Array<juce::File> bibliotecasLinux (const juce::File& bundle);
 
 // Whether the bundle carries a library for this machine: at least one Linux library, and every one
 // of them a 64-bit x86-64 shared object by its own headers. Otherwise the failure says, naming the
-// plugin by nombre, that it brings no version for this machine.
-Resultado comprobarArquitectura (const juce::File& bundle, const juce::String& nombre);
+// plugin as quien ("ZamEQ2 2.0"), that it brings no version for this machine.
+Resultado comprobarArquitectura (const juce::File& bundle, const juce::String& quien);
 
 // What the system's loader says is missing when it lists a library.
 struct Faltas
@@ -45,11 +45,18 @@ struct VersionPedida
 
 VersionPedida versionPedida (const juce::File& bundle, const juce::String& familia);
 
-// Checks that a DAW on this system could load the bundle: comprobarArquitectura, then every library
+// What the bundle's own headers tell of this system, with nothing run: comprobarArquitectura, then
+// whether its libraries ask for a newer GLIBC version than this system's C library has ("ZamEQ2 2.0
+// necesita un Linux más nuevo que este (GLIBC_2.38)"). This goes first because the loader's list
+// stops at the first missing library, and a library installed would not help.
+Resultado comprobarSistema (const juce::File& bundle, const juce::String& quien);
+
+// Checks that a DAW on this system could load the bundle: comprobarSistema, then every library
 // listed by the system's loader, in a process of its own with a time limit, so that none of the
 // plugin's code runs here. The first library that would not load is the failure, naming the
-// plugin by nombre and what the system lacks: the newest missing GLIBC version, else a missing
-// library, else another missing symbol version.
-Resultado comprobarCarga (const juce::File& bundle, const juce::String& nombre);
+// plugin as quien and saying what the system lacks as the user's situation: a newer Linux for a
+// missing version of the C or C++ library, else the missing system library and its package
+// (paqueteDe), else the missing symbol version or what the loader said.
+Resultado comprobarCarga (const juce::File& bundle, const juce::String& quien);
 
 } // namespace gestor

@@ -1,6 +1,7 @@
 #include "Pixeles.h"
 #include "VentanaPrueba.h"
 #include <Arbol.h>
+#include <Bibliotecas.h>
 #include <Catalogos.h>
 #include <Entorno.h>
 #include <Estilo.h>
@@ -10,6 +11,7 @@
 #include <Plazos.h>
 #include <RedPropia.h>
 #include <ServidorPrueba.h>
+#include <Zips.h>
 #include <base/Idioma.h>
 #include <base/Programa.h>
 #include <catalogo/CatalogoGuardado.h>
@@ -373,6 +375,53 @@ TEST_F (VentanaPrueba, ActualizarTodoInstalaCadaDesactualizadoEnUnTrabajo)
     EXPECT_EQ (gestor::versionInstalada ("P1").texto(), "2.0");
     EXPECT_EQ (gestor::versionInstalada ("P4").texto(), "2.0");
     EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "") << "only outdated plugins";
+}
+
+TEST_F (VentanaPrueba, ActualizarTodoInstalaLosQueCarganYNombraElQueNo)
+{
+    auto entradas = zips::bundle ("P2", "2.0");
+    entradas[0].contenido = bibliotecas::pidiendo (true);
+    ASSERT_GT (entradas[0].contenido.getSize(), 0u) << "cc builds the fixture";
+    const auto noCarga = zips::crear (entradas);
+
+    struct Caso { const char* idioma; const char* aviso; const char* boton; const char* tarjeta; };
+    const std::vector<Caso> casos {
+        { "es", "3 instalados; P2 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)", "ACTUALIZAR TODO (1)", "ACTUALIZAR A 2.0" },
+        { "en", "3 installed; P2 2.0 needs a newer Linux than this one (GLIBC_2.38)", "UPDATE ALL (1)", "UPDATE TO 2.0" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.idioma);
+        vaciarHogar();
+        fijarIdioma (caso.idioma);
+        std::vector<PluginPrueba> lista;
+
+        for (int i = 0; i < 4; ++i)
+            lista.push_back ({ "P" + juce::String (i), "2.0", "1.0" });
+
+        lista[2].sha256 = sumaDe (noCarga);
+        lista[2].bytes = (juce::int64) noCarga.getSize();
+        escribirArchivos (catalogo.getParentDirectory(), lista);
+        ASSERT_TRUE (zips::guardar (catalogo.getParentDirectory().getChildFile ("P2-linux.zip"), noCarga));
+        auto v = abrirCon (lista);
+        const auto antes = huella (gestor::carpetaVst3().getChildFile ("P2.vst3"));
+
+        v.todo().onClick();
+        ASSERT_TRUE (v.esperarReposo());
+
+        EXPECT_EQ (v.aviso(), juce::String::fromUTF8 (caso.aviso));
+        EXPECT_TRUE (v.avisoError());
+
+        for (const auto* instalado : { "P0", "P1", "P3" })
+            EXPECT_EQ (gestor::versionInstalada (instalado).texto(), "2.0") << instalado;
+
+        EXPECT_EQ (huella (gestor::carpetaVst3().getChildFile ("P2.vst3")), antes);
+        EXPECT_EQ (v.todo().getButtonText(), caso.boton);
+        EXPECT_TRUE (v.todo().isEnabled());
+        EXPECT_EQ (v.boton (2).getButtonText(), caso.tarjeta);
+        ventana.reset();
+    }
 }
 
 TEST_F (VentanaPrueba, UnaInstalacionFallidaDaElAvisoDeError)

@@ -1,10 +1,13 @@
 #include <Arbol.h>
+#include <Bibliotecas.h>
 #include <Entorno.h>
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <ZipsReales.h>
+#include <base/Idioma.h>
 #include <sistema/Carga.h>
 #include <sistema/Elf.h>
+#include <sistema/Paquetes.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -139,7 +142,7 @@ TEST_F (Carga, LosPluginsDeLaSiguienteDebianNecesitanUnGlibcQueEsteNoTiene)
         ++vistos;
         const auto nombre = e.getFile().getFileNameWithoutExtension();
         EXPECT_TRUE (gestor::comprobarArquitectura (e.getFile(), nombre).wasOk());
-        EXPECT_EQ (gestor::comprobarCarga (e.getFile(), nombre).getErrorMessage(), nombre + " no carga en este sistema: necesita GLIBC_2.38");
+        EXPECT_EQ (gestor::comprobarCarga (e.getFile(), nombre).getErrorMessage(), nombre + juce::String::fromUTF8 (" necesita un Linux más nuevo que este (GLIBC_2.38)"));
 
         // What the library's own headers ask agrees with what the loader missed.
         juce::StringArray pedidas;
@@ -169,7 +172,7 @@ TEST_F (Carga, UnaBibliotecaQueFaltaSeNombraAunqueLaVeaElEntornoDeEsteProceso)
     // A DAW started from the desktop does not see this process's loader settings, so neither does the check.
     VariableEntorno camino ("LD_LIBRARY_PATH", aparte.getFullPathName().toRawUTF8());
     VariableEntorno precarga ("LD_PRELOAD", aparte.getChildFile ("libquorvel-aparte.so").getFullPathName().toRawUTF8());
-    EXPECT_EQ (gestor::comprobarCarga (bundle, "Raz").getErrorMessage(), "Raz no carga en este sistema: falta libquorvel-aparte.so");
+    EXPECT_EQ (gestor::comprobarCarga (bundle, "Raz").getErrorMessage(), "Raz: falta la biblioteca del sistema libquorvel-aparte.so");
 
     // A library the bundle carries beside its own, found through its run path, is there for a DAW too.
     ASSERT_TRUE (aparte.getChildFile ("libquorvel-aparte.so").copyFileTo (linux.getChildFile ("libquorvel-aparte.so")));
@@ -177,4 +180,84 @@ TEST_F (Carga, UnaBibliotecaQueFaltaSeNombraAunqueLaVeaElEntornoDeEsteProceso)
     ASSERT_TRUE (compilar ({ "-o", "Raz.so", "r.c", "-L.", "-lquorvel-aparte", "-Wl,-rpath,$ORIGIN" }, linux));
     ASSERT_TRUE (linux.getChildFile ("r.c").deleteFile());
     EXPECT_TRUE (gestor::comprobarCarga (bundle, "Raz").wasOk());
+}
+
+// The loader's list stops at the first library it cannot find, so a missing library would hide
+// that the system's C library is too old, and installing it would not help: the version, which the
+// libraries' own headers tell, is named first, whichever library of the bundle asks for it.
+TEST_F (Carga, UnLinuxDemasiadoViejoSeNombraAntesQueLaBibliotecaQueFalta)
+{
+    const auto falta = bibliotecas::laQueFalta ({ "libsndfile.so.1", "libfftw3f.so.3", "libjack.so.0" });
+    ASSERT_TRUE (falta.isNotEmpty()) << "a system with none of these libraries";
+    const auto paquete = gestor::paqueteDe (falta);
+    ASSERT_TRUE (paquete.isNotEmpty());
+
+    const auto nueva = bibliotecas::pidiendo (true);
+    const auto nuevaYFalta = bibliotecas::pidiendo (true, falta);
+    const auto vieja = bibliotecas::pidiendo (false);
+    const auto viejaYFalta = bibliotecas::pidiendo (false, falta);
+    ASSERT_GT (nuevaYFalta.getSize(), 0u) << "cc builds the fixtures";
+
+    const auto linuxNuevo = juce::String::fromUTF8 ("Raz 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)");
+    const auto sinBiblioteca = "Raz 2.0: falta la biblioteca del sistema " + falta + paquete;
+
+    struct Caso { const char* nombre; std::vector<juce::MemoryBlock> bibliotecas; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "a newer GLIBC", { nueva }, linuxNuevo },
+        { "a newer GLIBC and a missing library", { nuevaYFalta }, linuxNuevo },
+        { "a missing library before another one's newer GLIBC", { viejaYFalta, nueva }, linuxNuevo },
+        { "a missing library", { viejaYFalta }, sinBiblioteca },
+        { "a missing library beside one that loads", { vieja, viejaYFalta }, sinBiblioteca },
+        { "a GLIBC this system has", { vieja }, {} },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        bundle.deleteRecursively();
+
+        for (size_t i = 0; i < caso.bibliotecas.size(); ++i)
+            escribir (bundle.getChildFile ("Contents/x86_64-linux/" + juce::String::charToString ((juce::juce_wchar) ('A' + i)) + ".so"),
+                      caso.bibliotecas[i]);
+
+        EXPECT_EQ (gestor::comprobarCarga (bundle, "Raz 2.0").getErrorMessage(), caso.mensaje);
+    }
+
+    // In English.
+    ingles = true;
+    bundle.deleteRecursively();
+    escribir (bundle.getChildFile ("Contents/x86_64-linux/A.so"), nuevaYFalta);
+    EXPECT_EQ (gestor::comprobarCarga (bundle, "Raz 2.0").getErrorMessage(), "Raz 2.0 needs a newer Linux than this one (GLIBC_2.38)");
+    bundle.deleteRecursively();
+    escribir (bundle.getChildFile ("Contents/x86_64-linux/A.so"), viejaYFalta);
+    EXPECT_EQ (gestor::comprobarCarga (bundle, "Raz 2.0").getErrorMessage(),
+               "Raz 2.0: the system library " + falta + " is missing" + gestor::paqueteDe (falta));
+    ingles = false;
+}
+
+TEST_F (Carga, ElPaqueteDeUnaBibliotecaSeNombraComoLoLlamaCadaDistribucion)
+{
+    struct Caso { const char* biblioteca; const char* es; const char* en; };
+    const std::vector<Caso> casos {
+        { "libsndfile.so.1", " (paquete libsndfile1; en Fedora y Arch, libsndfile)", " (package libsndfile1; on Fedora and Arch, libsndfile)" },
+        { "libGL.so.1", " (paquete libgl1; en Fedora, libglvnd-glx; en Arch, libglvnd)", " (package libgl1; on Fedora, libglvnd-glx; on Arch, libglvnd)" },
+        { "libfftw3f.so.3", " (paquete libfftw3-single3; en Fedora, fftw-libs-single; en Arch, fftw)",
+          " (package libfftw3-single3; on Fedora, fftw-libs-single; on Arch, fftw)" },
+        { "libxcb.so.1", " (paquete libxcb1; en Fedora y Arch, libxcb)", " (package libxcb1; on Fedora and Arch, libxcb)" },
+        { "libX11.so.6", " (paquete libx11-6; en Fedora, libX11; en Arch, libx11)", " (package libx11-6; on Fedora, libX11; on Arch, libx11)" },
+        { "libfreetype.so.6", " (paquete libfreetype6; en Fedora, freetype; en Arch, freetype2)",
+          " (package libfreetype6; on Fedora, freetype; on Arch, freetype2)" },
+        { "libquorvel-aparte.so", "", "" },
+        { "libsndfile.so", "", "" },
+        { "LIBSNDFILE.SO.1", "", "" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.biblioteca);
+        EXPECT_EQ (gestor::paqueteDe (caso.biblioteca), caso.es);
+        ingles = true;
+        EXPECT_EQ (gestor::paqueteDe (caso.biblioteca), caso.en);
+        ingles = false;
+    }
 }

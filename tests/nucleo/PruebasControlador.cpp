@@ -1,4 +1,5 @@
 #include <Arbol.h>
+#include <Bibliotecas.h>
 #include <Catalogos.h>
 #include <Entorno.h>
 #include <Firmas.h>
@@ -14,6 +15,7 @@
 #include <control/Controlador.h>
 #include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
+#include <Zips.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -146,6 +148,69 @@ TEST_F (Controlador, UnCatalogoAceptadoAbreSusBotonesEInstalaYCadaTrabajoAcabaEn
     EXPECT_EQ (c->catalogo().plugins[0].instalada.texto(), "2.0");
     EXPECT_EQ (c->pendientes(), 0);
     EXPECT_FALSE (dueno.ocupadoEnCadaCambio.back());
+}
+
+// Update-all installs what it can: its notice counts what was installed and names each plugin
+// that was not, with why. Of one plugin alone, the notice is its failure, as a card's install says.
+TEST_F (Controlador, ActualizarTodoDiceCuantosInstaloYPorQueNoLosDemas)
+{
+    const auto nueva = bibliotecas::pidiendo (true);
+    ASSERT_GT (nueva.getSize(), 0u) << "cc builds the fixture";
+    auto entradas = zips::bundle ("P1", "2.0");
+    entradas[0].contenido = nueva;
+    const auto noCarga = zips::crear (entradas);
+    const auto sinArchivo = "P0: No se puede leer " + catalogo.getParentDirectory().getChildFile ("P0-linux.zip").getFullPathName();
+    const auto linuxNuevo = juce::String::fromUTF8 ("P1 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)");
+    const juce::String newerLinux ("P1 2.0 needs a newer Linux than this one (GLIBC_2.38)");
+
+    // instaladas: the installed version of P0, P1…, all of whose catalog version is 2.0.
+    struct Caso { const char* nombre; bool enIngles; juce::StringArray instaladas; bool p0SinArchivo; juce::String aviso; int pendientes; };
+    const std::vector<Caso> casos {
+        { "one of three does not load", false, { "1.0", "1.0", "1.0" }, false, "2 instalados; " + linuxNuevo, 1 },
+        { "one of three, in English", true, { "1.0", "1.0", "1.0" }, false, "2 installed; " + newerLinux, 1 },
+        { "one of two", false, { "1.0", "1.0" }, false, "1 instalado; " + linuxNuevo, 1 },
+        { "one of two, in English", true, { "1.0", "1.0" }, false, "1 installed; " + newerLinux, 1 },
+        { "none of two", false, { "1.0", "1.0", "2.0" }, true, "Ninguno instalado; " + sinArchivo + "; " + linuxNuevo, 2 },
+        { "none of two, in English", true, { "1.0", "1.0" }, true, "None installed; " + sinArchivo + "; " + newerLinux, 2 },
+        { "the only one outdated", false, { "2.0", "1.0", "2.0" }, false, linuxNuevo, 1 },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vaciarHogar();
+        ingles = caso.enIngles;
+        std::vector<PluginPrueba> lista;
+
+        for (int i = 0; i < caso.instaladas.size(); ++i)
+            lista.push_back ({ "P" + juce::String (i), "2.0", caso.instaladas[i] });
+
+        lista[1].sha256 = sumaDe (noCarga);
+        lista[1].bytes = (juce::int64) noCarga.getSize();
+        escribirCatalogo (catalogo, lista);
+        escribirArchivos (catalogo.getParentDirectory(), lista);
+        ASSERT_TRUE (zips::guardar (catalogo.getParentDirectory().getChildFile ("P1-linux.zip"), noCarga));
+
+        if (caso.p0SinArchivo)
+        {
+            ASSERT_TRUE (catalogo.getParentDirectory().getChildFile ("P0-linux.zip").deleteFile());
+        }
+
+        const auto antes = huella (gestor::carpetaVst3().getChildFile ("P1.vst3"));
+        auto c = nuevo (catalogo.getFullPathName());
+        c->comprobar();
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        c->actualizarTodo();
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+        EXPECT_EQ (c->aviso().texto, caso.aviso);
+        EXPECT_TRUE (c->aviso().error);
+        EXPECT_EQ (huella (gestor::carpetaVst3().getChildFile ("P1.vst3")), antes);
+        EXPECT_EQ (c->pendientes(), caso.pendientes);
+
+        for (int i = 2; i < caso.instaladas.size(); ++i)
+            EXPECT_EQ (gestor::versionInstalada ("P" + juce::String (i)).texto(), "2.0");
+    }
 }
 
 TEST_F (Controlador, CadaFalloDelCatalogoDaElAvisoQueLeCorresponde)

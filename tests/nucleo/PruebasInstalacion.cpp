@@ -1,5 +1,6 @@
 #include <AlAzar.h>
 #include <Arbol.h>
+#include <Bibliotecas.h>
 #include <Catalogos.h>
 #include <Hogar.h>
 #include <PaquetesReales.h>
@@ -15,6 +16,7 @@
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <instalacion/Instalacion.h>
+#include <sistema/Paquetes.h>
 #include <zip/Extraccion.h>
 #include <gtest/gtest.h>
 
@@ -758,8 +760,8 @@ TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
     const auto adelay = plugin ("adelay", "adelay");
     const auto zamcomp = plugin ("zamcomp", "ZamComp");
 
-    EXPECT_EQ (instalar ({ adelay }).getErrorMessage(), "ADELAY no carga en este sistema: necesita GLIBC_2.38");
-    EXPECT_EQ (instalar ({ zamcomp }).getErrorMessage(), "syncdelay no carga en este sistema: necesita GLIBC_2.38");
+    EXPECT_EQ (instalar ({ adelay }).getErrorMessage(), juce::String::fromUTF8 ("ADELAY 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)"));
+    EXPECT_EQ (instalar ({ zamcomp }).getErrorMessage(), juce::String::fromUTF8 ("syncdelay necesita un Linux más nuevo que este (GLIBC_2.38)"));
     EXPECT_EQ (vst3.getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles), 0);
 
     // Over installed copies that load, as an update: they stay byte for byte, and so does any
@@ -772,8 +774,8 @@ TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
     ASSERT_TRUE (zam.getChildFile ("ZamComp.vst3").copyDirectoryTo (vst3.getChildFile ("ZamComp.vst3")));
     const auto antes = huella (vst3);
 
-    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), adelay }).getErrorMessage(), "ADELAY no carga en este sistema: necesita GLIBC_2.38");
-    EXPECT_EQ (instalar ({ zamcomp }).getErrorMessage(), "syncdelay no carga en este sistema: necesita GLIBC_2.38");
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), adelay }).getErrorMessage(), juce::String::fromUTF8 ("ADELAY 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)"));
+    EXPECT_EQ (instalar ({ zamcomp }).getErrorMessage(), juce::String::fromUTF8 ("syncdelay necesita un Linux más nuevo que este (GLIBC_2.38)"));
     EXPECT_EQ (huella (vst3), antes);
     EXPECT_TRUE (trabajos().isEmpty());
 }
@@ -826,9 +828,165 @@ TEST_F (Instalacion, UnBundleSinLaVersionParaLinuxX86_64NoSeInstalaNiSobreElQueH
         entradas[0] = { "Raz.vst3/Contents/" + caso.ruta, caso.contenido, 0755, zips::Entrada::Tipo::archivo, {} };
         publicar ("raz-linux.zip", zips::crear (entradas));
 
-        EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), juce::String::fromUTF8 ("RAZ no trae la versión para Linux x86-64"));
+        EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), juce::String::fromUTF8 ("RAZ 2.0 no trae la versión para Linux x86-64"));
         EXPECT_EQ (huella (vst3), antes);
         EXPECT_TRUE (trabajos().isEmpty());
+    }
+}
+
+namespace
+{
+    // The entries of a bundle whose library is this one.
+    std::vector<zips::Entrada> bundleCon (const juce::String& nombre, const juce::MemoryBlock& biblioteca, const juce::String& prefijo = {})
+    {
+        auto entradas = zips::bundle (nombre, "2.0", prefijo);
+        entradas[0].contenido = biblioteca;
+        return entradas;
+    }
+}
+
+// Of an archive with several bundles, the newer Linux that any of them needs is named before a
+// library that the plugin's own lacks: installing the library would not be enough.
+TEST_F (Instalacion, ElLinuxQueHaceFaltaSeNombraAntesQueUnaBibliotecaDeOtroBundle)
+{
+    const auto falta = bibliotecas::laQueFalta ({ "libsndfile.so.1", "libfftw3f.so.3", "libjack.so.0" });
+    ASSERT_TRUE (falta.isNotEmpty()) << "a system with none of these libraries";
+    const auto sinBiblioteca = bibliotecas::pidiendo (false, falta);
+    const auto nueva = bibliotecas::pidiendo (true);
+    ASSERT_GT (sinBiblioteca.getSize(), 0u) << "cc builds the fixtures";
+
+    const auto juntos = [] (std::vector<zips::Entrada> a, const std::vector<zips::Entrada>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+
+    struct Caso { const char* nombre; std::vector<zips::Entrada> entradas; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "its own bundle lacks a library", bundleCon ("Raz", sinBiblioteca), "RAZ 2.0: falta la biblioteca del sistema " + falta + gestor::paqueteDe (falta) },
+        { "its own lacks a library, another needs a newer Linux", juntos (bundleCon ("Raz", sinBiblioteca), bundleCon ("Eco", nueva)),
+          juce::String::fromUTF8 ("Eco necesita un Linux más nuevo que este (GLIBC_2.38)") },
+        { "another lacks a library", juntos (zips::bundle ("Raz", "2.0"), bundleCon ("Eco", sinBiblioteca, "extra/")),
+          "Eco: falta la biblioteca del sistema " + falta + gestor::paqueteDe (falta) },
+    };
+
+    for (const auto& e : zips::bundle ("Raz", "1.0"))
+        ASSERT_TRUE (zips::guardar (vst3.getChildFile (e.nombre), e.contenido));
+
+    const auto antes = huella (vst3);
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        publicar ("raz-linux.zip", zips::crear (caso.entradas));
+        EXPECT_EQ (instalar ({ plugin ("raz", "Raz") }).getErrorMessage(), caso.mensaje);
+        EXPECT_EQ (huella (vst3), antes);
+        EXPECT_TRUE (trabajos().isEmpty());
+    }
+}
+
+// Update-all's way: each plugin stands on its own. Those that pass are installed; each that fails
+// stays as it was, byte for byte, and is named with its reason, in the order of the list.
+TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
+{
+    const auto falta = bibliotecas::laQueFalta ({ "libsndfile.so.1", "libfftw3f.so.3", "libjack.so.0" });
+    ASSERT_TRUE (falta.isNotEmpty()) << "a system with none of these libraries";
+    const auto nueva = bibliotecas::pidiendo (true, falta);
+    const auto sinBiblioteca = bibliotecas::pidiendo (false, falta);
+    ASSERT_GT (nueva.getSize(), 0u) << "cc builds the fixtures";
+
+    // Installed at 1.0: Raz, Zum and Lib; the others not at all.
+    for (const auto* nombre : { "Raz", "Zum", "Lib" })
+        for (const auto& e : zips::bundle (nombre, "1.0"))
+            ASSERT_TRUE (zips::guardar (vst3.getChildFile (e.nombre), e.contenido));
+
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    publicar ("zum-linux.zip", zips::crear (bundleCon ("Zum", nueva)));
+    publicar ("eco-linux.zip", zips::crear (zips::bundle ("Eco", "2.0")));
+    publicar ("lib-linux.zip", zips::crear (bundleCon ("Lib", sinBiblioteca)));
+    publicar ("sum-linux.zip", zips::crear (zips::bundle ("Sum", "2.0")));
+    publicar ("dos-linux.zip", zips::crear (zips::bundle ("Dos", "2.0")));
+    publicar ("otro-linux.zip", zips::crear (zips::bundle ("Otro", "2.0")));
+
+    auto sum = plugin ("sum", "Sum");
+    sum.sha256 = juce::String::repeatedString ("0", 64);
+    auto malNombre = plugin ("mal", "Mal", "../raz-linux.zip");
+    auto mismoId = plugin ("dos", "Dos");
+    mismoId.archivo = "otro-linux.zip";
+    mismoId.nombre = "OTRO";
+
+    const juce::Array<gestor::Plugin> lista { plugin ("raz", "Raz"), plugin ("zum", "Zum"), plugin ("falta", "Falta"), plugin ("eco", "Eco"),
+                                              malNombre, plugin ("lib", "Lib"), sum, plugin ("dos", "Dos"), mismoId, plugin ("zip", "Zip") };
+    ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/zip-linux.zip").replaceWithText ("<html>no</html>"));
+    catalogo.plugins = lista;
+
+    const auto antesZum = huella (vst3.getChildFile ("Zum.vst3"));
+    const auto antesLib = huella (vst3.getChildFile ("Lib.vst3"));
+    juce::StringArray apartados;
+    juce::File trabajo;
+    como.instalando = [&] (const juce::String&) { if (trabajo == juce::File()) trabajo = trabajos().getFirst(); };
+
+    const auto r = gestor::instalarPlugins (lista, como, catalogo, corte, &apartados);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    EXPECT_EQ (apartados, juce::StringArray (
+        juce::String::fromUTF8 ("ZUM 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)"),
+        "FALTA: HTTP 404: " + servidor.direccion ("descargas/falta-linux.zip"),
+        juce::String::fromUTF8 ("MAL: Nombre no válido: ../raz-linux.zip"),
+        "LIB 2.0: falta la biblioteca del sistema " + falta + gestor::paqueteDe (falta),
+        juce::String::fromUTF8 ("SUM: Suma no válida: sum-linux.zip"),
+        "OTRO: No se puede crear " + trabajo.getChildFile ("dos").getFullPathName(),
+        juce::String::fromUTF8 ("ZIP: Zip dañado: zip-linux.zip")));
+
+    for (const auto* bundle : { "Raz", "Eco", "Dos" })
+        EXPECT_EQ (gestor::versionInstalada (bundle).texto(), "2.0") << bundle;
+
+    EXPECT_EQ (huella (vst3.getChildFile ("Zum.vst3")), antesZum);
+    EXPECT_EQ (huella (vst3.getChildFile ("Lib.vst3")), antesLib);
+
+    for (const auto* bundle : { "Falta", "Sum", "Otro", "Zip", "Mal" })
+        EXPECT_FALSE (vst3.getChildFile (juce::String (bundle) + ".vst3").exists()) << bundle;
+
+    EXPECT_TRUE (vst3.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty()) << "nothing half-placed left hidden";
+    EXPECT_EQ (catalogo.plugins[0].instalada.texto(), "2.0");
+    EXPECT_EQ (catalogo.plugins[1].instalada.texto(), "1.0");
+    EXPECT_TRUE (trabajos().isEmpty());
+}
+
+// What would stop every plugin alike still ends the whole job, before anything is placed: a
+// cancel, or a transfer that keeps breaking, which every later download would wait out again.
+TEST_F (Instalacion, CadaUnoAparteAcabaConTodoAnteLoQueParariaATodos)
+{
+    for (const auto* nombre : { "Raz", "Eco", "Zum" })
+        publicar (juce::String (nombre).toLowerCase() + "-linux.zip", zips::crear (zips::bundle (nombre, "2.0")));
+
+    for (const auto& e : zips::bundle ("Raz", "1.0"))
+        ASSERT_TRUE (zips::guardar (vst3.getChildFile (e.nombre), e.contenido));
+
+    const auto antes = huella (vst3);
+    como.reintentos.pausasMs = { 10, 10 };
+
+    struct Caso { const char* nombre; const char* averia; bool cortar; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "a cancel", nullptr, true, "cancelado" },
+        { "a transfer that keeps breaking", "cortado", false, "Descarga incompleta: " + servidor.direccion ("descargas/eco-linux.zip") },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        servidor.averiar ("descargas/eco-linux.zip", caso.averia != nullptr ? caso.averia : "");
+        como.progreso = [&] (const juce::String& t) { if (caso.cortar && t.startsWith ("ECO")) corte.cortar(); };
+        juce::StringArray apartados;
+
+        const auto r = gestor::instalarPlugins ({ plugin ("falta", "Falta"), plugin ("raz", "Raz"), plugin ("eco", "Eco"), plugin ("zum", "Zum") },
+                                                como, catalogo, corte, &apartados);
+        EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
+        EXPECT_EQ (apartados, juce::StringArray ("FALTA: HTTP 404: " + servidor.direccion ("descargas/falta-linux.zip")));
+        EXPECT_EQ (huella (vst3), antes) << "not even the plugin that passed before it";
+        EXPECT_EQ (servidor.peticiones ("descargas/zum-linux.zip"), 0);
+        EXPECT_TRUE (trabajos().isEmpty());
+        corte.reanudar();
     }
 }
 
