@@ -131,6 +131,12 @@ namespace
         return Resultado::fallo (juce::String::fromUTF8 ("Firma no válida: ") + origen);
     }
 
+    Resultado claveDesconocida()
+    {
+        return Resultado::fallo (Resultado::Tipo::claveDesconocida,
+                                 juce::String::fromUTF8 ("Catálogo firmado con una clave que este gestor no conoce: descarga el gestor de nuevo desde la web del fabricante"));
+    }
+
     // Reads a signed catalog's bytes and their signature from the web: from the signed document
     // first, else from the catalog and its signature file, which a maker's older tool wrote alone:
     // when the server answers the document with another status than 200 (404 where there is none,
@@ -140,8 +146,8 @@ namespace
     class LecturaFirmada
     {
     public:
-        LecturaFirmada (const juce::String& o, const juce::String& k, const CopiaGuardada& g, Corte& c)
-            : origen (o), clave (k), guardada (g), fiable (firma::valida (g.bytes, g.firma, k)), corte (c) {}
+        LecturaFirmada (const juce::String& o, const juce::StringArray& k, const CopiaGuardada& g, Corte& c)
+            : origen (o), claves (k), guardada (g), fiable (firma::validaPorAlguna (g.bytes, g.firma, k)), corte (c) {}
 
         Resultado leer (CopiaGuardada& leida)
         {
@@ -163,22 +169,45 @@ namespace
                 return r;
 
             leida = {};
+            std::vector<FirmaDeClave> firmas;
 
-            switch (leerFirmado (documento.bytes, leida.bytes, leida.firma))
+            switch (leerFirmado (documento.bytes, leida.bytes, leida.firma, firmas))
             {
                 case LecturaFirmado::formatoNuevo: return deDosArchivos (leida);
                 case LecturaFirmado::noValido:     return firmaNoValida (origen);
                 case LecturaFirmado::leido:        break;
             }
 
-            if (! firma::valida (leida.bytes, leida.firma, clave))
-                return firmaNoValida (origen);
+            if (auto r = elegirFirma (leida, firmas); r.failed())
+                return r;
 
             leida.documento = documento.validadores;
             return Resultado::ok();
         }
 
     private:
+        // The document is believed when its "firma" or a signature of its list is by one of the keys,
+        // and the one that is stays with the bytes, for the next check to believe them by. When none
+        // is and the list names no key this manager knows, the maker signs with keys made after it.
+        Resultado elegirFirma (CopiaGuardada& leida, const std::vector<FirmaDeClave>& firmas) const
+        {
+            if (firma::validaPorAlguna (leida.bytes, leida.firma, claves))
+                return Resultado::ok();
+
+            const auto conocida = [this] (const FirmaDeClave& una) { return claves.contains (una.clave.trim()); };
+
+            for (const auto& una : firmas)
+            {
+                if (conocida (una) && firma::valida (leida.bytes, una.firma, una.clave))
+                {
+                    leida.firma = una.firma;
+                    return Resultado::ok();
+                }
+            }
+
+            return firmas.empty() || std::any_of (firmas.begin(), firmas.end(), conocida) ? firmaNoValida (origen) : claveDesconocida();
+        }
+
         // A fresh request goes past the caches on the way, and asks for the body whatever is kept.
         Pedido pedido (const juce::String& direccion, const Validadores& guardados, bool fresco) const
         {
@@ -229,7 +258,7 @@ namespace
                 leida.catalogo = validadoresDe (catalogo, guardada.catalogo);
                 leida.deLaFirma = validadoresDe (deLaFirma, guardada.deLaFirma);
 
-                if (firma::valida (leida.bytes, leida.firma, clave))
+                if (firma::validaPorAlguna (leida.bytes, leida.firma, claves))
                     return Resultado::ok();
 
                 // What is no signature at all is none of another publication either.
@@ -243,7 +272,7 @@ namespace
         }
 
         const juce::String& origen;
-        const juce::String& clave;
+        const juce::StringArray& claves;
         const CopiaGuardada& guardada;
         const bool fiable;
         Corte& corte;
@@ -252,13 +281,13 @@ namespace
     // The bytes of the catalog of origen and what they came in: a local file as it is, a web
     // catalog without a key asked for only if it changed since the copy kept, and with a key as
     // LecturaFirmada reads it.
-    Resultado leerCopia (const Origen& origen, const juce::String& clave, const CopiaGuardada& guardada, Corte& corte, CopiaGuardada& leida)
+    Resultado leerCopia (const Origen& origen, const juce::StringArray& claves, const CopiaGuardada& guardada, Corte& corte, CopiaGuardada& leida)
     {
         if (! origen.esWeb())
             return leerBytesCatalogo (origen, leida.bytes, corte);
 
-        if (clave.isNotEmpty())
-            return LecturaFirmada (origen.texto(), clave, guardada, corte).leer (leida);
+        if (! claves.isEmpty())
+            return LecturaFirmada (origen.texto(), claves, guardada, corte).leer (leida);
 
         Pedido pedido { juce::URL (origen.texto()) };
         pedido.siCambio = guardada.catalogo;
@@ -330,7 +359,7 @@ namespace
     // the caches may be behind.
     bool guardadoVigente (const CopiaGuardada& guardada, const Origen& origen, const Confianza& confianza, Corte& corte, Catalogo& catalogo)
     {
-        return firma::valida (guardada.bytes, guardada.firma, confianza.clave)
+        return firma::validaPorAlguna (guardada.bytes, guardada.firma, confianza.claves)
             && leerDocumento (guardada.bytes, origen.texto(), corte, catalogo).wasOk()
             && comprobarFechas (catalogo, origen.texto(), confianza.ultimoPublicado).wasOk();
     }
@@ -357,11 +386,11 @@ Resultado leerBytesCatalogo (const Origen& origen, juce::MemoryBlock& bytes, Cor
 
 Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza, Aceptado* aceptado)
 {
-    const auto firmado = origen.esWeb() && confianza.clave.isNotEmpty();
+    const auto firmado = origen.esWeb() && ! confianza.claves.isEmpty();
     const auto guardada = copiaGuardada (origen);
     CopiaGuardada leida;
 
-    if (auto r = leerCopia (origen, firmado ? confianza.clave : juce::String(), guardada, corte, leida); r.failed())
+    if (auto r = leerCopia (origen, firmado ? confianza.claves : juce::StringArray(), guardada, corte, leida); r.failed())
         return corte.cortado() ? cancelado() : r;
 
     Catalogo nuevo;

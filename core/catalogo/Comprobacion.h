@@ -27,14 +27,14 @@ Resultado leerBytesCatalogo (const Origen& origen, juce::MemoryBlock& bytes, Cor
 // little off, or in another time zone by mistake, are no reason to refuse one.
 constexpr juce::int64 margenFechaFutura = 24 * 3600;
 
-// What a catalog from the web must show before it is believed. With a key, its exact bytes must
-// carry a signature by that key, and its "publicado" and "caduca" times must be readable,
+// What a catalog from the web must show before it is believed. With keys, its exact bytes must
+// carry a signature by one of them, and its "publicado" and "caduca" times must be readable,
 // "publicado" no later than margenFechaFutura after now and no older than ultimoPublicado (the
 // newest accepted from the same address before; empty when none), and "caduca" not past. Without a
 // key nothing of this is asked.
 struct Confianza
 {
-    juce::String clave;             // base64 public key
+    juce::StringArray claves;       // base64 public keys, any of which may sign
     juce::String ultimoPublicado;
 };
 
@@ -62,7 +62,8 @@ struct Aceptado
 // that is neither empty nor opens a JSON document, such as a login page: of the kind portal); when
 // it is empty, or a local file that is no JSON document at all (of the kind ilegible); when
 // analizarCatalogo refuses what arrived; when the catalog is refused as confianza says (a missing or
-// wrong signature, a document that holds none, two files that disagree, a date ahead of this
+// wrong signature, a signed document whose list names only keys not among confianza's (of the kind
+// claveDesconocida), a document that holds none, two files that disagree, a date ahead of this
 // computer's, older than one accepted before, or past its expiry, each said as such); or when corte
 // ends the check. On success a signed catalog has firmado set, and its publicado is the one to
 // remember for origen; aceptado, when given, receives what to keep of it and whether it is new.

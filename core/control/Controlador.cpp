@@ -39,6 +39,10 @@ namespace
         if (r.es (Resultado::Tipo::publicando))
             return texto ("The maker is publishing; try again in a few minutes", "El fabricante está publicando; prueba dentro de unos minutos");
 
+        if (r.es (Resultado::Tipo::claveDesconocida))
+            return texto ("Catalog signed with a key this manager does not know: download the manager again from the maker's website",
+                          "Catálogo firmado con una clave que este gestor no conoce: descarga el gestor de nuevo desde la web del fabricante");
+
         if (r.es (Resultado::Tipo::ilegible) && ! origen.esWeb())
             return texto ("Could not read the catalog ", "No se puede leer el catálogo ") + origen.archivo().getFullPathName();
 
@@ -46,10 +50,10 @@ namespace
     }
 }
 
-Controlador::Controlador (const Origen& o, const juce::String& k, juce::PropertySet& a, Oyente& oy, Entrega e)
+Controlador::Controlador (const Origen& o, const juce::StringArray& k, juce::PropertySet& a, Oyente& oy, Entrega e)
     : juce::Thread ("gestor"),
       origenCatalogo (o),
-      clave (k),
+      claves (k),
       ajustes (a),
       oyente (oy),
       entrega (std::move (e)),
@@ -220,7 +224,7 @@ void Controlador::comprobarEnSegundoPlano (const juce::String& ultimoPublicado, 
     Catalogo nuevo;
     Aceptado comprobado;
 
-    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { clave, ultimoPublicado }, &comprobado); r.failed())
+    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { claves, ultimoPublicado }, &comprobado); r.failed())
     {
         if (! r.es (Resultado::Tipo::cancelado))
             avisar (textoDelFallo (r, origenCatalogo), true);
@@ -317,7 +321,7 @@ void Controlador::autoactualizarEnSegundoPlano (const Catalogo& copia)
     como.firma = copia.firmaGestor;
     como.sha256 = copia.sumaGestor;
     como.exigirSuma = copia.firmado;
-    como.clave = clave;
+    como.claves = claves;
     como.carpetaTrabajo = carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     como.esperando = [&]

@@ -125,7 +125,8 @@ TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
     // The signed document holds the very bytes of the catalog, and its signature.
     juce::MemoryBlock enElDocumento;
     juce::String suFirma;
-    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), enElDocumento, suFirma), gestor::LecturaFirmado::leido);
+    std::vector<gestor::FirmaDeClave> firmas;
+    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), enElDocumento, suFirma, firmas), gestor::LecturaFirmado::leido);
     EXPECT_EQ (enElDocumento, bytesDe (borrador));
     EXPECT_EQ (suFirma, firma.loadFileAsString().trim());
     EXPECT_EQ (juce::JSON::parse (firmado)["formato"], juce::var (1));
@@ -160,7 +161,7 @@ TEST_F (Publicar, ElGestorLeeLaPublicacionDelDocumentoFirmado)
     ServidorPrueba servidor (carpeta);
     gestor::Catalogo c;
     gestor::Corte corte;
-    const gestor::Confianza confianza { claves.getChildFile ("publica").loadFileAsString().trim(), {} };
+    const gestor::Confianza confianza { { claves.getChildFile ("publica").loadFileAsString().trim() }, {} };
     const auto r = gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte, confianza);
 
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
@@ -168,6 +169,51 @@ TEST_F (Publicar, ElGestorLeeLaPublicacionDelDocumentoFirmado)
     EXPECT_EQ (c.plugins.size(), 2);
     EXPECT_EQ (servidor.peticiones ("catalogo.firmado.json"), 1);
     EXPECT_EQ (servidor.totalPeticiones(), 1);
+}
+
+TEST_F (Publicar, ConOtraClaveFirmaParaLosGestoresDeCadaUna)
+{
+    CarpetaTemporal otras;
+    const auto nueva = otras.carpeta.getChildFile ("nueva");
+    ASSERT_EQ (nuevaClave (nueva).length(), 44);
+    auto p = publicar ({ "--otra-clave", nueva.getChildFile ("secreta").getFullPathName(), "7" });
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+
+    // The first key signs what managers before the list read: the catalog's signature file, the
+    // document's own signature and the manager's archive.
+    const auto vieja = claves.getChildFile ("publica").loadFileAsString().trim();
+    const auto suya = nueva.getChildFile ("publica").loadFileAsString().trim();
+    const auto texto = bytesDe (borrador);
+    EXPECT_TRUE (gestor::firma::valida (texto, firma.loadFileAsString(), vieja));
+    EXPECT_TRUE (gestor::firma::valida (bytesDe (carpeta.getChildFile ("Quorvel-linux.zip")),
+                                        gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").firmaGestor, vieja));
+
+    juce::MemoryBlock enElDocumento;
+    juce::String suFirma;
+    std::vector<gestor::FirmaDeClave> firmas;
+    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), enElDocumento, suFirma, firmas), gestor::LecturaFirmado::leido);
+    EXPECT_EQ (enElDocumento, texto);
+    EXPECT_TRUE (gestor::firma::valida (texto, suFirma, vieja));
+    ASSERT_EQ (firmas.size(), 2u);
+    EXPECT_EQ (firmas[0].clave, vieja);
+    EXPECT_EQ (firmas[1].clave, suya);
+
+    for (const auto& una : firmas)
+        EXPECT_TRUE (gestor::firma::valida (texto, una.firma, una.clave)) << una.clave;
+
+    // A manager of either key believes the publication.
+    ServidorPrueba servidor (carpeta);
+
+    for (const auto& clave : { vieja, suya })
+    {
+        SCOPED_TRACE (clave);
+        vaciarHogar();
+        gestor::Catalogo c;
+        gestor::Corte corte;
+        const auto r = gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte, { { clave }, {} });
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (c.firmado);
+    }
 }
 
 TEST_F (Publicar, ElGestorDelArchivoDiceSuVersionYSoloLaDelCatalogoSeFirma)
@@ -431,6 +477,10 @@ TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "-3" }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "treinta" }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), publica }, 1, juce::String::fromUTF8 ("clave secreta no válida: ") + publica },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "--otra-clave" }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "7", "8", "--otra-clave", secreta }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "--otra-clave", publica }, 1,
+          juce::String::fromUTF8 ("clave secreta no válida: ") + publica },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getChildFile ("no-existe").getFullPathName() }, 1,
           "no se puede leer la clave secreta " + claves.getChildFile ("no-existe").getFullPathName() },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getFullPathName() }, 1, "no se puede leer la clave secreta " + claves.getFullPathName() },

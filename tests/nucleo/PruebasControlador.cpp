@@ -102,7 +102,7 @@ namespace
         std::unique_ptr<gestor::Controlador> nuevo (const juce::String& origen)
         {
             const auto clave = clavesDePrueba().getChildFile ("publica").loadFileAsString().trim();
-            auto c = std::make_unique<gestor::Controlador> (gestor::Origen (origen), clave, ajustes, dueno, dueno.entrega());
+            auto c = std::make_unique<gestor::Controlador> (gestor::Origen (origen), juce::StringArray { clave }, ajustes, dueno, dueno.entrega());
             dueno.controlador = c.get();
             return c;
         }
