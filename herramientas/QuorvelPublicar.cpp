@@ -18,6 +18,7 @@
 #include <base/Fecha.h>
 #include <catalogo/Catalogo.h>
 #include <catalogo/CatalogoFirmado.h>
+#include <catalogo/ConjuntoClaves.h>
 #include <confianza/Firma.h>
 #include <disco/Disco.h>
 #include <sodium.h>
@@ -113,6 +114,18 @@ namespace
         std::vector<juce::MemoryBlock> secretas;
     };
 
+    // The number of the newest set of keys published in carpeta, which the signed document announces;
+    // 0 for none.
+    int ultimoConjunto (const juce::File& carpeta)
+    {
+        auto numero = 1;
+
+        while (carpeta.getChildFile (gestor::nombreConjunto (numero + 1)).existsAsFile())
+            ++numero;
+
+        return numero > 1 ? numero : 0;
+    }
+
     int publicar (const juce::File& carpeta, const juce::Array<juce::File>& archivosClave, int dias)
     {
         juce::var catalogo;
@@ -150,16 +163,19 @@ namespace
             return 1;
         }
 
-        const auto texto = textoDe (catalogo);
-        const auto firma = gestor::firma::firmar (texto, clave);
-        std::vector<gestor::FirmaDeClave> firmas;
+        gestor::DocumentoFirmado documento;
+        documento.bytes = textoDe (catalogo);
+        documento.firma = gestor::firma::firmar (documento.bytes, clave);
+        documento.conjunto = ultimoConjunto (carpeta);
+        const auto& texto = documento.bytes;
+        const auto& firma = documento.firma;
 
         for (const auto& secreta : claves.secretas)
-            firmas.push_back ({ gestor::firma::publicaDe (secreta), gestor::firma::firmar (texto, secreta) });
+            documento.firmas.push_back ({ gestor::firma::publicaDe (secreta), gestor::firma::firmar (texto, secreta) });
 
         // The two files stay for the managers that read no signed document.
         if (auto r = gestor::reemplazarJuntos (carpeta, { { "catalogo.json", texto }, { "catalogo.json.firma", bytesDe (firma + "\n") },
-                                                          { gestor::nombreFirmado ("catalogo.json"), gestor::escribirFirmado (texto, firma, firmas) } },
+                                                          { gestor::nombreFirmado ("catalogo.json"), gestor::escribirFirmado (documento) } },
                                                0644);
             r.failed())
             return fallo (r.getErrorMessage());

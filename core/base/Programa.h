@@ -18,6 +18,11 @@ extern const juce::String webDescargas;
 // program is built, in the library quorvel_clave.
 extern const juce::StringArray clavesPublicas;
 
+// Those of them that are backup keys, which alone sign the next set of keys; none when the build was
+// given no backup key. The number of the set of keys the program was built with.
+extern const juce::StringArray clavesReserva;
+extern const int numeroClaves;
+
 // The host of the maker's site, shown in the status line after a check.
 juce::String hostSitio();
 

@@ -12,31 +12,51 @@ namespace
     constexpr const char* claveCatalogo = "catalogo";
     constexpr const char* claveFirmas = "firmas";
     constexpr const char* claveClave = "clave";
+    constexpr const char* claveConjunto = "conjunto";
 
-    // The list of signatures by key; false for anything but a list of objects of two texts.
-    bool leerFirmas (const juce::var& lista, std::vector<FirmaDeClave>& firmas)
+    bool esEntero (const juce::var& v)
     {
-        firmas.clear();
+        return v.isInt() || v.isInt64();
+    }
+}
 
-        if (lista.isVoid())
-            return true;
+juce::var escribirFirmas (const std::vector<FirmaDeClave>& firmas)
+{
+    juce::Array<juce::var> lista;
 
-        if (! lista.isArray())
+    for (const auto& una : firmas)
+    {
+        auto objeto = std::make_unique<juce::DynamicObject>();
+        objeto->setProperty (claveClave, una.clave.trim());
+        objeto->setProperty (claveFirma, una.firma.trim());
+        lista.add (juce::var (objeto.release()));
+    }
+
+    return lista;
+}
+
+bool leerFirmas (const juce::var& lista, std::vector<FirmaDeClave>& firmas)
+{
+    firmas.clear();
+
+    if (lista.isVoid())
+        return true;
+
+    if (! lista.isArray())
+        return false;
+
+    for (const auto& una : *lista.getArray())
+    {
+        const auto& clave = una[claveClave];
+        const auto& firma = una[claveFirma];
+
+        if (! clave.isString() || ! firma.isString())
             return false;
 
-        for (const auto& una : *lista.getArray())
-        {
-            const auto& clave = una[claveClave];
-            const auto& firma = una[claveFirma];
-
-            if (! clave.isString() || ! firma.isString())
-                return false;
-
-            firmas.push_back ({ clave.toString(), firma.toString() });
-        }
-
-        return true;
+        firmas.push_back ({ clave.toString(), firma.toString() });
     }
+
+    return true;
 }
 
 juce::String nombreFirmado (const juce::String& catalogo)
@@ -44,34 +64,25 @@ juce::String nombreFirmado (const juce::String& catalogo)
     return (catalogo.endsWith (".json") ? catalogo.dropLastCharacters (5) : catalogo) + ".firmado.json";
 }
 
-juce::MemoryBlock escribirFirmado (const juce::MemoryBlock& bytes, const juce::String& firma, const std::vector<FirmaDeClave>& firmas)
+juce::MemoryBlock escribirFirmado (const DocumentoFirmado& d)
 {
     auto documento = std::make_unique<juce::DynamicObject>();
     documento->setProperty (claveFormato, formatoFirmado);
-    documento->setProperty (claveFirma, firma.trim());
+    documento->setProperty (claveFirma, d.firma.trim());
 
-    if (! firmas.empty())
-    {
-        juce::Array<juce::var> lista;
+    if (! d.firmas.empty())
+        documento->setProperty (claveFirmas, escribirFirmas (d.firmas));
 
-        for (const auto& una : firmas)
-        {
-            auto objeto = std::make_unique<juce::DynamicObject>();
-            objeto->setProperty (claveClave, una.clave.trim());
-            objeto->setProperty (claveFirma, una.firma.trim());
-            lista.add (juce::var (objeto.release()));
-        }
+    if (d.conjunto > 0)
+        documento->setProperty (claveConjunto, d.conjunto);
 
-        documento->setProperty (claveFirmas, lista);
-    }
-
-    documento->setProperty (claveCatalogo, juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
+    documento->setProperty (claveCatalogo, juce::String::fromUTF8 (static_cast<const char*> (d.bytes.getData()), (int) d.bytes.getSize()));
 
     const auto texto = juce::JSON::toString (juce::var (documento.release()), juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::none)) + "\n";
     return { texto.toRawUTF8(), texto.getNumBytesAsUTF8() };
 }
 
-LecturaFirmado leerFirmado (const juce::MemoryBlock& documento, juce::MemoryBlock& bytes, juce::String& firma, std::vector<FirmaDeClave>& firmas)
+LecturaFirmado leerFirmado (const juce::MemoryBlock& documento, DocumentoFirmado& leido)
 {
     const auto texto = documento.isEmpty() ? juce::String() : textoSano (documento.getData(), documento.getSize());
     juce::var json;
@@ -82,7 +93,7 @@ LecturaFirmado leerFirmado (const juce::MemoryBlock& documento, juce::MemoryBloc
     // A number written as 1.0 is no version of the layout.
     const auto& formato = json[claveFormato];
 
-    if (! formato.isInt() && ! formato.isInt64())
+    if (! esEntero (formato))
         return LecturaFirmado::noValido;
 
     if ((juce::int64) formato > formatoFirmado)
@@ -90,13 +101,16 @@ LecturaFirmado leerFirmado (const juce::MemoryBlock& documento, juce::MemoryBloc
 
     const auto& suyaFirma = json[claveFirma];
     const auto& suyoCatalogo = json[claveCatalogo];
+    const auto& conjunto = json[claveConjunto];
 
-    if ((juce::int64) formato != formatoFirmado || ! suyaFirma.isString() || ! suyoCatalogo.isString() || ! leerFirmas (json[claveFirmas], firmas))
+    if ((juce::int64) formato != formatoFirmado || ! suyaFirma.isString() || ! suyoCatalogo.isString() || ! leerFirmas (json[claveFirmas], leido.firmas)
+        || ! (conjunto.isVoid() || (esEntero (conjunto) && (juce::int64) conjunto > 0 && (juce::int64) conjunto <= std::numeric_limits<int>::max())))
         return LecturaFirmado::noValido;
 
     const auto catalogo = suyoCatalogo.toString();
-    bytes.replaceAll (catalogo.toRawUTF8(), catalogo.getNumBytesAsUTF8());
-    firma = suyaFirma.toString();
+    leido.bytes.replaceAll (catalogo.toRawUTF8(), catalogo.getNumBytesAsUTF8());
+    leido.firma = suyaFirma.toString();
+    leido.conjunto = conjunto.isVoid() ? 0 : (int) conjunto;
     return LecturaFirmado::leido;
 }
 

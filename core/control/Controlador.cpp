@@ -50,7 +50,7 @@ namespace
     }
 }
 
-Controlador::Controlador (const Origen& o, const juce::StringArray& k, juce::PropertySet& a, Oyente& oy, Entrega e)
+Controlador::Controlador (const Origen& o, const ConjuntoClaves& k, juce::PropertySet& a, Oyente& oy, Entrega e)
     : juce::Thread ("gestor"),
       origenCatalogo (o),
       claves (k),
@@ -223,14 +223,19 @@ void Controlador::comprobarEnSegundoPlano (const juce::String& ultimoPublicado, 
 
     Catalogo nuevo;
     Aceptado comprobado;
+    const auto conjunto = conjuntoGuardado (claves);
 
-    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { claves, ultimoPublicado }, &comprobado); r.failed())
+    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { conjunto, ultimoPublicado }, &comprobado); r.failed())
     {
         if (! r.es (Resultado::Tipo::cancelado))
             avisar (textoDelFallo (r, origenCatalogo), true);
 
         return;
     }
+
+    // A set that cannot be kept is walked to again at the next check.
+    if (comprobado.conjunto.numero > conjunto.numero)
+        guardarConjunto (comprobado.conjunto);
 
     // Kept for the next start before it shows, as its publication time is; one that cannot be kept
     // only leaves that start showing less and asking for more.
@@ -321,7 +326,7 @@ void Controlador::autoactualizarEnSegundoPlano (const Catalogo& copia)
     como.firma = copia.firmaGestor;
     como.sha256 = copia.sumaGestor;
     como.exigirSuma = copia.firmado;
-    como.claves = claves;
+    como.claves = conjuntoGuardado (claves).todas;
     como.carpetaTrabajo = carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     como.esperando = [&]

@@ -28,8 +28,8 @@ protected:
     {
         vaciarHogar();
         escribirCatalogo (catalogo, { { "Raz", "2.0" }, { "Eco", "1.0" } });
-        confianza.claves = { claves.getChildFile ("publica").loadFileAsString().trim() };
-        ASSERT_EQ (confianza.claves[0].length(), 44) << "a test build (cmake --preset pruebas) makes its key pair";
+        confianza.conjunto = gestor::conjuntoDeLaCompilacion (1, { claves.getChildFile ("publica").loadFileAsString().trim() }, {});
+        ASSERT_EQ (confianza.conjunto.todas[0].length(), 44) << "a test build (cmake --preset pruebas) makes its key pair";
     }
 
     // Changes the catalog's document; the server signs whatever it then holds.
@@ -167,7 +167,7 @@ TEST_F (Firmado, SinClaveOUnArchivoLocalNoSePideFirma)
     EXPECT_FALSE (c.firmado);
     EXPECT_EQ (c.plugins.size(), 2);
 
-    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, { {}, {} }).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, {}).wasOk());
     EXPECT_FALSE (c.firmado);
     EXPECT_EQ (servidor.peticiones ("cat/catalogo.json.firma"), 0);
 }
@@ -539,7 +539,7 @@ protected:
 
     void escribirDocumento (const juce::String& firma, const std::vector<gestor::FirmaDeClave>& firmas)
     {
-        const auto documento = gestor::escribirFirmado (bytesDe (catalogo), firma, firmas);
+        const auto documento = gestor::escribirFirmado ({ bytesDe (catalogo), firma, firmas });
         ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.firmado.json").replaceWithData (documento.getData(), documento.getSize()));
     }
 
@@ -558,7 +558,7 @@ TEST_F (FirmadoConVariasClaves, CadaGestorCreeLaFirmaDeUnaClaveQueConoceYNombraL
     // list of signatures by key; mensaje: the refusal, none when it is believed.
     struct Caso { const char* nombre; std::function<juce::StringArray()> conoce; std::function<void()> preparar; juce::String mensaje; };
     const std::vector<Caso> casos {
-        { "a manager of the old key, during a change of keys", [&] { return confianza.claves; }, [&]
+        { "a manager of the old key, during a change of keys", [&] { return confianza.conjunto.todas; }, [&]
           { escribirDocumento (firmaDe (claves), { { publica (claves), firmaDe (claves) }, { publica (nueva), firmaDe (nueva) } }); },
           {} },
         { "a manager of the new key, during a change of keys", [&] { return juce::StringArray { publica (nueva) }; }, [&]
@@ -570,10 +570,10 @@ TEST_F (FirmadoConVariasClaves, CadaGestorCreeLaFirmaDeUnaClaveQueConoceYNombraL
         { "the two files, signed by a backup key", [&] { return juce::StringArray { publica (nueva), publica (reserva) }; }, [&]
           { ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").replaceWithText (firmaDe (reserva))); },
           {} },
-        { "signed only by keys made after the manager", [&] { return confianza.claves; }, [&]
+        { "signed only by keys made after the manager", [&] { return confianza.conjunto.todas; }, [&]
           { escribirDocumento (firmaDe (nueva), { { publica (nueva), firmaDe (nueva) }, { publica (reserva), firmaDe (reserva) } }); },
           desconocida },
-        { "a known key named beside another key's signature", [&] { return confianza.claves; }, [&]
+        { "a known key named beside another key's signature", [&] { return confianza.conjunto.todas; }, [&]
           { escribirDocumento (firmaDe (nueva), { { publica (claves), firmaDe (nueva) } }); },
           noValida },
         { "a known key named beside the signature of other bytes", [&] { return juce::StringArray { publica (nueva) }; }, [&]
@@ -583,7 +583,7 @@ TEST_F (FirmadoConVariasClaves, CadaGestorCreeLaFirmaDeUnaClaveQueConoceYNombraL
               escribirDocumento (firmaDe (claves), { { publica (nueva), deOtros } });
           },
           noValida },
-        { "another key's signature and no list, as a tool before the list wrote it", [&] { return confianza.claves; }, [&]
+        { "another key's signature and no list, as a tool before the list wrote it", [&] { return confianza.conjunto.todas; }, [&]
           { escribirDocumento (firmaDe (nueva), {}); },
           noValida },
         { "a list that is no list", [&] { return juce::StringArray { publica (nueva) }; }, [&]
@@ -602,7 +602,7 @@ TEST_F (FirmadoConVariasClaves, CadaGestorCreeLaFirmaDeUnaClaveQueConoceYNombraL
         catalogo.getSiblingFile ("catalogo.firmado.json").deleteFile();
         catalogo.getSiblingFile ("catalogo.json.firma").deleteFile();
         caso.preparar();
-        confianza.claves = caso.conoce();
+        confianza.conjunto.todas = caso.conoce();
 
         gestor::Catalogo c;
         gestor::Aceptado aceptado;
@@ -622,7 +622,7 @@ TEST_F (FirmadoConVariasClaves, CadaGestorCreeLaFirmaDeUnaClaveQueConoceYNombraL
 
         // What is kept is the signature this manager believed, so that the next check, answered
         // 304, believes the kept copy by it.
-        EXPECT_TRUE (gestor::firma::validaPorAlguna (aceptado.copia.bytes, aceptado.copia.firma, confianza.claves));
+        EXPECT_TRUE (gestor::firma::validaPorAlguna (aceptado.copia.bytes, aceptado.copia.firma, confianza.conjunto.todas));
         ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (direccion), aceptado.copia).wasOk());
         ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, confianza).wasOk());
     }
