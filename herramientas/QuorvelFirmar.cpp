@@ -7,7 +7,13 @@
 //                                                 "gestor" / "sistemas" / "Linux" / "firma"
 //   quorvel-firmar comprobar PUBLICA ARCHIVO FIRMA  exits 0 only when FIRMA is ARCHIVO's signature
 //                                                 by the key in the file PUBLICA
+//   quorvel-firmar conjunto CARPETA N RESERVA_SECRETA DIARIA RESERVA...
+//                                                 writes CARPETA/claves-N.json, the set of keys N:
+//                                                 the everyday public key DIARIA and the backup
+//                                                 public keys RESERVA, signed by RESERVA_SECRETA, a
+//                                                 backup key of set N - 1; a key left out is withdrawn
 
+#include <catalogo/ConjuntoClaves.h>
 #include <confianza/Firma.h>
 #include <disco/Carpeta.h>
 #include <sodium.h>
@@ -88,6 +94,53 @@ namespace
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argumento));
     }
+
+    // A published set is never written over: managers may have walked through it already.
+    int publicarConjunto (const juce::File& carpeta, const juce::String& numero, const juce::File& firmante, const juce::Array<juce::File>& publicas)
+    {
+        if (! numero.containsOnly ("0123456789") || numero.length() > 9 || numero.getIntValue() < 2)
+            return fallo (juce::String::fromUTF8 ("número de conjunto no válido: ") + numero + " (el primero, 1, es el de la compilación)");
+
+        gestor::ConjuntoClaves conjunto;
+        conjunto.numero = numero.getIntValue();
+
+        for (const auto& archivo : publicas)
+        {
+            juce::MemoryBlock clave;
+
+            if (! gestor::firma::leerClave (archivo, gestor::firma::bytesClavePublica, clave))
+                return fallo (juce::String::fromUTF8 ("clave pública no válida: ") + archivo.getFullPathName());
+
+            const auto texto = gestor::firma::aBase64 (clave);
+
+            // The everyday key alone must never sign the next set.
+            if (! conjunto.todas.isEmpty() && texto == conjunto.todas[0])
+                return fallo ("la clave de reserva no puede ser la diaria: " + archivo.getFullPathName());
+
+            if (! conjunto.todas.isEmpty())
+                conjunto.reserva.addIfNotAlreadyThere (texto);
+
+            conjunto.todas.addIfNotAlreadyThere (texto);
+        }
+
+        std::vector<juce::MemoryBlock> secretas (1);
+
+        if (! gestor::firma::leerClave (firmante, gestor::firma::bytesClaveSecreta, secretas[0]))
+            return fallo (juce::String::fromUTF8 ("clave secreta no válida: ") + firmante.getFullPathName());
+
+        const auto documento = gestor::escribirConjunto (conjunto, secretas);
+        sodium_memzero (secretas[0].getData(), secretas[0].getSize());
+        const auto archivo = carpeta.getChildFile (gestor::nombreConjunto (conjunto.numero));
+
+        if (archivo.exists())
+            return fallo ("ya existe " + archivo.getFullPathName());
+
+        if (! escribirNuevo (archivo, documento.toString().trimEnd(), 0644))
+            return fallo ("no se puede escribir " + archivo.getFullPathName());
+
+        std::printf ("%s\n", archivo.getFullPathName().toRawUTF8());
+        return 0;
+    }
 }
 
 int main (int argc, char** argv)
@@ -106,8 +159,19 @@ int main (int argc, char** argv)
     if (orden == "comprobar" && argc == 5)
         return comprobar (archivoDe (argv[2]), archivoDe (argv[3]), argv[4]);
 
+    if (orden == "conjunto" && argc >= 7)
+    {
+        juce::Array<juce::File> publicas;
+
+        for (int i = 5; i < argc; ++i)
+            publicas.add (archivoDe (argv[i]));
+
+        return publicarConjunto (archivoDe (argv[2]), argv[3], archivoDe (argv[4]), publicas);
+    }
+
     std::fprintf (stderr, "uso: quorvel-firmar clave CARPETA\n"
                           "     quorvel-firmar firmar SECRETA ARCHIVO\n"
-                          "     quorvel-firmar comprobar PUBLICA ARCHIVO FIRMA\n");
+                          "     quorvel-firmar comprobar PUBLICA ARCHIVO FIRMA\n"
+                          "     quorvel-firmar conjunto CARPETA N RESERVA_SECRETA DIARIA RESERVA...\n");
     return 2;
 }

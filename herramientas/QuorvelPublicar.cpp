@@ -1,9 +1,11 @@
 // quorvel-publicar: the maker's last step before uploading a release.
 //
-//   quorvel-publicar CARPETA SECRETA [DÍAS]
+//   quorvel-publicar CARPETA SECRETA [DÍAS] [--otra-clave SECRETA]...
 //
 // CARPETA holds the draft catalogo.json and every archive it names; SECRETA is the secret key file
-// made by `quorvel-firmar clave`. Every archive is checked as the manager will take it, and the
+// made by `quorvel-firmar clave`. Each --otra-clave signs the catalog too, for managers built with
+// that key: the first key alone signs the manager's archive and catalogo.json.firma, and the signed
+// document lists every key's signature. Every archive is checked as the manager will take it, and the
 // catalog gets their sizes and sums, the manager's signature, the time of publication and an expiry
 // DÍAS later (30 unless given). When all is well, for each plugin it prints the newest GLIBC version
 // its libraries ask for, and the newest GLIBCXX one when they ask for any, and the same of the
@@ -17,6 +19,7 @@
 #include <base/Fecha.h>
 #include <catalogo/Catalogo.h>
 #include <catalogo/CatalogoFirmado.h>
+#include <catalogo/ConjuntoClaves.h>
 #include <confianza/Firma.h>
 #include <disco/Disco.h>
 #include <sodium.h>
@@ -100,17 +103,46 @@ namespace
         return ::mkdtemp (plantilla.data()) != nullptr ? juce::File (juce::String::fromUTF8 (plantilla.c_str())) : juce::File();
     }
 
-    int publicar (const juce::File& carpeta, const juce::File& secreta, int dias)
+    // The secret keys, the first of them the one older managers were built with; wiped once used.
+    struct Claves
+    {
+        ~Claves()
+        {
+            for (auto& clave : secretas)
+                sodium_memzero (clave.getData(), clave.getSize());
+        }
+
+        std::vector<juce::MemoryBlock> secretas;
+    };
+
+    // The number of the newest set of keys published in carpeta, which the signed document announces;
+    // 0 for none.
+    int ultimoConjunto (const juce::File& carpeta)
+    {
+        auto numero = 1;
+
+        while (carpeta.getChildFile (gestor::nombreConjunto (numero + 1)).existsAsFile())
+            ++numero;
+
+        return numero > 1 ? numero : 0;
+    }
+
+    int publicar (const juce::File& carpeta, const juce::Array<juce::File>& archivosClave, int dias)
     {
         juce::var catalogo;
 
         if (auto r = leerBorrador (carpeta, catalogo); r.failed())
             return fallo (r.getErrorMessage());
 
-        juce::MemoryBlock clave;
+        Claves claves;
 
-        if (auto r = leerClaveSecreta (secreta, clave); r.failed())
-            return fallo (r.getErrorMessage());
+        for (const auto& archivo : archivosClave)
+        {
+            if (auto r = leerClaveSecreta (archivo, claves.secretas.emplace_back()); r.failed())
+                return fallo (r.getErrorMessage());
+        }
+
+        const auto& clave = claves.secretas.front();
 
         const auto borrador = carpeta.getChildFile ("catalogo.json");
 
@@ -129,17 +161,22 @@ namespace
             for (const auto& p : problemas)
                 std::fprintf (stderr, "%s\n", p.toRawUTF8());
 
-            sodium_memzero (clave.getData(), clave.getSize());
             return 1;
         }
 
-        const auto texto = textoDe (catalogo);
-        const auto firma = gestor::firma::firmar (texto, clave);
-        sodium_memzero (clave.getData(), clave.getSize());
+        gestor::DocumentoFirmado documento;
+        documento.bytes = textoDe (catalogo);
+        documento.firma = gestor::firma::firmar (documento.bytes, clave);
+        documento.conjunto = ultimoConjunto (carpeta);
+        const auto& texto = documento.bytes;
+        const auto& firma = documento.firma;
+
+        for (const auto& secreta : claves.secretas)
+            documento.firmas.push_back ({ gestor::firma::publicaDe (secreta), gestor::firma::firmar (texto, secreta) });
 
         // The two files stay for the managers that read no signed document.
         if (auto r = gestor::reemplazarJuntos (carpeta, { { "catalogo.json", texto }, { "catalogo.json.firma", bytesDe (firma + "\n") },
-                                                          { gestor::nombreFirmado ("catalogo.json"), gestor::escribirFirmado (texto, firma) } },
+                                                          { gestor::nombreFirmado ("catalogo.json"), gestor::escribirFirmado (documento) } },
                                                0644);
             r.failed())
             return fallo (r.getErrorMessage());
@@ -158,14 +195,27 @@ int main (int argc, char** argv)
     if (sodium_init() < 0)
         return fallo ("libsodium no arranca");
 
-    const auto dias = argc == 4 ? juce::String (argv[3]) : juce::String (diasPorOmision);
+    juce::StringArray posicionales;
+    juce::Array<juce::File> claves;
 
-    if ((argc != 3 && argc != 4) || ! dias.containsOnly ("0123456789") || dias.length() > 4 || dias.getIntValue() < 1
-        || dias.getIntValue() > diasMaximos)
+    for (int i = 1; i < argc; ++i)
     {
-        std::fprintf (stderr, "uso: quorvel-publicar CARPETA SECRETA [DÍAS]   (DÍAS de 1 a %d; %d si no se da)\n", diasMaximos, diasPorOmision);
+        if (juce::String (argv[i]) == "--otra-clave" && i + 1 < argc)
+            claves.add (archivoDe (argv[++i]));
+        else
+            posicionales.add (juce::String::fromUTF8 (argv[i]));
+    }
+
+    const auto dias = posicionales.size() == 3 ? posicionales[2] : juce::String (diasPorOmision);
+
+    if ((posicionales.size() != 2 && posicionales.size() != 3) || ! dias.containsOnly ("0123456789") || dias.length() > 4
+        || dias.getIntValue() < 1 || dias.getIntValue() > diasMaximos)
+    {
+        std::fprintf (stderr, "uso: quorvel-publicar CARPETA SECRETA [DÍAS] [--otra-clave SECRETA]...   (DÍAS de 1 a %d; %d si no se da)\n",
+                      diasMaximos, diasPorOmision);
         return 2;
     }
 
-    return publicar (archivoDe (argv[1]), archivoDe (argv[2]), dias.getIntValue());
+    claves.insert (0, archivoDe (posicionales[1].toRawUTF8()));
+    return publicar (archivoDe (posicionales[0].toRawUTF8()), claves, dias.getIntValue());
 }

@@ -17,7 +17,7 @@ namespace
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : ajustes (gestor::archivoAjustes(), gestor::carpetaPersonal() != juce::File()),
-      controlador (origenDe (rutaCatalogo), gestor::clavePublica, ajustes, *this, [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); }),
+      controlador (origenDe (rutaCatalogo), gestor::conjuntoDeLaCompilacion (gestor::numeroClaves, gestor::clavesPublicas, gestor::clavesReserva), ajustes, *this, [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); }),
       lista (controlador.catalogo().plugins),
       captura (*this)
 {

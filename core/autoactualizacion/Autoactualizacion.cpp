@@ -190,7 +190,7 @@ namespace
         // The bytes that are checked are the bytes that are unpacked.
         juce::MemoryBlock datos;
 
-        if (! archivo.loadFileAsData (datos) || ! firma::valida (datos, como.firma, como.clave))
+        if (! archivo.loadFileAsData (datos) || ! firma::validaPorAlguna (datos, como.firma, como.claves))
             return Resultado::fallo (juce::String::fromUTF8 ("Firma no válida: ") + como.archivo);
 
         const auto nuevo = trabajo.getChildFile ("nuevo");

@@ -18,7 +18,7 @@ struct Autoactualizacion
     juce::String firma;           // the base64 signature of the archive's bytes
     juce::String sha256;          // the archive's sum, when the catalog gives one
     bool exigirSuma = false;      // the catalog was signed: the sum must be there
-    juce::String clave;           // the base64 public key that must have made it
+    juce::StringArray claves;     // the base64 public keys, one of which must have made it
     juce::File carpetaTrabajo;    // a folder of the job's own is made beside it, named like it
     juce::File cerrojo = archivoCerrojo();   // the account's lock, held to the end
     std::function<void()> esperando;         // told once while another manager works

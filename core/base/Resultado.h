@@ -20,6 +20,7 @@ public:
         sinServidor,   // nothing at the host took the connection: its server is down, or starting again
         portal,        // the network answered with a page of its own (a login page) where a document was asked for
         publicando,    // the maker's files disagree as they do halfway through a publication: worth asking again soon
+        claveDesconocida, // signed only by keys this manager was not built with: a newer manager knows them
         ilegible,      // what was to be read was empty, no document at all, or could not be read
         discoLleno,    // the disk a file was written to had no room left for it
         http           // the server answered with a status other than 200, which estado() gives

@@ -131,6 +131,12 @@ namespace
         return Resultado::fallo (juce::String::fromUTF8 ("Firma no válida: ") + origen);
     }
 
+    Resultado claveDesconocida()
+    {
+        return Resultado::fallo (Resultado::Tipo::claveDesconocida,
+                                 juce::String::fromUTF8 ("Catálogo firmado con una clave que este gestor no conoce: descarga el gestor de nuevo desde la web del fabricante"));
+    }
+
     // Reads a signed catalog's bytes and their signature from the web: from the signed document
     // first, else from the catalog and its signature file, which a maker's older tool wrote alone:
     // when the server answers the document with another status than 200 (404 where there is none,
@@ -140,8 +146,8 @@ namespace
     class LecturaFirmada
     {
     public:
-        LecturaFirmada (const juce::String& o, const juce::String& k, const CopiaGuardada& g, Corte& c)
-            : origen (o), clave (k), guardada (g), fiable (firma::valida (g.bytes, g.firma, k)), corte (c) {}
+        LecturaFirmada (const juce::String& o, ConjuntoClaves& k, const CopiaGuardada& g, Corte& c)
+            : origen (o), conjunto (k), guardada (g), fiable (firma::validaPorAlguna (g.bytes, g.firma, k.todas)), corte (c) {}
 
         Resultado leer (CopiaGuardada& leida)
         {
@@ -163,22 +169,75 @@ namespace
                 return r;
 
             leida = {};
+            DocumentoFirmado leido;
 
-            switch (leerFirmado (documento.bytes, leida.bytes, leida.firma))
+            switch (leerFirmado (documento.bytes, leido))
             {
                 case LecturaFirmado::formatoNuevo: return deDosArchivos (leida);
                 case LecturaFirmado::noValido:     return firmaNoValida (origen);
                 case LecturaFirmado::leido:        break;
             }
 
-            if (! firma::valida (leida.bytes, leida.firma, clave))
-                return firmaNoValida (origen);
+            if (auto r = avanzarConjunto (leido.conjunto); r.failed())
+                return r;
+
+            leida.bytes = leido.bytes;
+            leida.firma = leido.firma;
+
+            if (auto r = elegirFirma (leida, leido.firmas); r.failed())
+                return r;
 
             leida.documento = documento.validadores;
             return Resultado::ok();
         }
 
     private:
+        // Walks from the set held to the one announced, each set believed by the one before it.
+        Resultado avanzarConjunto (int anunciado)
+        {
+            const auto carpeta = origen.upToLastOccurrenceOf ("/", true, false);
+
+            while (conjunto.numero < anunciado)
+            {
+                const auto donde = carpeta + nombreConjunto (conjunto.numero + 1);
+                const auto noValido = Resultado::fallo (juce::String::fromUTF8 ("Conjunto de claves no válido: ") + donde);
+                Cuerpo cuerpo;
+
+                if (auto r = traerCuerpo ({ juce::URL (donde) }, tamanoMaximoConjunto, noValido, corte, cuerpo); r.failed())
+                    return r;
+
+                if (auto r = comprobarQueEsJson (cuerpo); r.failed())
+                    return r;
+
+                if (auto r = leerConjuntoSiguiente (cuerpo.bytes, conjunto, donde, conjunto); r.failed())
+                    return r;
+            }
+
+            return Resultado::ok();
+        }
+
+        // The document is believed when its "firma" or a signature of its list is by one of the keys,
+        // and the one that is stays with the bytes, for the next check to believe them by. When none
+        // is and the list names no key this manager knows, the maker signs with keys made after it.
+        Resultado elegirFirma (CopiaGuardada& leida, const std::vector<FirmaDeClave>& firmas) const
+        {
+            if (firma::validaPorAlguna (leida.bytes, leida.firma, conjunto.todas))
+                return Resultado::ok();
+
+            const auto conocida = [this] (const FirmaDeClave& una) { return conjunto.todas.contains (una.clave.trim()); };
+
+            for (const auto& una : firmas)
+            {
+                if (conocida (una) && firma::valida (leida.bytes, una.firma, una.clave))
+                {
+                    leida.firma = una.firma;
+                    return Resultado::ok();
+                }
+            }
+
+            return firmas.empty() || std::any_of (firmas.begin(), firmas.end(), conocida) ? firmaNoValida (origen) : claveDesconocida();
+        }
+
         // A fresh request goes past the caches on the way, and asks for the body whatever is kept.
         Pedido pedido (const juce::String& direccion, const Validadores& guardados, bool fresco) const
         {
@@ -229,7 +288,7 @@ namespace
                 leida.catalogo = validadoresDe (catalogo, guardada.catalogo);
                 leida.deLaFirma = validadoresDe (deLaFirma, guardada.deLaFirma);
 
-                if (firma::valida (leida.bytes, leida.firma, clave))
+                if (firma::validaPorAlguna (leida.bytes, leida.firma, conjunto.todas))
                     return Resultado::ok();
 
                 // What is no signature at all is none of another publication either.
@@ -243,7 +302,7 @@ namespace
         }
 
         const juce::String& origen;
-        const juce::String& clave;
+        ConjuntoClaves& conjunto;
         const CopiaGuardada& guardada;
         const bool fiable;
         Corte& corte;
@@ -252,13 +311,13 @@ namespace
     // The bytes of the catalog of origen and what they came in: a local file as it is, a web
     // catalog without a key asked for only if it changed since the copy kept, and with a key as
     // LecturaFirmada reads it.
-    Resultado leerCopia (const Origen& origen, const juce::String& clave, const CopiaGuardada& guardada, Corte& corte, CopiaGuardada& leida)
+    Resultado leerCopia (const Origen& origen, ConjuntoClaves* conjunto, const CopiaGuardada& guardada, Corte& corte, CopiaGuardada& leida)
     {
         if (! origen.esWeb())
             return leerBytesCatalogo (origen, leida.bytes, corte);
 
-        if (clave.isNotEmpty())
-            return LecturaFirmada (origen.texto(), clave, guardada, corte).leer (leida);
+        if (conjunto != nullptr)
+            return LecturaFirmada (origen.texto(), *conjunto, guardada, corte).leer (leida);
 
         Pedido pedido { juce::URL (origen.texto()) };
         pedido.siCambio = guardada.catalogo;
@@ -330,7 +389,7 @@ namespace
     // the caches may be behind.
     bool guardadoVigente (const CopiaGuardada& guardada, const Origen& origen, const Confianza& confianza, Corte& corte, Catalogo& catalogo)
     {
-        return firma::valida (guardada.bytes, guardada.firma, confianza.clave)
+        return firma::validaPorAlguna (guardada.bytes, guardada.firma, confianza.conjunto.todas)
             && leerDocumento (guardada.bytes, origen.texto(), corte, catalogo).wasOk()
             && comprobarFechas (catalogo, origen.texto(), confianza.ultimoPublicado).wasOk();
     }
@@ -357,12 +416,16 @@ Resultado leerBytesCatalogo (const Origen& origen, juce::MemoryBlock& bytes, Cor
 
 Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& corte, const Confianza& confianza, Aceptado* aceptado)
 {
-    const auto firmado = origen.esWeb() && confianza.clave.isNotEmpty();
+    const auto firmado = origen.esWeb() && ! confianza.conjunto.todas.isEmpty();
     const auto guardada = copiaGuardada (origen);
+    auto vigente = confianza;
     CopiaGuardada leida;
 
-    if (auto r = leerCopia (origen, firmado ? confianza.clave : juce::String(), guardada, corte, leida); r.failed())
+    if (auto r = leerCopia (origen, firmado ? &vigente.conjunto : nullptr, guardada, corte, leida); r.failed())
         return corte.cortado() ? cancelado() : r;
+
+    if (vigente.conjunto != confianza.conjunto)
+        vigente.ultimoPublicado = {};
 
     Catalogo nuevo;
 
@@ -371,13 +434,13 @@ Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& co
 
     if (firmado)
     {
-        if (Catalogo guardado; publicadoAntes (nuevo, confianza.ultimoPublicado) && guardadoVigente (guardada, origen, confianza, corte, guardado))
+        if (Catalogo guardado; publicadoAntes (nuevo, vigente.ultimoPublicado) && guardadoVigente (guardada, origen, vigente, corte, guardado))
         {
             nuevo = guardado;
             leida = guardada;
         }
 
-        if (auto r = comprobarFechas (nuevo, origen.texto(), confianza.ultimoPublicado); r.failed())
+        if (auto r = comprobarFechas (nuevo, origen.texto(), vigente.ultimoPublicado); r.failed())
             return r;
     }
 
@@ -387,7 +450,7 @@ Resultado comprobarCatalogo (const Origen& origen, Catalogo& catalogo, Corte& co
     catalogo = nuevo;
 
     if (aceptado != nullptr)
-        *aceptado = { leida, leida.bytes != guardada.bytes };
+        *aceptado = { leida, leida.bytes != guardada.bytes, vigente.conjunto };
 
     return Resultado::ok();
 }

@@ -3,6 +3,7 @@
 #include <base/Resultado.h>
 #include <catalogo/Catalogo.h>
 #include <catalogo/CatalogoGuardado.h>
+#include <catalogo/ConjuntoClaves.h>
 #include <catalogo/Origen.h>
 #include <red/Red.h>
 
@@ -27,22 +28,26 @@ Resultado leerBytesCatalogo (const Origen& origen, juce::MemoryBlock& bytes, Cor
 // little off, or in another time zone by mistake, are no reason to refuse one.
 constexpr juce::int64 margenFechaFutura = 24 * 3600;
 
-// What a catalog from the web must show before it is believed. With a key, its exact bytes must
-// carry a signature by that key, and its "publicado" and "caduca" times must be readable,
-// "publicado" no later than margenFechaFutura after now and no older than ultimoPublicado (the
-// newest accepted from the same address before; empty when none), and "caduca" not past. Without a
-// key nothing of this is asked.
+// What a catalog from the web must show before it is believed. With keys, its exact bytes must
+// carry a signature by one of those of the newest set of keys (the one held, or a later one its
+// signed document announces, walked to a set at a time from beside the catalog), and its
+// "publicado" and "caduca" times must be readable, "publicado" no later than margenFechaFutura
+// after now and no older than ultimoPublicado (the newest accepted from the same address before;
+// empty when none, and left aside once the set has changed, as one accepted by a key since
+// withdrawn may have been dated ahead to hold the maker's own catalogs back), and "caduca" not
+// past. Without a key nothing of this is asked.
 struct Confianza
 {
-    juce::String clave;             // base64 public key
+    ConjuntoClaves conjunto;        // none in todas: no signature is asked
     juce::String ultimoPublicado;
 };
 
 // What a check accepted, beside the catalog.
 struct Aceptado
 {
-    CopiaGuardada copia;   // what to keep for the next check of the origin (guardarCopia)
-    bool nuevo = false;    // its bytes are not those kept before: the maker has published since
+    CopiaGuardada copia;       // what to keep for the next check of the origin (guardarCopia)
+    bool nuevo = false;        // its bytes are not those kept before: the maker has published since
+    ConjuntoClaves conjunto;   // the set of keys it was believed by, to keep when it is later (guardarConjunto)
 };
 
 // The whole catalog check: text, signature, parse, the plugins for "Linux" with their installed
@@ -62,7 +67,9 @@ struct Aceptado
 // that is neither empty nor opens a JSON document, such as a login page: of the kind portal); when
 // it is empty, or a local file that is no JSON document at all (of the kind ilegible); when
 // analizarCatalogo refuses what arrived; when the catalog is refused as confianza says (a missing or
-// wrong signature, a document that holds none, two files that disagree, a date ahead of this
+// wrong signature, a signed document whose list names only keys not among confianza's (of the kind
+// claveDesconocida), a set of keys it announces that cannot be fetched or is not the next one signed
+// by a backup key of the one before, a document that holds none, two files that disagree, a date ahead of this
 // computer's, older than one accepted before, or past its expiry, each said as such); or when corte
 // ends the check. On success a signed catalog has firmado set, and its publicado is the one to
 // remember for origen; aceptado, when given, receives what to keep of it and whether it is new.

@@ -59,4 +59,17 @@ bool valida (const juce::MemoryBlock& datos, const juce::String& firmaBase64, co
                                         static_cast<const unsigned char*> (clave.getData())) == 0;
 }
 
+bool validaPorAlguna (const juce::MemoryBlock& datos, const juce::String& firmaBase64, const juce::StringArray& claves)
+{
+    return std::any_of (claves.begin(), claves.end(), [&] (const auto& clave) { return valida (datos, firmaBase64, clave); });
+}
+
+juce::String publicaDe (const juce::MemoryBlock& claveSecreta)
+{
+    jassert (claveSecreta.getSize() == bytesClaveSecreta);
+    juce::MemoryBlock publica (bytesClavePublica);
+    crypto_sign_ed25519_sk_to_pk (static_cast<unsigned char*> (publica.getData()), static_cast<const unsigned char*> (claveSecreta.getData()));
+    return aBase64 (publica);
+}
+
 } // namespace gestor::firma

@@ -26,6 +26,12 @@ namespace firma
     // Whether `firmaBase64` is the detached signature of `datos` by the key `claveBase64`. A missing
     // or malformed signature or key is no signature.
     bool valida (const juce::MemoryBlock& datos, const juce::String& firmaBase64, const juce::String& claveBase64);
+
+    // Whether `firmaBase64` is the signature of `datos` by any of the keys `claves`.
+    bool validaPorAlguna (const juce::MemoryBlock& datos, const juce::String& firmaBase64, const juce::StringArray& claves);
+
+    // The base64 public half of a secret key of bytesClaveSecreta bytes, which carries it.
+    juce::String publicaDe (const juce::MemoryBlock& claveSecreta);
 }
 
 } // namespace gestor

@@ -39,6 +39,10 @@ namespace
         if (r.es (Resultado::Tipo::publicando))
             return texto ("The maker is publishing; try again in a few minutes", "El fabricante está publicando; prueba dentro de unos minutos");
 
+        if (r.es (Resultado::Tipo::claveDesconocida))
+            return texto ("Catalog signed with a key this manager does not know: download the manager again from the maker's website",
+                          "Catálogo firmado con una clave que este gestor no conoce: descarga el gestor de nuevo desde la web del fabricante");
+
         if (r.es (Resultado::Tipo::ilegible) && ! origen.esWeb())
             return texto ("Could not read the catalog ", "No se puede leer el catálogo ") + origen.archivo().getFullPathName();
 
@@ -55,10 +59,10 @@ namespace
     }
 }
 
-Controlador::Controlador (const Origen& o, const juce::String& k, juce::PropertySet& a, Oyente& oy, Entrega e)
+Controlador::Controlador (const Origen& o, const ConjuntoClaves& k, juce::PropertySet& a, Oyente& oy, Entrega e)
     : juce::Thread ("gestor"),
       origenCatalogo (o),
-      clave (k),
+      claves (k),
       ajustes (a),
       oyente (oy),
       entrega (std::move (e)),
@@ -231,14 +235,19 @@ void Controlador::comprobarEnSegundoPlano (const juce::String& ultimoPublicado, 
 
     Catalogo nuevo;
     Aceptado comprobado;
+    const auto conjunto = conjuntoGuardado (claves);
 
-    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { clave, ultimoPublicado }, &comprobado); r.failed())
+    if (const auto r = comprobarCatalogo (origenCatalogo, nuevo, corte, { conjunto, ultimoPublicado }, &comprobado); r.failed())
     {
         if (! r.es (Resultado::Tipo::cancelado))
             avisar (textoDelFallo (r, origenCatalogo), true);
 
         return;
     }
+
+    // A set that cannot be kept is walked to again at the next check.
+    if (comprobado.conjunto.numero > conjunto.numero)
+        guardarConjunto (comprobado.conjunto);
 
     // Kept for the next start before it shows, as its publication time is; one that cannot be kept
     // only leaves that start showing less and asking for more.
@@ -332,7 +341,7 @@ void Controlador::autoactualizarEnSegundoPlano (const Catalogo& copia)
     como.firma = copia.firmaGestor;
     como.sha256 = copia.sumaGestor;
     como.exigirSuma = copia.firmado;
-    como.clave = clave;
+    como.claves = conjuntoGuardado (claves).todas;
     como.carpetaTrabajo = carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     como.esperando = [&]

@@ -3,6 +3,7 @@
 #include <base/Corte.h>
 #include <base/Resultado.h>
 #include <catalogo/Catalogo.h>
+#include <catalogo/ConjuntoClaves.h>
 #include <catalogo/Origen.h>
 #include <imagenes/RecogidaImagenes.h>
 #include <red/Reanudacion.h>
@@ -49,12 +50,14 @@ public:
 
     using Entrega = std::function<void (std::function<void()>)>;
 
-    // clave: the base64 public key that a catalog from the web and a new manager must be signed with
-    // (empty: none is asked of a catalog, and no new manager is accepted). ajustes keeps, between
+    // claves: the set of keys the program was built with, one of which a catalog from the web and a
+    // new manager must be signed with (none: no signature is asked of a catalog, and no new manager
+    // is accepted); a later set this user's managers have accepted stands for it, and one a
+    // catalog's check walks to is kept. ajustes keeps, between
     // starts, the newest publication time accepted from the origin. Without a usable home folder no
     // job ever starts and the notice says why. What a self-update left of the manager it replaced
     // goes now.
-    Controlador (const Origen& origen, const juce::String& clave, juce::PropertySet& ajustes, Oyente& oyente, Entrega entrega);
+    Controlador (const Origen& origen, const ConjuntoClaves& claves, juce::PropertySet& ajustes, Oyente& oyente, Entrega entrega);
     ~Controlador() override;
 
     // Job starts; each is dropped silently while another job runs and always without a home folder,
@@ -126,7 +129,7 @@ private:
     juce::String claveDelPublicado() const;
 
     const Origen origenCatalogo;
-    const juce::String clave;
+    const ConjuntoClaves claves;
     juce::PropertySet& ajustes;
     Oyente& oyente;
     const Entrega entrega;

@@ -62,6 +62,11 @@ juce::File carpetaCatalogosGuardados()
     return carpetaGestor().getChildFile ("catalogos");
 }
 
+juce::File archivoConjuntoClaves()
+{
+    return carpetaGestor().getChildFile ("claves.json");
+}
+
 juce::File carpetaDescargasGuardadas()
 {
     return carpetaCache (hogar()).getChildFile ("Quorvel").getChildFile ("descargas");

@@ -25,6 +25,9 @@ juce::File carpetaFotosDeTarjetas();
 juce::File carpetaValidadoresDeImagenes();
 juce::File carpetaCatalogosGuardados();
 
+// The newest set of the maker's keys this user's managers have accepted, beside the kept catalogs.
+juce::File archivoConjuntoClaves();
+
 // The downloads kept between tries and between installs, in the user's cache folder: the bytes of
 // an archive that came before its transfer broke, to be resumed.
 juce::File carpetaDescargasGuardadas();

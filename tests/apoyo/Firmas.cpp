@@ -23,6 +23,17 @@ juce::String firmar (const juce::File& carpetaClaves, const juce::File& archivo)
     return salidaDe ({ QUORVEL_FIRMAR, "firmar", carpetaClaves.getChildFile ("secreta").getFullPathName(), archivo.getFullPathName() });
 }
 
+bool publicarConjunto (const juce::File& carpeta, int n, const juce::File& firmante, const juce::File& diaria, const juce::Array<juce::File>& reservas)
+{
+    juce::StringArray orden { QUORVEL_FIRMAR, "conjunto", carpeta.getFullPathName(), juce::String (n), firmante.getChildFile ("secreta").getFullPathName(),
+                              diaria.getChildFile ("publica").getFullPathName() };
+
+    for (const auto& r : reservas)
+        orden.add (r.getChildFile ("publica").getFullPathName());
+
+    return salidaDe (orden).isNotEmpty();
+}
+
 juce::File clavesDePrueba()
 {
     return juce::File (QUORVEL_CLAVES_PRUEBA);
@@ -35,6 +46,6 @@ void escribirDocumentoFirmado (const juce::File& catalogo, const juce::String& f
     ASSERT_TRUE (firma.isNotEmpty()
                  || gestor::firma::leerClave (clavesDePrueba().getChildFile ("secreta"), gestor::firma::bytesClaveSecreta, secreta));
 
-    const auto documento = gestor::escribirFirmado (bytes, firma.isNotEmpty() ? firma : gestor::firma::firmar (bytes, secreta));
+    const auto documento = gestor::escribirFirmado ({ bytes, firma.isNotEmpty() ? firma : gestor::firma::firmar (bytes, secreta) });
     ASSERT_TRUE (catalogo.getSiblingFile (gestor::nombreFirmado (catalogo.getFileName())).replaceWithData (documento.getData(), documento.getSize()));
 }

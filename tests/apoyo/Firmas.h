@@ -11,6 +11,11 @@ juce::String nuevaClave (const juce::File& carpeta);
 // The signature of the archive's bytes by the secret key in carpetaClaves.
 juce::String firmar (const juce::File& carpetaClaves, const juce::File& archivo);
 
+// Writes into carpeta the set of keys number n, of the everyday key in the folder diaria and the
+// backup keys in the folders reservas, signed by the secret key in the folder firmante; false when
+// the tool refused.
+bool publicarConjunto (const juce::File& carpeta, int n, const juce::File& firmante, const juce::File& diaria, const juce::Array<juce::File>& reservas);
+
 // The folder of the tests' own key pair, which a test build makes as it builds and trusts
 // (QUORVEL_CLAVE_DE_PRUEBA).
 juce::File clavesDePrueba();

@@ -11,6 +11,7 @@
 #include <catalogo/Catalogo.h>
 #include <catalogo/CatalogoFirmado.h>
 #include <catalogo/Comprobacion.h>
+#include <catalogo/ConjuntoClaves.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
 #include <confianza/Suma.h>
@@ -20,6 +21,11 @@
 namespace
 {
     const auto claves = clavesDePrueba();
+
+    juce::String publica (const juce::File& carpeta)
+    {
+        return carpeta.getChildFile ("publica").loadFileAsString().trim();
+    }
 
     // A public key as openssl reads it: the raw key after the fixed prefix of an Ed25519 key's DER form.
     juce::String pemDe (const juce::String& claveBase64)
@@ -153,11 +159,11 @@ TEST_F (Publicar, RellenaSumasYFechasYFirmaLoQueElGestorCompruebara)
     EXPECT_TRUE (gestor::firma::valida (bytesDe (borrador), firma.loadFileAsString(), publica));
 
     // The signed document holds the very bytes of the catalog, and its signature.
-    juce::MemoryBlock enElDocumento;
-    juce::String suFirma;
-    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), enElDocumento, suFirma), gestor::LecturaFirmado::leido);
-    EXPECT_EQ (enElDocumento, bytesDe (borrador));
-    EXPECT_EQ (suFirma, firma.loadFileAsString().trim());
+    gestor::DocumentoFirmado leido;
+    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), leido), gestor::LecturaFirmado::leido);
+    EXPECT_EQ (leido.bytes, bytesDe (borrador));
+    EXPECT_EQ (leido.firma, firma.loadFileAsString().trim());
+    EXPECT_EQ (leido.conjunto, 0) << "no set of keys is published in the folder";
     EXPECT_EQ (juce::JSON::parse (firmado)["formato"], juce::var (1));
 
     // Lines end in LF, as every tool that reads the file and the web server expect.
@@ -190,7 +196,7 @@ TEST_F (Publicar, ElGestorLeeLaPublicacionDelDocumentoFirmado)
     ServidorPrueba servidor (carpeta);
     gestor::Catalogo c;
     gestor::Corte corte;
-    const gestor::Confianza confianza { claves.getChildFile ("publica").loadFileAsString().trim(), {} };
+    const gestor::Confianza confianza { gestor::conjuntoDeLaCompilacion (1, { claves.getChildFile ("publica").loadFileAsString().trim() }, {}), {} };
     const auto r = gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte, confianza);
 
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
@@ -198,6 +204,109 @@ TEST_F (Publicar, ElGestorLeeLaPublicacionDelDocumentoFirmado)
     EXPECT_EQ (c.plugins.size(), 2);
     EXPECT_EQ (servidor.peticiones ("catalogo.firmado.json"), 1);
     EXPECT_EQ (servidor.totalPeticiones(), 1);
+}
+
+TEST_F (Publicar, ConOtraClaveFirmaParaLosGestoresDeCadaUna)
+{
+    CarpetaTemporal otras;
+    const auto nueva = otras.carpeta.getChildFile ("nueva");
+    ASSERT_EQ (nuevaClave (nueva).length(), 44);
+    auto p = publicar ({ "--otra-clave", nueva.getChildFile ("secreta").getFullPathName(), "7" });
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+
+    // The first key signs what managers before the list read: the catalog's signature file, the
+    // document's own signature and the manager's archive.
+    const auto vieja = claves.getChildFile ("publica").loadFileAsString().trim();
+    const auto suya = nueva.getChildFile ("publica").loadFileAsString().trim();
+    const auto texto = bytesDe (borrador);
+    EXPECT_TRUE (gestor::firma::valida (texto, firma.loadFileAsString(), vieja));
+    EXPECT_TRUE (gestor::firma::valida (bytesDe (carpeta.getChildFile ("Quorvel-linux.zip")),
+                                        gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").firmaGestor, vieja));
+
+    gestor::DocumentoFirmado leido;
+    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), leido), gestor::LecturaFirmado::leido);
+    const auto& firmas = leido.firmas;
+    EXPECT_EQ (leido.bytes, texto);
+    EXPECT_TRUE (gestor::firma::valida (texto, leido.firma, vieja));
+    ASSERT_EQ (firmas.size(), 2u);
+    EXPECT_EQ (firmas[0].clave, vieja);
+    EXPECT_EQ (firmas[1].clave, suya);
+
+    for (const auto& una : firmas)
+        EXPECT_TRUE (gestor::firma::valida (texto, una.firma, una.clave)) << una.clave;
+
+    // A manager of either key believes the publication.
+    ServidorPrueba servidor (carpeta);
+
+    for (const auto& clave : { vieja, suya })
+    {
+        SCOPED_TRACE (clave);
+        vaciarHogar();
+        gestor::Catalogo c;
+        gestor::Corte corte;
+        const auto r = gestor::comprobarCatalogo (gestor::Origen (servidor.direccion ("catalogo.json")), c, corte,
+                                                  { gestor::conjuntoDeLaCompilacion (1, { clave }, {}), {} });
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (c.firmado);
+    }
+}
+
+TEST_F (Publicar, LosConjuntosDeClavesSeAnuncianYCadaErrorDeLaHerramientaSeNombra)
+{
+    CarpetaTemporal otras;
+    const auto reserva = otras.carpeta.getChildFile ("reserva"), nueva = otras.carpeta.getChildFile ("nueva");
+    ASSERT_EQ (nuevaClave (reserva).length(), 44);
+    ASSERT_EQ (nuevaClave (nueva).length(), 44);
+    ASSERT_TRUE (publicarConjunto (carpeta, 2, reserva, nueva, { reserva }));
+    ASSERT_TRUE (publicarConjunto (carpeta, 3, reserva, claves, { reserva }));
+
+    // The signed document announces the newest set in the folder, for managers to walk to.
+    auto p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    gestor::DocumentoFirmado leido;
+    ASSERT_EQ (gestor::leerFirmado (bytesDe (firmado), leido), gestor::LecturaFirmado::leido);
+    EXPECT_EQ (leido.conjunto, 3);
+
+    // Each set is believed by the one before it.
+    gestor::ConjuntoClaves segundo;
+    const auto primero = gestor::conjuntoDeLaCompilacion (1, { publica (claves), publica (reserva) }, { publica (reserva) });
+    ASSERT_TRUE (gestor::leerConjuntoSiguiente (bytesDe (carpeta.getChildFile ("claves-2.json")), primero, "claves-2.json", segundo).wasOk());
+    EXPECT_EQ (segundo, (gestor::ConjuntoClaves { 2, { publica (nueva), publica (reserva) }, { publica (reserva) } }));
+
+    const auto en = [] (const juce::File& k, const char* mitad) { return k.getChildFile (mitad).getFullPathName(); };
+    const auto carpetaTexto = carpeta.getFullPathName();
+    struct Caso { juce::StringArray orden; int codigo; juce::String linea; };
+    const std::vector<Caso> casos {
+        { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "4", en (reserva, "secreta"), en (nueva, "publica") }, 2, {} },
+        { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "1", en (reserva, "secreta"), en (nueva, "publica"), en (reserva, "publica") }, 1,
+          juce::String::fromUTF8 ("número de conjunto no válido: 1 (el primero, 1, es el de la compilación)") },
+        { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "cuatro", en (reserva, "secreta"), en (nueva, "publica"), en (reserva, "publica") }, 1,
+          juce::String::fromUTF8 ("número de conjunto no válido: cuatro (el primero, 1, es el de la compilación)") },
+        { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "4", en (reserva, "publica"), en (nueva, "publica"), en (reserva, "publica") }, 1,
+          juce::String::fromUTF8 ("clave secreta no válida: ") + en (reserva, "publica") },
+        { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "4", en (reserva, "secreta"), en (nueva, "secreta"), en (reserva, "publica") }, 1,
+          juce::String::fromUTF8 ("clave pública no válida: ") + en (nueva, "secreta") },
+        { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "4", en (reserva, "secreta"), en (nueva, "publica"), en (nueva, "publica") }, 1,
+          "la clave de reserva no puede ser la diaria: " + en (nueva, "publica") },
+        { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "3", en (reserva, "secreta"), en (nueva, "publica"), en (reserva, "publica") }, 1,
+          "ya existe " + carpeta.getChildFile ("claves-3.json").getFullPathName() },
+    };
+
+    const auto antes = huella (carpeta);
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.orden.joinIntoString (" "));
+        Proceso proceso (caso.orden);
+        ASSERT_TRUE (proceso.esperarFin (20000));
+        EXPECT_EQ (proceso.codigo(), caso.codigo) << proceso.salida();
+        EXPECT_EQ (huella (carpeta), antes);
+
+        if (caso.linea.isNotEmpty())
+        {
+            EXPECT_EQ (proceso.salida().trim(), "quorvel-firmar: " + caso.linea);
+        }
+    }
 }
 
 TEST_F (Publicar, ElGestorDelArchivoDiceSuVersionYSoloLaDelCatalogoSeFirma)
@@ -547,6 +656,10 @@ TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "-3" }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "treinta" }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), publica }, 1, juce::String::fromUTF8 ("clave secreta no válida: ") + publica },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "--otra-clave" }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "7", "8", "--otra-clave", secreta }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "--otra-clave", publica }, 1,
+          juce::String::fromUTF8 ("clave secreta no válida: ") + publica },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getChildFile ("no-existe").getFullPathName() }, 1,
           "no se puede leer la clave secreta " + claves.getChildFile ("no-existe").getFullPathName() },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), claves.getFullPathName() }, 1, "no se puede leer la clave secreta " + claves.getFullPathName() },

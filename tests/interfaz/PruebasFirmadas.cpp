@@ -139,6 +139,14 @@ TEST_F (VentanaFirmada, UnCatalogoQueNoSeDebeCreerAvisaYDejaLasTarjetas)
               firmarCon (otras);
           },
           es (noValida), false },
+        { "published by the tool with a key made after this manager", [&]
+          {
+              ASSERT_TRUE (nuevaClave (otras).isNotEmpty());
+              juce::String salida;
+              ASSERT_TRUE (ejecutar ({ QUORVEL_PUBLICAR, catalogo.getParentDirectory().getFullPathName(), otras.getChildFile ("secreta").getFullPathName() },
+                                     &salida)) << salida;
+          },
+          es ("Catalog signed with a key this manager does not know: download the manager again from the maker's website"), false },
         { "a new catalog beside the signature of the one before, and no signed document", [&]
           {
               ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.firmado.json").deleteFile());

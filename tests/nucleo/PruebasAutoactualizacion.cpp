@@ -55,7 +55,7 @@ protected:
         como.base = servidor.direccion ("descargas/");
         como.archivo = "Gestor-linux.zip";
         como.version = QUORVEL_VERSION_MARCADOR;
-        como.clave = clave;
+        como.claves = { clave };
         como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
         como.ejecutable = programa;
     }
@@ -134,8 +134,8 @@ TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
                                                 publicar (zips::crear ({ conMarcador ("Quorvel"), zips::archivo ("extra", "x") })); como.firma = f; } },
         { "a signature by another key", [&] { nuevaClave (otras); publicar (zips::crear ({ conMarcador ("Quorvel") }), otras); } },
         { "a signature that is not base64", [&] { como.firma = "no es una firma"; } },
-        { "a build without a key", [&] { como.clave = {}; } },
-        { "a key that is not base64", [&] { como.clave = "????"; } },
+        { "a build without a key", [&] { como.claves = {}; } },
+        { "a key that is not base64", [&] { como.claves = { "????" }; } },
     };
 
     for (const auto& caso : casos)

@@ -9,8 +9,12 @@
 #include <base/Fecha.h>
 #include <base/Idioma.h>
 #include <base/Programa.h>
+#include <catalogo/CatalogoFirmado.h>
 #include <catalogo/CatalogoGuardado.h>
+#include <catalogo/Comprobacion.h>
+#include <catalogo/ConjuntoClaves.h>
 #include <catalogo/Versiones.h>
+#include <confianza/Firma.h>
 #include <control/AvisoDescarga.h>
 #include <control/Controlador.h>
 #include <disco/Lugares.h>
@@ -104,7 +108,7 @@ namespace
         std::unique_ptr<gestor::Controlador> nuevo (const juce::String& origen)
         {
             const auto clave = clavesDePrueba().getChildFile ("publica").loadFileAsString().trim();
-            auto c = std::make_unique<gestor::Controlador> (gestor::Origen (origen), clave, ajustes, dueno, dueno.entrega());
+            auto c = std::make_unique<gestor::Controlador> (gestor::Origen (origen), gestor::conjuntoDeLaCompilacion (1, { clave }, {}), ajustes, dueno, dueno.entrega());
             dueno.controlador = c.get();
             return c;
         }
@@ -539,4 +543,134 @@ TEST_F (ControladorDeLaWeb, UnaRedQuePideIniciarSesionLoDiceYNoCambiaNada)
     EXPECT_TRUE (c->botonesInactivos());
     EXPECT_EQ (huella (gestor::carpetaCatalogosGuardados()), guardados);
     EXPECT_EQ (ajustes.getValue ("publicado " + direccion), publicado);
+}
+
+// The maker changes keys twice and withdraws one that leaked; each user's manager, built with the
+// first set, follows, whether it checked at every change or missed one.
+class ControladorConClaves : public Controlador
+{
+protected:
+    void SetUp() override
+    {
+        Controlador::SetUp();
+        escribirCatalogo (catalogo, { { "Raz", "2.0" } });
+
+        for (const auto* nombre : { "r1", "r2", "b", "c", "d" })
+            ASSERT_TRUE (llave (nombre).getChildFile ("publica").existsAsFile() || nuevaClave (llave (nombre)).length() == 44);
+    }
+
+    juce::File llave (const char* nombre) const
+    {
+        return llaves.carpeta.getChildFile (nombre);
+    }
+
+    static juce::String publica (const juce::File& carpeta)
+    {
+        return carpeta.getChildFile ("publica").loadFileAsString().trim();
+    }
+
+    bool publicarConjunto (int n, const juce::File& firmante, const juce::File& diaria, const juce::Array<juce::File>& reservas)
+    {
+        return ::publicarConjunto (catalogo.getParentDirectory(), n, firmante, diaria, reservas);
+    }
+
+    // The catalog published at publicado, signed by the key diaria alone, announcing the set conjunto.
+    void publicarCatalogo (const juce::File& diaria, int conjunto, juce::int64 publicado)
+    {
+        auto json = juce::JSON::parse (catalogo);
+        json.getDynamicObject()->setProperty ("publicado", gestor::escribirFechaUtc (publicado));
+        json.getDynamicObject()->setProperty ("caduca", gestor::escribirFechaUtc (publicado + 30 * 86400));
+        ASSERT_TRUE (catalogo.replaceWithText (juce::JSON::toString (json)));
+
+        juce::MemoryBlock secreta;
+        ASSERT_TRUE (gestor::firma::leerClave (diaria.getChildFile ("secreta"), gestor::firma::bytesClaveSecreta, secreta));
+        const auto bytes = bytesDe (catalogo);
+        const auto firma = gestor::firma::firmar (bytes, secreta);
+        const auto documento = gestor::escribirFirmado ({ bytes, firma, { { publica (diaria), firma } }, conjunto });
+        ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.firmado.json").replaceWithData (documento.getData(), documento.getSize()));
+    }
+
+    // A check by a manager built with the first set; what it said when it refused the catalog.
+    juce::String comprobar()
+    {
+        auto c = std::make_unique<gestor::Controlador> (gestor::Origen (direccion), primero(), ajustes, dueno, dueno.entrega());
+        dueno.controlador = c.get();
+        c->comprobar();
+        EXPECT_TRUE (dueno.atenderHastaElReposo (*c));
+        return c->aviso().error ? c->aviso().texto : juce::String();
+    }
+
+    // The set the manager is built with: the tests' key, and the backup key r1.
+    gestor::ConjuntoClaves primero() const
+    {
+        return gestor::conjuntoDeLaCompilacion (1, { publica (a), publica (llave ("r1")) }, { publica (llave ("r1")) });
+    }
+
+    gestor::ConjuntoClaves guardado() const
+    {
+        return gestor::conjuntoGuardado (primero());
+    }
+
+    CarpetaTemporal llaves;
+    ServidorPrueba servidor { sitio.carpeta };
+    juce::String direccion = servidor.direccion ("cat/catalogo.json");
+    const juce::File a = clavesDePrueba();
+};
+
+TEST_F (ControladorConClaves, CadaGestorLlegaAlUltimoConjuntoYUnaClaveRetiradaYaNoFirma)
+{
+    const auto ahora = gestor::segundosAhora();
+    const auto r1 = llave ("r1"), r2 = llave ("r2"), b = llave ("b"), c = llave ("c"), d = llave ("d");
+    const auto suelo = [&] { return ajustes.getValue ("publicado " + direccion); };
+
+    // Today's publication: the first key, no set announced.
+    publicarCatalogo (a, 0, ahora - 5000);
+    ASSERT_EQ (comprobar(), "");
+    EXPECT_EQ (guardado().numero, 1);
+
+    // The first key lost: the backup key signs the second set, of a new everyday key.
+    ASSERT_TRUE (publicarConjunto (2, r1, b, { r1 }));
+    publicarCatalogo (b, 2, ahora - 4000);
+    ASSERT_EQ (comprobar(), "");
+    EXPECT_EQ (guardado().numero, 2);
+    EXPECT_FALSE (guardado().todas.contains (publica (a)));
+
+    // A planned change, with a second backup key: walked from the set kept, one set at a time.
+    ASSERT_TRUE (publicarConjunto (3, r1, c, { r1, r2 }));
+    publicarCatalogo (c, 3, ahora - 3000);
+    const auto antes = servidor.peticiones ("cat/claves-2.json");
+    ASSERT_EQ (comprobar(), "");
+    EXPECT_EQ (guardado().numero, 3);
+    EXPECT_EQ (servidor.peticiones ("cat/claves-2.json"), antes) << "a set already held is not asked for again";
+
+    // Another user, whose manager missed the first change, reaches the newest set at once.
+    vaciarHogar();
+    ajustes.clear();
+    ASSERT_EQ (comprobar(), "");
+    EXPECT_EQ (guardado(), (gestor::ConjuntoClaves { 3, { publica (c), publica (r1), publica (r2) }, { publica (r1), publica (r2) } }));
+
+    // The everyday key leaks. With it, a thief dates a catalog ahead, which becomes the floor, and
+    // cannot make a set of keys of their own: only a backup key signs one.
+    const auto adelantado = ahora + gestor::margenFechaFutura - 3600;
+    publicarCatalogo (c, 3, adelantado);
+    ASSERT_EQ (comprobar(), "");
+    EXPECT_EQ (suelo(), gestor::escribirFechaUtc (adelantado));
+
+    ASSERT_TRUE (publicarConjunto (4, c, c, { r2 }));
+    publicarCatalogo (c, 4, adelantado);
+    EXPECT_EQ (comprobar(), juce::String::fromUTF8 ("Conjunto de claves no válido: ") + servidor.direccion ("cat/claves-4.json"));
+    EXPECT_EQ (guardado().numero, 3);
+
+    // The maker withdraws the leaked key with a backup key: the next catalog, published now, is
+    // believed although the thief's floor is later, and the leaked key signs nothing more.
+    ASSERT_TRUE (catalogo.getSiblingFile ("claves-4.json").deleteFile());
+    ASSERT_TRUE (publicarConjunto (4, r2, d, { r1, r2 }));
+    publicarCatalogo (d, 4, ahora - 1000);
+    ASSERT_EQ (comprobar(), "");
+    EXPECT_EQ (guardado().numero, 4);
+    EXPECT_EQ (suelo(), gestor::escribirFechaUtc (ahora - 1000));
+
+    publicarCatalogo (c, 4, ahora);
+    EXPECT_EQ (comprobar(), "Catalog signed with a key this manager does not know: download the manager again from the maker's website");
+    EXPECT_EQ (suelo(), gestor::escribirFechaUtc (ahora - 1000));
 }

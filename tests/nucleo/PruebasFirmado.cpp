@@ -4,8 +4,10 @@
 #include <Hogar.h>
 #include <ServidorPrueba.h>
 #include <base/Fecha.h>
+#include <catalogo/CatalogoFirmado.h>
 #include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Comprobacion.h>
+#include <confianza/Firma.h>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -26,8 +28,8 @@ protected:
     {
         vaciarHogar();
         escribirCatalogo (catalogo, { { "Raz", "2.0" }, { "Eco", "1.0" } });
-        confianza.clave = claves.getChildFile ("publica").loadFileAsString().trim();
-        ASSERT_EQ (confianza.clave.length(), 44) << "a test build (cmake --preset pruebas) makes its key pair";
+        confianza.conjunto = gestor::conjuntoDeLaCompilacion (1, { claves.getChildFile ("publica").loadFileAsString().trim() }, {});
+        ASSERT_EQ (confianza.conjunto.todas[0].length(), 44) << "a test build (cmake --preset pruebas) makes its key pair";
     }
 
     // Changes the catalog's document; the server signs whatever it then holds.
@@ -170,7 +172,7 @@ TEST_F (Firmado, SinClaveOUnArchivoLocalNoSePideFirma)
     EXPECT_FALSE (c.firmado);
     EXPECT_EQ (c.plugins.size(), 2);
 
-    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, { {}, {} }).wasOk());
+    ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, {}).wasOk());
     EXPECT_FALSE (c.firmado);
     EXPECT_EQ (servidor.peticiones ("cat/catalogo.json.firma"), 0);
 }
@@ -511,5 +513,122 @@ TEST_F (FirmadoConOtraPublicacion, UnaPublicacionAnteriorDejaLaGuardadaMientrasS
         {
             EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
         }
+    }
+}
+
+// A maker who signs with more than one key: the tests' key, which every manager built before knows,
+// and two more, made after it.
+class FirmadoConVariasClaves : public Firmado
+{
+protected:
+    void SetUp() override
+    {
+        Firmado::SetUp();
+
+        for (const auto& carpeta : { nueva, reserva })
+            ASSERT_TRUE (carpeta.getChildFile ("publica").existsAsFile() || nuevaClave (carpeta).length() == 44);
+    }
+
+    static juce::String publica (const juce::File& carpeta)
+    {
+        return carpeta.getChildFile ("publica").loadFileAsString().trim();
+    }
+
+    // The signature of the catalog's bytes as they stand by the secret key in carpeta.
+    juce::String firmaDe (const juce::File& carpeta)
+    {
+        juce::MemoryBlock secreta;
+        EXPECT_TRUE (gestor::firma::leerClave (carpeta.getChildFile ("secreta"), gestor::firma::bytesClaveSecreta, secreta));
+        return gestor::firma::firmar (bytesDe (catalogo), secreta);
+    }
+
+    void escribirDocumento (const juce::String& firma, const std::vector<gestor::FirmaDeClave>& firmas)
+    {
+        const auto documento = gestor::escribirFirmado ({ bytesDe (catalogo), firma, firmas });
+        ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.firmado.json").replaceWithData (documento.getData(), documento.getSize()));
+    }
+
+    CarpetaTemporal otras;
+    juce::File nueva = otras.carpeta.getChildFile ("nueva");
+    juce::File reserva = otras.carpeta.getChildFile ("reserva");
+};
+
+TEST_F (FirmadoConVariasClaves, CadaGestorCreeLaFirmaDeUnaClaveQueConoceYNombraLaQueNo)
+{
+    const auto noValida = juce::String::fromUTF8 ("Firma no válida: ") + direccion;
+    const auto desconocida = juce::String::fromUTF8 ("Catálogo firmado con una clave que este gestor no conoce: "
+                                                     "descarga el gestor de nuevo desde la web del fabricante");
+
+    // conoce: the keys the manager was built with; firma: the document's own signature; lista: its
+    // list of signatures by key; mensaje: the refusal, none when it is believed.
+    struct Caso { const char* nombre; std::function<juce::StringArray()> conoce; std::function<void()> preparar; juce::String mensaje; };
+    const std::vector<Caso> casos {
+        { "a manager of the old key, during a change of keys", [&] { return confianza.conjunto.todas; }, [&]
+          { escribirDocumento (firmaDe (claves), { { publica (claves), firmaDe (claves) }, { publica (nueva), firmaDe (nueva) } }); },
+          {} },
+        { "a manager of the new key, during a change of keys", [&] { return juce::StringArray { publica (nueva) }; }, [&]
+          { escribirDocumento (firmaDe (claves), { { publica (claves), firmaDe (claves) }, { publica (nueva), firmaDe (nueva) } }); },
+          {} },
+        { "a manager of two keys, signed by its backup one", [&] { return juce::StringArray { publica (nueva), publica (reserva) }; }, [&]
+          { escribirDocumento (firmaDe (claves), { { publica (claves), firmaDe (claves) }, { publica (reserva), firmaDe (reserva) } }); },
+          {} },
+        { "the two files, signed by a backup key", [&] { return juce::StringArray { publica (nueva), publica (reserva) }; }, [&]
+          { ASSERT_TRUE (catalogo.getSiblingFile ("catalogo.json.firma").replaceWithText (firmaDe (reserva))); },
+          {} },
+        { "signed only by keys made after the manager", [&] { return confianza.conjunto.todas; }, [&]
+          { escribirDocumento (firmaDe (nueva), { { publica (nueva), firmaDe (nueva) }, { publica (reserva), firmaDe (reserva) } }); },
+          desconocida },
+        { "a known key named beside another key's signature", [&] { return confianza.conjunto.todas; }, [&]
+          { escribirDocumento (firmaDe (nueva), { { publica (claves), firmaDe (nueva) } }); },
+          noValida },
+        { "a known key named beside the signature of other bytes", [&] { return juce::StringArray { publica (nueva) }; }, [&]
+          {
+              const auto deOtros = firmaDe (nueva);
+              ASSERT_TRUE (catalogo.replaceWithText (catalogo.loadFileAsString().replace ("\"2.0\"", "\"2.1\"")));
+              escribirDocumento (firmaDe (claves), { { publica (nueva), deOtros } });
+          },
+          noValida },
+        { "another key's signature and no list, as a tool before the list wrote it", [&] { return confianza.conjunto.todas; }, [&]
+          { escribirDocumento (firmaDe (nueva), {}); },
+          noValida },
+        { "a list that is no list", [&] { return juce::StringArray { publica (nueva) }; }, [&]
+          {
+              escribirDocumento (firmaDe (claves), { { publica (nueva), firmaDe (nueva) } });
+              const auto documento = catalogo.getSiblingFile ("catalogo.firmado.json");
+              ASSERT_TRUE (documento.replaceWithText (documento.loadFileAsString().replace ("\"firmas\":[", "\"firmas\":1,\"otro\":[")));
+          },
+          noValida },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        SetUp();
+        catalogo.getSiblingFile ("catalogo.firmado.json").deleteFile();
+        catalogo.getSiblingFile ("catalogo.json.firma").deleteFile();
+        caso.preparar();
+        confianza.conjunto.todas = caso.conoce();
+
+        gestor::Catalogo c;
+        gestor::Aceptado aceptado;
+        const auto r = gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, confianza, &aceptado);
+
+        if (caso.mensaje.isNotEmpty())
+        {
+            EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
+            EXPECT_EQ (r.es (gestor::Resultado::Tipo::claveDesconocida), caso.mensaje == desconocida);
+            EXPECT_TRUE (c.plugins.isEmpty());
+            continue;
+        }
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (c.firmado);
+        EXPECT_EQ (c.plugins.size(), 2);
+
+        // What is kept is the signature this manager believed, so that the next check, answered
+        // 304, believes the kept copy by it.
+        EXPECT_TRUE (gestor::firma::validaPorAlguna (aceptado.copia.bytes, aceptado.copia.firma, confianza.conjunto.todas));
+        ASSERT_TRUE (gestor::guardarCopia (gestor::Origen (direccion), aceptado.copia).wasOk());
+        ASSERT_TRUE (gestor::comprobarCatalogo (gestor::Origen (direccion), c, corte, confianza).wasOk());
     }
 }

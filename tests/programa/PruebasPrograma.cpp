@@ -880,7 +880,7 @@ TEST_F (ProgramaPrueba, ElBotonDelGestorNuevoLoPoneEnSuSitioYLoArranca)
     // A test build downloads the manager from a server of the tests and trusts the tests' key.
     const juce::URL web (gestor::webDescargas);
     ASSERT_EQ (web.getDomain(), "127.0.0.1");
-    ASSERT_EQ (clavesDePrueba().getChildFile ("publica").loadFileAsString().trim(), gestor::clavePublica) << "a test build (cmake --preset pruebas) makes its key pair";
+    ASSERT_EQ (juce::StringArray { clavesDePrueba().getChildFile ("publica").loadFileAsString().trim() }, gestor::clavesPublicas) << "a test build (cmake --preset pruebas) makes its key pair";
     ServidorPrueba fabricante (sitio.carpeta, web.getPort());
 
     auto nuevo = zips::archivo ("Quorvel", {}, 0755);
