@@ -113,18 +113,23 @@ Resultado leerConjuntoSiguiente (const juce::MemoryBlock& documento, const Conju
 
     const auto suyo = json["conjunto"].toString();
     const juce::MemoryBlock bytes (suyo.toRawUTF8(), suyo.getNumBytesAsUTF8());
-    const auto firmado = std::any_of (firmas.begin(), firmas.end(), [&] (const FirmaDeClave& una)
-    {
-        return anterior.reserva.contains (una.clave.trim()) && firma::valida (bytes, una.firma, una.clave);
-    });
-
     ConjuntoClaves leido;
 
-    if (! firmado || ! leerTexto (suyo, leido) || leido.numero != anterior.numero + 1)
+    if (! firmadoPorReserva (bytes, {}, firmas, anterior) || ! leerTexto (suyo, leido) || leido.numero != anterior.numero + 1)
         return noValido;
 
     siguiente = leido;
     return Resultado::ok();
+}
+
+bool firmadoPorReserva (const juce::MemoryBlock& bytes, const juce::String& firma, const std::vector<FirmaDeClave>& firmas,
+                        const ConjuntoClaves& conjunto)
+{
+    return firma::validaPorAlguna (bytes, firma, conjunto.reserva)
+        || std::any_of (firmas.begin(), firmas.end(), [&] (const FirmaDeClave& una)
+           {
+               return conjunto.reserva.contains (una.clave.trim()) && firma::valida (bytes, una.firma, una.clave);
+           });
 }
 
 ConjuntoClaves conjuntoGuardado (const ConjuntoClaves& delPrograma)
