@@ -41,16 +41,16 @@ juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nomb
 // Downloads the manager archive and checks its sum and its signature by a backup key of the set
 // (firmadoPorReserva) before anything of it is unpacked: one signed only by another key of the set
 // is refused as "El gestor <version> no lleva la firma de una clave de reserva del fabricante: no
-// se instala", one signed by none of them as "Firma no válida: <archivo>"; unpacks it, takes the file of the running executable's name from it and, still hidden
-// beside the executable, runs it with --version: one that does not start on this system (another
-// machine's program, a C library newer than this system's) or says another version is refused,
-// naming why. Then it puts it in the executable's place whole (the old one set aside at
-// ejecutableViejo), starts it and waits for it to say that it is up (avisarArranque); one that does
-// not, or ends first, is ended and the old manager put back. The executable's path holds the old
-// program or the new one, whole, at every moment; on any failure before the swap it is never
-// touched. It waits first while another manager of the account works; corte stops it at any step
-// before the swap, and ends the wait for the new one, which then counts as not up. Its work folder
-// is removed at the end.
+// se instala", one signed by none of them as "Firma no válida: <archivo>". Then it unpacks it,
+// takes the file of the running executable's name from it and, still hidden beside the executable,
+// runs it with --version: one that does not start on this system (another machine's program, a C
+// library newer than this system's) or says another version is refused, naming why. Then it puts it
+// in the executable's place whole (the old one set aside at ejecutableViejo), starts it and waits
+// for it to say that it is up (avisarArranque); one that does not, or ends first, is ended and the
+// old manager put back. The executable's path holds the old program or the new one, whole, at every
+// moment; on any failure before the swap it is never touched. It waits first while another manager
+// of the account works; corte stops it at any step before the swap, and ends the wait for the new
+// one, which then counts as not up. Its work folder is removed at the end.
 Resultado actualizarGestor (const Autoactualizacion& como, Corte& corte);
 
 // Tells the manager that started this one by actualizarGestor, when one did, that this one is up:

@@ -70,7 +70,7 @@ struct Catalogo
     juce::String versionGestor;
     juce::String archivoGestor;
     juce::String firmaGestor;   // base64 Ed25519 signature of the manager archive's bytes
-    std::vector<FirmaDeClave> firmasGestor;   // its further signatures, by the key each names: a backup key's among them
+    std::vector<FirmaDeClave> firmasGestor;   // its further signatures, each by the key it names
     juce::String sumaGestor;    // the manager archive's SHA-256, as a plugin's sha256
     juce::String publicado;     // when the maker published it, and until when it may be believed
     juce::String caduca;
