@@ -319,7 +319,7 @@ TEST_F (Publicar, LaFirmaDeReservaDelGestorSeCompruebaSeGuardaYSuFaltaSeAvisa)
     ASSERT_EQ (nuevaClave (reserva).length(), 44);
     ASSERT_EQ (nuevaClave (segunda).length(), 44);
     const auto archivo = carpeta.getChildFile ("Quorvel-linux.zip");
-    const auto dadaPor = [&] (const juce::File& claves) { return juce::StringArray { "--firma-gestor", publica (claves), firmar (claves, archivo) }; };
+    const auto dadaPor = [&] (const juce::File& par) { return juce::StringArray { "--firma-gestor", publica (par), firmar (par, archivo) }; };
     const auto como = juce::String::fromUTF8 (" (firma Quorvel-linux.zip sin conexión con quorvel-firmar firmar RESERVA/secreta Quorvel-linux.zip "
                                               "y da la firma con --firma-gestor CLAVE_PUBLICA FIRMA)");
     const auto soloDiaria = "aviso: gestor: Quorvel-linux.zip lleva solo la firma de la clave diaria: los gestores hechos con claves de reserva "
