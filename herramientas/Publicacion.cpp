@@ -3,6 +3,7 @@
 #include <autoactualizacion/Autoactualizacion.h>
 #include <base/Fecha.h>
 #include <base/Version.h>
+#include <catalogo/Catalogo.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Firma.h>
 #include <confianza/Suma.h>
@@ -295,13 +296,69 @@ namespace
         return ::lstat (f.getFullPathName().toRawUTF8(), &datos) == 0 && S_ISREG (datos.st_mode) && (datos.st_mode & S_IXUSR) != 0;
     }
 
-    void revisarGestor (const juce::var& catalogo, const juce::MemoryBlock& claveSecreta, Revision& r)
+    // The manager's further signatures: each given one must be of these bytes; one the draft kept
+    // from the last publication goes once the archive has changed under it. Managers that know sets
+    // of keys take a new manager only by a backup key, which the maker keeps offline and signs with
+    // there, so the maker is warned when none has.
+    void firmarGestor (juce::DynamicObject& linux, const juce::String& archivo, const juce::MemoryBlock& datos, const juce::String& diaria,
+                       const FirmasDelGestor& firmas, Revision& r)
+    {
+        std::vector<gestor::FirmaDeClave> validas;
+
+        for (const auto& dada : firmas.dadas)
+        {
+            if (! gestor::firma::valida (datos, dada.firma, dada.clave))
+                r.problemas.add ("gestor: la firma dada con --firma-gestor para la clave " + dada.clave.trim() + " no es la de " + archivo);
+            else
+                validas.push_back (dada);
+        }
+
+        std::vector<gestor::FirmaDeClave> anteriores;
+        const auto dada = [&] (const gestor::FirmaDeClave& una)
+        {
+            return std::any_of (validas.begin(), validas.end(), [&] (const auto& otra) { return otra.clave.trim() == una.clave.trim(); });
+        };
+
+        if (gestor::leerFirmas (linux.getProperty (gestor::claves::firmas), anteriores))
+            for (const auto& una : anteriores)
+                if (! dada (una) && gestor::firma::valida (datos, una.firma, una.clave))
+                    validas.push_back (una);
+
+        if (validas.empty())
+            linux.removeProperty (gestor::claves::firmas);
+        else
+            linux.setProperty (gestor::claves::firmas, gestor::escribirFirmas (validas));
+
+        const auto comoHacerla = "(firma " + archivo + juce::String::fromUTF8 (" sin conexión con quorvel-firmar firmar RESERVA/secreta ") + archivo
+                               + " y da la firma con --firma-gestor CLAVE_PUBLICA FIRMA)";
+
+        if (firmas.ultimo.has_value())
+        {
+            if (! gestor::firmadoPorReserva (datos, diaria, validas, *firmas.ultimo))
+                r.informe.add ("aviso: gestor: " + archivo + " no lleva la firma de ninguna clave de reserva de "
+                               + gestor::nombreConjunto (firmas.ultimo->numero) + ": los gestores que lo conocen no lo instalan " + comoHacerla);
+        }
+        else if (validas.empty())
+        {
+            r.informe.add ("aviso: gestor: " + archivo + " lleva solo la firma de la clave diaria: los gestores hechos con claves de reserva "
+                           "no lo instalan " + comoHacerla);
+        }
+    }
+
+    void revisarGestor (const juce::var& catalogo, const juce::MemoryBlock& claveSecreta, const FirmasDelGestor& firmas, Revision& r)
     {
         auto* linux = catalogo[gestor::claves::gestor][gestor::claves::sistemas][gestor::sistemaLinux].getDynamicObject();
 
-        if (sistemaMalEscrito ("gestor", catalogo[gestor::claves::gestor][gestor::claves::sistemas], r) || linux == nullptr
-            || linux->getProperty (gestor::claves::archivo).toString().isEmpty())
+        if (sistemaMalEscrito ("gestor", catalogo[gestor::claves::gestor][gestor::claves::sistemas], r))
             return;
+
+        if (linux == nullptr || linux->getProperty (gestor::claves::archivo).toString().isEmpty())
+        {
+            if (! firmas.dadas.empty())
+                r.problemas.add ("gestor: --firma-gestor sin gestor para Linux en catalogo.json");
+
+            return;
+        }
 
         const auto archivo = linux->getProperty (gestor::claves::archivo).toString();
         const auto desempacada = desempacar ("gestor", archivo, r);
@@ -346,12 +403,15 @@ namespace
         }
 
         anotarArchivo (*linux, zip);
-        linux->setProperty (gestor::claves::firma, gestor::firma::firmar (datos, claveSecreta));
+        const auto diaria = gestor::firma::firmar (datos, claveSecreta);
+        linux->setProperty (gestor::claves::firma, diaria);
+        firmarGestor (*linux, archivo, datos, diaria, firmas, r);
     }
 }
 
 juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, const juce::File& trabajo,
-                             const juce::MemoryBlock& claveSecreta, juce::int64 ahora, int dias, juce::StringArray& informe)
+                             const juce::MemoryBlock& claveSecreta, const FirmasDelGestor& firmasGestor, juce::int64 ahora, int dias,
+                             juce::StringArray& informe)
 {
     Revision r { carpeta, trabajo, {}, {}, 0 };
 
@@ -371,7 +431,7 @@ juce::StringArray completar (juce::var& catalogo, const juce::File& carpeta, con
             revisarPlugin (p, r);
     }
 
-    revisarGestor (catalogo, claveSecreta, r);
+    revisarGestor (catalogo, claveSecreta, firmasGestor, r);
 
     if (auto* raiz = catalogo.getDynamicObject())
     {

@@ -1,11 +1,13 @@
 // quorvel-publicar: the maker's last step before uploading a release.
 //
-//   quorvel-publicar CARPETA SECRETA [DÍAS] [--otra-clave SECRETA]...
+//   quorvel-publicar CARPETA SECRETA [DÍAS] [--otra-clave SECRETA]... [--firma-gestor CLAVE_PUBLICA FIRMA]...
 //
 // CARPETA holds the draft catalogo.json and every archive it names; SECRETA is the secret key file
 // made by `quorvel-firmar clave`. Each --otra-clave signs the catalog too, for managers built with
 // that key: the first key alone signs the manager's archive and catalogo.json.firma, and the signed
-// document lists every key's signature. Every archive is checked as the manager will take it, and the
+// document lists every key's signature. Each --firma-gestor gives a signature of the manager's
+// archive made apart by a backup key (`quorvel-firmar firmar`, on the computer that keeps it), which
+// is checked and goes into the catalog's list of the archive's signatures. Every archive is checked as the manager will take it, and the
 // catalog gets their sizes and sums, the manager's signature, the time of publication and an expiry
 // DÍAS later (30 unless given). When all is well, for each plugin it prints the newest GLIBC version
 // its libraries ask for, and the newest GLIBCXX one when they ask for any, and the same of the
@@ -127,12 +129,23 @@ namespace
         return numero > 1 ? numero : 0;
     }
 
-    int publicar (const juce::File& carpeta, const juce::Array<juce::File>& archivosClave, int dias)
+    int publicar (const juce::File& carpeta, const juce::Array<juce::File>& archivosClave, publicacion::FirmasDelGestor firmasGestor, int dias)
     {
         juce::var catalogo;
 
         if (auto r = leerBorrador (carpeta, catalogo); r.failed())
             return fallo (r.getErrorMessage());
+
+        const auto conjunto = ultimoConjunto (carpeta);
+
+        if (conjunto > 0)
+        {
+            const auto documento = carpeta.getChildFile (gestor::nombreConjunto (conjunto));
+            juce::MemoryBlock datos;
+
+            if (! documento.loadFileAsData (datos) || ! gestor::leerConjuntoSinComprobar (datos, firmasGestor.ultimo.emplace()))
+                return fallo (juce::String::fromUTF8 ("Conjunto de claves no válido: ") + documento.getFullPathName());
+        }
 
         Claves claves;
 
@@ -153,7 +166,7 @@ namespace
 
         const auto ahora = gestor::segundosAhora();
         juce::StringArray informe;
-        const auto problemas = publicacion::completar (catalogo, carpeta, trabajo, clave, ahora, dias, informe);
+        const auto problemas = publicacion::completar (catalogo, carpeta, trabajo, clave, firmasGestor, ahora, dias, informe);
         gestor::borrarArbol (trabajo);
 
         if (! problemas.isEmpty())
@@ -167,7 +180,7 @@ namespace
         gestor::DocumentoFirmado documento;
         documento.bytes = textoDe (catalogo);
         documento.firma = gestor::firma::firmar (documento.bytes, clave);
-        documento.conjunto = ultimoConjunto (carpeta);
+        documento.conjunto = conjunto;
         const auto& texto = documento.bytes;
         const auto& firma = documento.firma;
 
@@ -197,11 +210,17 @@ int main (int argc, char** argv)
 
     juce::StringArray posicionales;
     juce::Array<juce::File> claves;
+    publicacion::FirmasDelGestor firmasGestor;
 
     for (int i = 1; i < argc; ++i)
     {
         if (juce::String (argv[i]) == "--otra-clave" && i + 1 < argc)
             claves.add (archivoDe (argv[++i]));
+        else if (juce::String (argv[i]) == "--firma-gestor" && i + 2 < argc)
+        {
+            firmasGestor.dadas.push_back ({ juce::String::fromUTF8 (argv[i + 1]), juce::String::fromUTF8 (argv[i + 2]) });
+            i += 2;
+        }
         else
             posicionales.add (juce::String::fromUTF8 (argv[i]));
     }
@@ -211,11 +230,12 @@ int main (int argc, char** argv)
     if ((posicionales.size() != 2 && posicionales.size() != 3) || ! dias.containsOnly ("0123456789") || dias.length() > 4
         || dias.getIntValue() < 1 || dias.getIntValue() > diasMaximos)
     {
-        std::fprintf (stderr, "uso: quorvel-publicar CARPETA SECRETA [DÍAS] [--otra-clave SECRETA]...   (DÍAS de 1 a %d; %d si no se da)\n",
+        std::fprintf (stderr, "uso: quorvel-publicar CARPETA SECRETA [DÍAS] [--otra-clave SECRETA]... [--firma-gestor CLAVE_PUBLICA FIRMA]...   "
+                              "(DÍAS de 1 a %d; %d si no se da)\n",
                       diasMaximos, diasPorOmision);
         return 2;
     }
 
     claves.insert (0, archivoDe (posicionales[1].toRawUTF8()));
-    return publicar (archivoDe (posicionales[0].toRawUTF8()), claves, dias.getIntValue());
+    return publicar (archivoDe (posicionales[0].toRawUTF8()), claves, firmasGestor, dias.getIntValue());
 }

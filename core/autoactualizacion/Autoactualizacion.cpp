@@ -1,5 +1,6 @@
 #include "Autoactualizacion.h"
 #include <base/Resultado.h>
+#include <catalogo/ConjuntoClaves.h>
 #include <confianza/Firma.h>
 #include <confianza/Suma.h>
 #include <disco/Carpeta.h>
@@ -190,8 +191,17 @@ namespace
         // The bytes that are checked are the bytes that are unpacked.
         juce::MemoryBlock datos;
 
-        if (! archivo.loadFileAsData (datos) || ! firma::validaPorAlguna (datos, como.firma, como.claves))
+        if (! archivo.loadFileAsData (datos))
             return Resultado::fallo (juce::String::fromUTF8 ("Firma no válida: ") + como.archivo);
+
+        // The everyday key lies on the publishing computer; a manager, which every user runs,
+        // is believed only with the signature of a key kept offline.
+        if (! firmadoPorReserva (datos, como.firma, como.firmas, como.conjunto))
+        {
+            const auto porOtra = firma::validaPorAlguna (datos, como.firma, como.conjunto.todas);
+            return Resultado::fallo (porOtra ? "El gestor " + como.version + " no lleva la firma de una clave de reserva del fabricante: no se instala"
+                                             : juce::String::fromUTF8 ("Firma no válida: ") + como.archivo);
+        }
 
         const auto nuevo = trabajo.getChildFile ("nuevo");
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <base/Resultado.h>
+#include <catalogo/ConjuntoClaves.h>
 #include <disco/Cerrojo.h>
 #include <disco/Lugares.h>
 #include <red/Descarga.h>
@@ -16,9 +17,10 @@ struct Autoactualizacion
     juce::String archivo;         // the manager archive's file name there
     juce::String version;         // the version the catalog gives it, which it must say it is
     juce::String firma;           // the base64 signature of the archive's bytes
+    std::vector<FirmaDeClave> firmas;   // its further signatures, by the key each names
     juce::String sha256;          // the archive's sum, when the catalog gives one
     bool exigirSuma = false;      // the catalog was signed: the sum must be there
-    juce::StringArray claves;     // the base64 public keys, one of which must have made it
+    ConjuntoClaves conjunto;      // the newest set of keys: one of its backup keys must have signed it
     juce::File carpetaTrabajo;    // a folder of the job's own is made beside it, named like it
     juce::File cerrojo = archivoCerrojo();   // the account's lock, held to the end
     std::function<void()> esperando;         // told once while another manager works
@@ -36,17 +38,19 @@ void borrarEjecutableViejo (const juce::File& ejecutable);
 // The first regular file of this name in an unpacked archive, at any depth; none is the empty File.
 juce::File buscarEjecutable (const juce::File& carpeta, const juce::String& nombre);
 
-// Downloads the manager archive and checks its sum and its signature before anything of it is
-// unpacked; unpacks it, takes the file of the running executable's name from it and, still hidden
-// beside the executable, runs it with --version: one that does not start on this system (another
-// machine's program, a C library newer than this system's) or says another version is refused,
-// naming why. Then it puts it in the executable's place whole (the old one set aside at
-// ejecutableViejo), starts it and waits for it to say that it is up (avisarArranque); one that does
-// not, or ends first, is ended and the old manager put back. The executable's path holds the old
-// program or the new one, whole, at every moment; on any failure before the swap it is never
-// touched. It waits first while another manager of the account works; corte stops it at any step
-// before the swap, and ends the wait for the new one, which then counts as not up. Its work folder
-// is removed at the end.
+// Downloads the manager archive and checks its sum and its signature by a backup key of the set
+// (firmadoPorReserva) before anything of it is unpacked: one signed only by another key of the set
+// is refused as "El gestor <version> no lleva la firma de una clave de reserva del fabricante: no
+// se instala", one signed by none of them as "Firma no válida: <archivo>". Then it unpacks it,
+// takes the file of the running executable's name from it and, still hidden beside the executable,
+// runs it with --version: one that does not start on this system (another machine's program, a C
+// library newer than this system's) or says another version is refused, naming why. Then it puts it
+// in the executable's place whole (the old one set aside at ejecutableViejo), starts it and waits
+// for it to say that it is up (avisarArranque); one that does not, or ends first, is ended and the
+// old manager put back. The executable's path holds the old program or the new one, whole, at every
+// moment; on any failure before the swap it is never touched. It waits first while another manager
+// of the account works; corte stops it at any step before the swap, and ends the wait for the new
+// one, which then counts as not up. Its work folder is removed at the end.
 Resultado actualizarGestor (const Autoactualizacion& como, Corte& corte);
 
 // Tells the manager that started this one by actualizarGestor, when one did, that this one is up:

@@ -115,6 +115,9 @@ namespace
         ponerTexto (*delSistema, claves::firma, catalogo.firmaGestor);
         ponerTexto (*delSistema, claves::sha256, catalogo.sumaGestor);
 
+        if (! catalogo.firmasGestor.empty())
+            delSistema->setProperty (claves::firmas, escribirFirmas (catalogo.firmasGestor));
+
         auto delGestor = std::make_unique<juce::DynamicObject>();
         ponerTexto (*delGestor, claves::version, catalogo.versionGestor);
 
@@ -234,6 +237,10 @@ Catalogo leerCatalogo (const juce::var& json, const juce::String& sistema)
     catalogo.archivoGestor = texto (delGestor, claves::archivo);
     catalogo.firmaGestor = texto (delGestor, claves::firma);
     catalogo.sumaGestor = texto (delGestor, claves::sha256);
+
+    if (! leerFirmas (delGestor[claves::firmas], catalogo.firmasGestor))
+        catalogo.firmasGestor.clear();
+
     catalogo.publicado = texto (json, claves::publicado);
     catalogo.caduca = texto (json, claves::caduca);
 

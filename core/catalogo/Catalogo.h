@@ -1,6 +1,7 @@
 #pragma once
 
 #include <base/Resultado.h>
+#include <catalogo/CatalogoFirmado.h>
 #include <catalogo/Instalada.h>
 #include <juce_core/juce_core.h>
 
@@ -22,6 +23,7 @@ namespace claves
     constexpr const char* en = "en";
     constexpr const char* es = "es";
     constexpr const char* firma = "firma";
+    constexpr const char* firmas = "firmas";
     constexpr const char* gestor = "gestor";
     constexpr const char* gratis = "gratis";
     constexpr const char* id = "id";
@@ -68,6 +70,7 @@ struct Catalogo
     juce::String versionGestor;
     juce::String archivoGestor;
     juce::String firmaGestor;   // base64 Ed25519 signature of the manager archive's bytes
+    std::vector<FirmaDeClave> firmasGestor;   // its further signatures, each by the key it names
     juce::String sumaGestor;    // the manager archive's SHA-256, as a plugin's sha256
     juce::String publicado;     // when the maker published it, and until when it may be believed
     juce::String caduca;

@@ -69,6 +69,22 @@ namespace
         conjunto.numero = (int) numero;
         return std::all_of (conjunto.reserva.begin(), conjunto.reserva.end(), [&] (const auto& k) { return conjunto.todas.contains (k); });
     }
+
+    // The set a document holds, with the signatures of its text, none of them checked.
+    bool leerDocumento (const juce::MemoryBlock& documento, ConjuntoClaves& conjunto, juce::MemoryBlock& firmado, std::vector<FirmaDeClave>& firmas)
+    {
+        const auto texto = documento.isEmpty() || documento.getSize() > (size_t) tamanoMaximoConjunto ? juce::String()
+                                                                                              : textoSano (documento.getData(), documento.getSize());
+        juce::var json;
+
+        if (analizarJson (texto, json).failed() || json.getDynamicObject() == nullptr || json["formato"] != juce::var (formatoConjunto)
+            || ! json["conjunto"].isString() || ! leerFirmas (json["firmas"], firmas))
+            return false;
+
+        const auto suyo = json["conjunto"].toString();
+        firmado = juce::MemoryBlock (suyo.toRawUTF8(), suyo.getNumBytesAsUTF8());
+        return leerTexto (suyo, conjunto);
+    }
 }
 
 ConjuntoClaves conjuntoDeLaCompilacion (int numero, const juce::StringArray& todas, const juce::StringArray& reserva)
@@ -101,30 +117,32 @@ juce::MemoryBlock escribirConjunto (const ConjuntoClaves& conjunto, const std::v
 Resultado leerConjuntoSiguiente (const juce::MemoryBlock& documento, const ConjuntoClaves& anterior, const juce::String& donde,
                                  ConjuntoClaves& siguiente)
 {
-    const auto noValido = Resultado::fallo (juce::String::fromUTF8 ("Conjunto de claves no válido: ") + donde);
-    const auto texto = documento.isEmpty() || documento.getSize() > (size_t) tamanoMaximoConjunto ? juce::String()
-                                                                                          : textoSano (documento.getData(), documento.getSize());
-    juce::var json;
+    ConjuntoClaves leido;
+    juce::MemoryBlock bytes;
     std::vector<FirmaDeClave> firmas;
 
-    if (analizarJson (texto, json).failed() || json.getDynamicObject() == nullptr || json["formato"] != juce::var (formatoConjunto)
-        || ! json["conjunto"].isString() || ! leerFirmas (json["firmas"], firmas))
-        return noValido;
-
-    const auto suyo = json["conjunto"].toString();
-    const juce::MemoryBlock bytes (suyo.toRawUTF8(), suyo.getNumBytesAsUTF8());
-    const auto firmado = std::any_of (firmas.begin(), firmas.end(), [&] (const FirmaDeClave& una)
-    {
-        return anterior.reserva.contains (una.clave.trim()) && firma::valida (bytes, una.firma, una.clave);
-    });
-
-    ConjuntoClaves leido;
-
-    if (! firmado || ! leerTexto (suyo, leido) || leido.numero != anterior.numero + 1)
-        return noValido;
+    if (! leerDocumento (documento, leido, bytes, firmas) || ! firmadoPorReserva (bytes, {}, firmas, anterior) || leido.numero != anterior.numero + 1)
+        return Resultado::fallo (juce::String::fromUTF8 ("Conjunto de claves no válido: ") + donde);
 
     siguiente = leido;
     return Resultado::ok();
+}
+
+bool leerConjuntoSinComprobar (const juce::MemoryBlock& documento, ConjuntoClaves& conjunto)
+{
+    juce::MemoryBlock bytes;
+    std::vector<FirmaDeClave> firmas;
+    return leerDocumento (documento, conjunto, bytes, firmas);
+}
+
+bool firmadoPorReserva (const juce::MemoryBlock& bytes, const juce::String& firma, const std::vector<FirmaDeClave>& firmas,
+                        const ConjuntoClaves& conjunto)
+{
+    return firma::validaPorAlguna (bytes, firma, conjunto.reserva)
+        || std::any_of (firmas.begin(), firmas.end(), [&] (const FirmaDeClave& una)
+           {
+               return conjunto.reserva.contains (una.clave.trim()) && firma::valida (bytes, una.firma, una.clave);
+           });
 }
 
 ConjuntoClaves conjuntoGuardado (const ConjuntoClaves& delPrograma)

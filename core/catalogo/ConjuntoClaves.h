@@ -48,6 +48,17 @@ juce::MemoryBlock escribirConjunto (const ConjuntoClaves& conjunto, const std::v
 Resultado leerConjuntoSiguiente (const juce::MemoryBlock& documento, const ConjuntoClaves& anterior, const juce::String& donde,
                                  ConjuntoClaves& siguiente);
 
+// The set a set document holds, its signatures unchecked: for the maker's own tool, which reads the
+// sets the maker put in the download folder; false for what is no set document.
+bool leerConjuntoSinComprobar (const juce::MemoryBlock& documento, ConjuntoClaves& conjunto);
+
+// Whether bytes carry the signature of a backup key of conjunto: firma, the one signature a
+// document gives without naming its key, or one of firmas by the key it names. What only a backup
+// key may vouch for, the next set and a new manager, asks for this: the everyday key, on the
+// publishing computer, is the one a thief finds.
+bool firmadoPorReserva (const juce::MemoryBlock& bytes, const juce::String& firma, const std::vector<FirmaDeClave>& firmas,
+                        const ConjuntoClaves& conjunto);
+
 // The set this user's managers accepted last, when it is later than delPrograma; else delPrograma.
 ConjuntoClaves conjuntoGuardado (const ConjuntoClaves& delPrograma);
 

@@ -339,9 +339,10 @@ void Controlador::autoactualizarEnSegundoPlano (const Catalogo& copia)
     como.archivo = copia.archivoGestor;
     como.version = copia.versionGestor;
     como.firma = copia.firmaGestor;
+    como.firmas = copia.firmasGestor;
     como.sha256 = copia.sumaGestor;
     como.exigirSuma = copia.firmado;
-    como.claves = conjuntoGuardado (claves).todas;
+    como.conjunto = conjuntoGuardado (claves);
     como.carpetaTrabajo = carpetaTrabajoAutoactualizacion();
     como.ejecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     como.esperando = [&]

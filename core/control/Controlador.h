@@ -50,13 +50,12 @@ public:
 
     using Entrega = std::function<void (std::function<void()>)>;
 
-    // claves: the set of keys the program was built with, one of which a catalog from the web and a
-    // new manager must be signed with (none: no signature is asked of a catalog, and no new manager
-    // is accepted); a later set this user's managers have accepted stands for it, and one a
-    // catalog's check walks to is kept. ajustes keeps, between
-    // starts, the newest publication time accepted from the origin. Without a usable home folder no
-    // job ever starts and the notice says why. What a self-update left of the manager it replaced
-    // goes now.
+    // claves: the set of keys the program was built with, one of which a catalog from the web must
+    // be signed with, and one of its backup keys a new manager (none: no signature is asked of a
+    // catalog, and no new manager is accepted); a later set this user's managers have accepted
+    // stands for it, and one a catalog's check walks to is kept. ajustes keeps, between starts, the
+    // newest publication time accepted from the origin. Without a usable home folder no job ever
+    // starts and the notice says why. What a self-update left of the manager it replaced goes now.
     Controlador (const Origen& origen, const ConjuntoClaves& claves, juce::PropertySet& ajustes, Oyente& oyente, Entrega entrega);
     ~Controlador() override;
 

@@ -57,7 +57,7 @@ namespace
     {
         gestor::Autoactualizacion como;
         como.base = argv[2];
-        como.claves = { juce::String (argv[3]) };
+        como.conjunto = gestor::conjuntoDeLaCompilacion (1, { juce::String (argv[3]) }, {});
         como.version = QUORVEL_VERSION_MARCADOR;
         como.ejecutable = juce::File (juce::String (argv[4]));
         como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();

@@ -309,6 +309,130 @@ TEST_F (Publicar, LosConjuntosDeClavesSeAnuncianYCadaErrorDeLaHerramientaSeNombr
     }
 }
 
+// The manager's archive is signed apart by a backup key, which never comes to the publishing
+// computer; the tool takes its signature, checks it, keeps it while it is the archive's, and warns
+// when a manager that knows backup keys would refuse the archive.
+TEST_F (Publicar, LaFirmaDeReservaDelGestorSeCompruebaSeGuardaYSuFaltaSeAvisa)
+{
+    CarpetaTemporal otras;
+    const auto reserva = otras.carpeta.getChildFile ("reserva"), segunda = otras.carpeta.getChildFile ("segunda");
+    ASSERT_EQ (nuevaClave (reserva).length(), 44);
+    ASSERT_EQ (nuevaClave (segunda).length(), 44);
+    const auto archivo = carpeta.getChildFile ("Quorvel-linux.zip");
+    const auto dadaPor = [&] (const juce::File& par) { return juce::StringArray { "--firma-gestor", publica (par), firmar (par, archivo) }; };
+    const auto como = juce::String::fromUTF8 (" (firma Quorvel-linux.zip sin conexión con quorvel-firmar firmar RESERVA/secreta Quorvel-linux.zip "
+                                              "y da la firma con --firma-gestor CLAVE_PUBLICA FIRMA)");
+    const auto soloDiaria = "aviso: gestor: Quorvel-linux.zip lleva solo la firma de la clave diaria: los gestores hechos con claves de reserva "
+                            "no lo instalan" + como;
+    const auto sinReservaDe = [&] (const char* conjunto)
+    {
+        return "aviso: gestor: Quorvel-linux.zip no lleva la firma de ninguna clave de reserva de " + juce::String (conjunto)
+             + ": los gestores que lo conocen no lo instalan" + como;
+    };
+    // The tool's warnings about the manager, one a line.
+    const auto avisos = [] (const Salida& p)
+    {
+        juce::StringArray suyos;
+
+        for (const auto& linea : juce::StringArray::fromLines (p.texto))
+            if (linea.startsWith ("aviso: gestor"))
+                suyos.add (linea);
+
+        return suyos.joinIntoString ("\n");
+    };
+    // Whether the published catalog gives a manager of the build's keys, with reserva as its
+    // backup key, the signature it asks for, as the self-update reads it.
+    const auto loInstala = [&] (const gestor::ConjuntoClaves& conjunto)
+    {
+        const auto c = gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux");
+        return gestor::firmadoPorReserva (bytesDe (archivo), c.firmaGestor, c.firmasGestor, conjunto);
+    };
+    const auto primero = gestor::conjuntoDeLaCompilacion (1, { publica (claves), publica (reserva) }, { publica (reserva) });
+
+    // The everyday key's alone: published, with a warning, and refused by a manager with backup keys.
+    auto p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    EXPECT_EQ (avisos (p), soloDiaria);
+    EXPECT_FALSE (loInstala (primero));
+    EXPECT_TRUE (loInstala (gestor::conjuntoDeLaCompilacion (1, { publica (claves) }, {}))) << "a build of one key takes it as before";
+
+    // With the backup key's signature it is taken, and the signature stays in the draft for the
+    // next publication of the same archive.
+    p = publicar (dadaPor (reserva));
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    EXPECT_TRUE (avisos (p).isEmpty()) << p.texto;
+    EXPECT_TRUE (loInstala (primero));
+    const auto publicadas = gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").firmasGestor;
+    ASSERT_EQ (publicadas.size(), 1u);
+    EXPECT_EQ (publicadas[0].clave, publica (reserva));
+
+    p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    EXPECT_TRUE (avisos (p).isEmpty()) << p.texto;
+    EXPECT_TRUE (loInstala (primero));
+
+    // A new archive under the same name: the old signature is not its own and goes.
+    guardar ("Quorvel-linux.zip", gestorQue ("echo 'Quorvel 1.3.0' # otro"));
+    p = publicar();
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    EXPECT_EQ (avisos (p), soloDiaria);
+    EXPECT_TRUE (gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").firmasGestor.empty());
+    EXPECT_FALSE (juce::JSON::parse (borrador)["gestor"]["sistemas"]["Linux"].hasProperty ("firmas"));
+
+    // With a set in the folder, the backup keys are that set's.
+    ASSERT_TRUE (publicarConjunto (carpeta, 2, reserva, claves, { segunda }));
+    const auto segundo = gestor::conjuntoDeLaCompilacion (2, { publica (claves), publica (segunda) }, { publica (segunda) });
+    p = publicar (dadaPor (reserva));
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    EXPECT_EQ (avisos (p), sinReservaDe ("claves-2.json"));
+    EXPECT_FALSE (loInstala (segundo));
+
+    p = publicar (dadaPor (segunda));
+    ASSERT_EQ (p.codigo, 0) << p.texto;
+    EXPECT_TRUE (avisos (p).isEmpty()) << p.texto;
+    EXPECT_TRUE (loInstala (segundo));
+    EXPECT_EQ (gestor::leerCatalogo (juce::JSON::parse (borrador), "Linux").firmasGestor.size(), 2u) << "both signatures are the archive's";
+}
+
+TEST_F (Publicar, UnaFirmaDelGestorQueNoEsLaDeSuArchivoSeRechaza)
+{
+    CarpetaTemporal otras;
+    const auto reserva = otras.carpeta.getChildFile ("reserva"), otra = otras.carpeta.getChildFile ("otra");
+    ASSERT_EQ (nuevaClave (reserva).length(), 44);
+    ASSERT_EQ (nuevaClave (otra).length(), 44);
+    const auto archivo = carpeta.getChildFile ("Quorvel-linux.zip");
+    const auto deRaz = firmar (reserva, carpeta.getChildFile ("Raz-linux.zip"));
+    const auto noEsLaDe = [] (const juce::String& clave) { return "gestor: la firma dada con --firma-gestor para la clave " + clave + " no es la de Quorvel-linux.zip"; };
+
+    struct Caso { const char* nombre; juce::StringArray mas; std::function<void()> preparar; juce::StringArray lineas; };
+    const std::vector<Caso> casos {
+        { "another key's", { "--firma-gestor", publica (reserva), firmar (otra, archivo) }, {}, { noEsLaDe (publica (reserva)) } },
+        { "of another archive", { "--firma-gestor", publica (reserva), deRaz }, {}, { noEsLaDe (publica (reserva)) } },
+        { "no key", { "--firma-gestor", "clave", firmar (reserva, archivo) }, {}, { noEsLaDe ("clave") } },
+        { "no signature", { "--firma-gestor", publica (reserva), "firma" }, {}, { noEsLaDe (publica (reserva)) } },
+        { "one good, one bad", { "--firma-gestor", publica (otra), firmar (otra, archivo), "--firma-gestor", publica (otra), deRaz }, {},
+          { noEsLaDe (publica (otra)) } },
+        { "no manager to sign", { "--firma-gestor", publica (reserva), firmar (reserva, archivo) },
+          [&] { ASSERT_TRUE (borrador.replaceWithText (borrador.loadFileAsString().replace ("\"archivo\": \"Quorvel-linux.zip\"", "\"nota\": \"\""))); },
+          { "gestor: --firma-gestor sin gestor para Linux en catalogo.json" } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        SetUp();
+
+        if (caso.preparar)
+            caso.preparar();
+
+        const auto antes = huella (carpeta);
+        const auto p = publicar (caso.mas);
+        EXPECT_EQ (p.codigo, 1);
+        EXPECT_EQ (juce::StringArray::fromLines (p.texto.trim()), caso.lineas);
+        EXPECT_EQ (huella (carpeta), antes) << "nothing is written";
+    }
+}
+
 TEST_F (Publicar, ElGestorDelArchivoDiceSuVersionYSoloLaDelCatalogoSeFirma)
 {
     guardar ("Quorvel-linux.zip", gestorDePrueba());
@@ -657,6 +781,7 @@ TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "treinta" }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), publica }, 1, juce::String::fromUTF8 ("clave secreta no válida: ") + publica },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "--otra-clave" }, 2, {} },
+        { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "--firma-gestor", publica }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "7", "8", "--otra-clave", secreta }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "--otra-clave", publica }, 1,
           juce::String::fromUTF8 ("clave secreta no válida: ") + publica },

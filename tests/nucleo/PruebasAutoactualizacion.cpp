@@ -55,7 +55,7 @@ protected:
         como.base = servidor.direccion ("descargas/");
         como.archivo = "Gestor-linux.zip";
         como.version = QUORVEL_VERSION_MARCADOR;
-        como.claves = { clave };
+        como.conjunto = gestor::conjuntoDeLaCompilacion (1, { clave }, {});
         como.carpetaTrabajo = gestor::carpetaTrabajoAutoactualizacion();
         como.ejecutable = programa;
     }
@@ -134,8 +134,8 @@ TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
                                                 publicar (zips::crear ({ conMarcador ("Quorvel"), zips::archivo ("extra", "x") })); como.firma = f; } },
         { "a signature by another key", [&] { nuevaClave (otras); publicar (zips::crear ({ conMarcador ("Quorvel") }), otras); } },
         { "a signature that is not base64", [&] { como.firma = "no es una firma"; } },
-        { "a build without a key", [&] { como.claves = {}; } },
-        { "a key that is not base64", [&] { como.claves = { "????" }; } },
+        { "a build without a key", [&] { como.conjunto = {}; } },
+        { "a key that is not base64", [&] { como.conjunto = gestor::conjuntoDeLaCompilacion (1, { "????" }, {}); } },
     };
 
     for (const auto& caso : casos)
@@ -146,6 +146,58 @@ TEST_F (Autoactualizacion, SinUnaFirmaValidaNadaSeDesempaquetaNiSeToca)
         const auto antes = huella (hogar.getChildFile ("app"));
 
         EXPECT_EQ (gestor::actualizarGestor (como, corte).getErrorMessage(), juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip"));
+        EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
+        EXPECT_TRUE (trabajos().isEmpty());
+    }
+}
+
+// A manager built with backup keys takes a new manager only with the signature of one of them; the
+// everyday key's alone, which a thief of the publishing computer holds, is not enough.
+TEST_F (Autoactualizacion, ConClavesDeReservaSoloUnaDeEllasVuelveBuenoAlGestorNuevo)
+{
+    struct Caso { const char* nombre; std::function<void()> preparar; juce::String mensaje; };
+    const auto reserva = hogar.getChildFile ("reserva");
+    const auto otras = hogar.getChildFile ("otras");
+    const auto archivo = sitio.carpeta.getChildFile ("descargas/Gestor-linux.zip");
+    const auto publica = [] (const juce::File& claves) { return claves.getChildFile ("publica").loadFileAsString().trim(); };
+    const auto firmaDe = [&] (const juce::File& claves) { return gestor::FirmaDeClave { publica (claves), firmar (claves, archivo) }; };
+    const auto noInstala = "El gestor 9.9 no lleva la firma de una clave de reserva del fabricante: no se instala";
+
+    const std::vector<Caso> casos {
+        { "the everyday key's alone", [] {}, noInstala },
+        { "a backup key's beside it", [&] { como.firmas = { firmaDe (reserva) }; }, {} },
+        { "a backup key's alone", [&] { como.firmas = { firmaDe (reserva) }; como.firma = {}; }, {} },
+        { "a backup key's as the one signature", [&] { como.firma = firmaDe (reserva).firma; }, {} },
+        { "a backup key's of other bytes", [&] { const auto f = firmaDe (reserva);
+                                                 publicar (zips::crear ({ conMarcador ("Quorvel"), zips::archivo ("extra", "x") }));
+                                                 como.firmas = { f }; }, noInstala },
+        { "the everyday key's, named", [&] { como.firmas = { { clave, como.firma } }; }, noInstala },
+        { "another key's, named as a backup key", [&] { como.firmas = { { publica (reserva), firmar (otras, archivo) } }; }, noInstala },
+        { "a backup key's, named as another key", [&] { como.firmas = { { publica (otras), firmar (reserva, archivo) } }; }, noInstala },
+        { "none by a key of the set", [&] { como.firma = {}; como.firmas = { firmaDe (otras) }; },
+          juce::String::fromUTF8 ("Firma no válida: Gestor-linux.zip") },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        SetUp();
+        const auto deReserva = nuevaClave (reserva);
+        ASSERT_TRUE (deReserva.isNotEmpty() && nuevaClave (otras).isNotEmpty());
+        como.conjunto = gestor::conjuntoDeLaCompilacion (1, { clave, deReserva }, { deReserva });
+        caso.preparar();
+        const auto antes = huella (hogar.getChildFile ("app"));
+        const auto r = gestor::actualizarGestor (como, corte);
+
+        if (caso.mensaje.isEmpty())
+        {
+            ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+            EXPECT_EQ (bytesDe (programa), bytesDe (juce::File (QUORVEL_MARCADOR)));
+            EXPECT_TRUE (arrancoEn (programa.getParentDirectory()));
+            continue;
+        }
+
+        EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
         EXPECT_EQ (huella (hogar.getChildFile ("app")), antes);
         EXPECT_TRUE (trabajos().isEmpty());
     }

@@ -142,6 +142,27 @@ TEST (Catalogo, ClavesQueFaltanOConOtroTipoDanValoresVacios)
     EXPECT_EQ (notas[2].version, "");
 }
 
+TEST (Catalogo, UnaListaDeFirmasDelGestorConAlgoMalEscritoNoDaNinguna)
+{
+    const auto conFirmas = [] (const char* firmas)
+    {
+        return leer ((juce::String (R"({ "gestor": { "version": "1.2.0", "sistemas": { "Linux": { "archivo": "G.zip", "firmas": )") + firmas
+                      + " } } } }").toRawUTF8()).firmasGestor;
+    };
+
+    const auto buena = conFirmas (R"([ { "clave": "Y2xhdmU=", "firma": "ZmlybWE=" } ])");
+    ASSERT_EQ (buena.size(), 1u);
+    EXPECT_EQ (buena[0].clave, "Y2xhdmU=");
+    EXPECT_EQ (buena[0].firma, "ZmlybWE=");
+
+    for (const auto* mala : { R"([ { "clave": "Y2xhdmU=", "firma": "ZmlybWE=" }, { "clave": "Y2xhdmU=" } ])", R"({ "clave": "Y2xhdmU=", "firma": "ZmlybWE=" })",
+                              R"("ZmlybWE=")", R"([ { "clave": 5, "firma": "ZmlybWE=" } ])" })
+    {
+        SCOPED_TRACE (mala);
+        EXPECT_TRUE (conFirmas (mala).empty());
+    }
+}
+
 TEST (Catalogo, UnTamanoQueNoCabeEnSesentaYCuatroBitsEsCero)
 {
     struct Caso { const char* bytes; juce::int64 leido; };
@@ -275,6 +296,14 @@ namespace
         EXPECT_EQ (leido.archivoGestor, escrito.archivoGestor);
         EXPECT_EQ (leido.firmaGestor, escrito.firmaGestor);
         EXPECT_EQ (leido.sumaGestor, escrito.sumaGestor);
+        ASSERT_EQ (leido.firmasGestor.size(), escrito.firmasGestor.size());
+
+        for (size_t i = 0; i < escrito.firmasGestor.size(); ++i)
+        {
+            EXPECT_EQ (leido.firmasGestor[i].clave, escrito.firmasGestor[i].clave);
+            EXPECT_EQ (leido.firmasGestor[i].firma, escrito.firmasGestor[i].firma);
+        }
+
         EXPECT_EQ (leido.publicado, escrito.publicado);
         EXPECT_EQ (leido.caduca, escrito.caduca);
         ASSERT_EQ (leido.plugins.size(), escrito.plugins.size());
@@ -310,6 +339,7 @@ TEST (Catalogo, LoEscritoSeLeeIgual)
     lleno.versionGestor = "1.3.0";
     lleno.archivoGestor = "Gestor-linux.zip";
     lleno.firmaGestor = "c2lnbmF0dXJl";
+    lleno.firmasGestor = { { "Y2xhdmU=", "ZmlybWE=" }, { "b3RyYQ==", "b3RyYSBmaXJtYQ==" } };
     lleno.sumaGestor = juce::String::repeatedString ("ab", 32);
     lleno.publicado = "2026-12-16T10:00:00Z";
     lleno.caduca = "2027-01-15T10:00:00Z";
