@@ -2,13 +2,15 @@
 # Runs a command as on a machine whose only network is the loopback and whose name server never
 # answers: a network namespace of its own, and the name server of servidor_nombres.py on 127.0.0.2,
 # which answers only for the names the tests ask about to hear that they do not exist or cannot be
-# resolved. Needs root (unshare); `sin-red.sh COMMAND...`.
+# resolved. Its System V shared memory is its own too, so the X images of windows whose program a
+# test kills (JUCE removes them only when it deletes the window) go with the run instead of staying
+# in the machine's memory until it restarts. Needs root (unshare); `sin-red.sh COMMAND...`.
 set -euo pipefail
 
 # Marked by an argument rather than the environment, so that a command inside makes a network of
 # its own again when it calls this script itself, as a test that needs one does.
 if [ "${1:-}" != --dentro ]; then
-    exec unshare --net --mount bash "$0" --dentro "$@"
+    exec unshare --net --mount --ipc bash "$0" --dentro "$@"
 fi
 shift
 
