@@ -83,6 +83,29 @@ namespace
         EXPECT_TRUE (juce::File (QUORVEL_EJECUTABLE).loadFileAsData (programa.contenido));
         return zips::crear ({ programa }, false);
     }
+
+    // A call of one of the maker's tools that must end with codigo and change nothing in carpeta;
+    // linea is what it says after its name, nothing to compare for a call of the wrong form.
+    struct Llamada { juce::StringArray orden; int codigo; juce::String linea; };
+
+    void comprobarLlamadas (const std::vector<Llamada>& llamadas, const juce::File& carpeta, const juce::String& herramienta)
+    {
+        const auto antes = huella (carpeta);
+
+        for (const auto& llamada : llamadas)
+        {
+            SCOPED_TRACE (llamada.orden.joinIntoString (" "));
+            Proceso proceso (llamada.orden);
+            ASSERT_TRUE (proceso.esperarFin (20000));
+            EXPECT_EQ (proceso.codigo(), llamada.codigo) << proceso.salida();
+            EXPECT_EQ (huella (carpeta), antes);
+
+            if (llamada.linea.isNotEmpty())
+            {
+                EXPECT_EQ (proceso.salida().trim(), herramienta + ": " + llamada.linea);
+            }
+        }
+    }
 }
 
 class Publicar : public ::testing::Test
@@ -275,8 +298,7 @@ TEST_F (Publicar, LosConjuntosDeClavesSeAnuncianYCadaErrorDeLaHerramientaSeNombr
 
     const auto en = [] (const juce::File& k, const char* mitad) { return k.getChildFile (mitad).getFullPathName(); };
     const auto carpetaTexto = carpeta.getFullPathName();
-    struct Caso { juce::StringArray orden; int codigo; juce::String linea; };
-    const std::vector<Caso> casos {
+    comprobarLlamadas ({
         { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "4", en (reserva, "secreta"), en (nueva, "publica") }, 2, {} },
         { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "1", en (reserva, "secreta"), en (nueva, "publica"), en (reserva, "publica") }, 1,
           juce::String::fromUTF8 ("número de conjunto no válido: 1 (el primero, 1, es el de la compilación)") },
@@ -290,23 +312,7 @@ TEST_F (Publicar, LosConjuntosDeClavesSeAnuncianYCadaErrorDeLaHerramientaSeNombr
           "la clave de reserva no puede ser la diaria: " + en (nueva, "publica") },
         { { QUORVEL_FIRMAR, "conjunto", carpetaTexto, "3", en (reserva, "secreta"), en (nueva, "publica"), en (reserva, "publica") }, 1,
           "ya existe " + carpeta.getChildFile ("claves-3.json").getFullPathName() },
-    };
-
-    const auto antes = huella (carpeta);
-
-    for (const auto& caso : casos)
-    {
-        SCOPED_TRACE (caso.orden.joinIntoString (" "));
-        Proceso proceso (caso.orden);
-        ASSERT_TRUE (proceso.esperarFin (20000));
-        EXPECT_EQ (proceso.codigo(), caso.codigo) << proceso.salida();
-        EXPECT_EQ (huella (carpeta), antes);
-
-        if (caso.linea.isNotEmpty())
-        {
-            EXPECT_EQ (proceso.salida().trim(), "quorvel-firmar: " + caso.linea);
-        }
-    }
+    }, carpeta, "quorvel-firmar");
 }
 
 // The manager's archive is signed apart by a backup key, which never comes to the publishing
@@ -758,7 +764,6 @@ TEST_F (Publicar, AvisaDeLaBibliotecaDeCxxQueFaltaYDeUnGestorHechoEnUnSistemaMas
 
 TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
 {
-    const auto antes = huella (carpeta);
     const auto secreta = claves.getChildFile ("secreta").getFullPathName();
     const auto publica = claves.getChildFile ("publica").getFullPathName();
 
@@ -772,9 +777,7 @@ TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
     ASSERT_TRUE (pagina.getChildFile ("catalogo.json").create().wasOk());
     ASSERT_TRUE (pagina.getChildFile ("catalogo.json").replaceWithText ("<html>404</html>"));
 
-    // linea: what it says, after its name; nothing to compare for a call of the wrong form.
-    struct Caso { juce::StringArray orden; int codigo; juce::String linea; };
-    const std::vector<Caso> casos {
+    comprobarLlamadas ({
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName() }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "0" }, 2, {} },
         { { QUORVEL_PUBLICAR, carpeta.getFullPathName(), secreta, "-3" }, 2, {} },
@@ -794,21 +797,7 @@ TEST_F (Publicar, UnaLlamadaMalHechaNoTocaNada)
         { { QUORVEL_PUBLICAR, catalogoCarpeta.getFullPathName(), secreta }, 1,
           "no se puede leer " + catalogoCarpeta.getChildFile ("catalogo.json").getFullPathName() },
         { { QUORVEL_PUBLICAR, pagina.getFullPathName(), secreta }, 1, pagina.getChildFile ("catalogo.json").getFullPathName() + " no es un objeto JSON" },
-    };
-
-    for (const auto& caso : casos)
-    {
-        SCOPED_TRACE (caso.orden.joinIntoString (" "));
-        Proceso p (caso.orden);
-        ASSERT_TRUE (p.esperarFin (20000));
-        EXPECT_EQ (p.codigo(), caso.codigo) << p.salida();
-        EXPECT_EQ (huella (carpeta), antes);
-
-        if (caso.linea.isNotEmpty())
-        {
-            EXPECT_EQ (p.salida().trim(), "quorvel-publicar: " + caso.linea);
-        }
-    }
+    }, carpeta, "quorvel-publicar");
 
     EXPECT_EQ (pagina.getChildFile ("catalogo.json").loadFileAsString(), "<html>404</html>");
 }
