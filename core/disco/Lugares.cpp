@@ -1,5 +1,6 @@
 #include "Lugares.h"
 #include <disco/CarpetasUsuario.h>
+#include <cstdlib>
 
 namespace gestor
 {
@@ -25,6 +26,24 @@ namespace
 juce::File carpetaVst3()
 {
     return hogar().getChildFile (".vst3");
+}
+
+juce::Array<juce::File> carpetasVst3DelSistema()
+{
+   #if QUORVEL_ENTORNO_DE_PRUEBA
+    if (const auto* otras = std::getenv ("QUORVEL_PRUEBA_VST3_SISTEMA"))
+    {
+        juce::Array<juce::File> carpetas;
+
+        for (const auto& ruta : juce::StringArray::fromTokens (juce::String::fromUTF8 (otras), ":", {}))
+            if (juce::File::isAbsolutePath (ruta))
+                carpetas.add (juce::File (ruta));
+
+        return carpetas;
+    }
+   #endif
+
+    return { juce::File ("/usr/lib/vst3"), juce::File ("/usr/local/lib/vst3") };
 }
 
 juce::File carpetaAjustes()

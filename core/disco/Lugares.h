@@ -9,6 +9,12 @@ namespace gestor
 // The user's VST3 folder, ".vst3" in the home folder, where plugin hosts look. It need not exist.
 juce::File carpetaVst3();
 
+// The system's VST3 folders, which hosts look in after the user's, in their order: "/usr/lib/vst3",
+// then "/usr/local/lib/vst3". Distributions' packages and installs made with sudo put plugins there;
+// the program only reads them. In a test build QUORVEL_PRUEBA_VST3_SISTEMA, when set, names other
+// folders in their place, separated by ":" (none when empty), so that tests read folders of their own.
+juce::Array<juce::File> carpetasVst3DelSistema();
+
 // The program's settings folder, "Quorvel" in the home folder, as JUCE's settings file of that
 // folder name lies on Linux: it holds the settings file and the account's lock.
 juce::File carpetaAjustes();

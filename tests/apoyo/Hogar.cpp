@@ -16,6 +16,11 @@ juce::File prepararHogarTemporal()
     ::setenv ("TMPDIR", hogar.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
     hogar.getChildFile ("tmp").createDirectory();
 
+    // The system's VST3 folders are read, never written: a test reads two of its own in their place,
+    // which a test fills when it needs them and vaciarHogar empties, never the machine's.
+    ::setenv ("QUORVEL_PRUEBA_VST3_SISTEMA", (hogar.getChildFile ("sistema/usr/lib/vst3").getFullPathName() + ":"
+                                              + hogar.getChildFile ("sistema/usr/local/lib/vst3").getFullPathName()).toRawUTF8(), 1);
+
     for (auto* v : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES" })
         ::unsetenv (v);
 
