@@ -75,6 +75,7 @@ void Tarjeta::poner (const gestor::Plugin& nuevo, bool ocupado, bool cancelable)
         case Estado::noInstalado:  boton.setButtonText (texto ("INSTALL ", "INSTALAR ") + version); break;
         case Estado::actualizable: boton.setButtonText (texto ("UPDATE TO ", "ACTUALIZAR A ") + version); break;
         case Estado::alDia:        boton.setButtonText (texto ("INSTALLED", "INSTALADO")); break;
+        case Estado::delSistema:   boton.setButtonText (texto ("INSTALL FOR ME ", "INSTALAR PARA MÍ ") + version); break;
     }
 
     if (cancelable)
@@ -171,6 +172,7 @@ void Tarjeta::pintarCabecera (juce::Graphics& g, juce::Rectangle<int> fila) cons
         case Estado::noInstalado:  tenue (texto ("not installed", "no instalado") + "  "); fuerte(); break;
         case Estado::actualizable: tenue (instalada + juce::String::fromUTF8 ("  →  ")); fuerte(); break;
         case Estado::alDia:        tenue (instalada); break;
+        case Estado::delSistema:   tenue (unaLinea (textoDelSistema (plugin)) + juce::String::fromUTF8 ("  →  ")); fuerte(); break;
     }
 }
 
@@ -224,6 +226,7 @@ void Tarjeta::pintarInsignia (juce::Graphics& g, juce::Rectangle<int> zona) cons
         {
             case Estado::noInstalado:  return { texto ("NOT INSTALLED", "NO INSTALADO"), col::tenue };
             case Estado::actualizable: return { texto ("UPDATE AVAILABLE", "ACTUALIZACIÓN DISPONIBLE"), col::oro };
+            case Estado::delSistema:   return { texto ("INSTALLED BY THE SYSTEM", "INSTALADO POR EL SISTEMA"), col::tenue };
             case Estado::alDia:        break;
         }
 
@@ -254,4 +257,10 @@ juce::String textoNovedades (const gestor::Plugin& plugin)
         return texto ("Bug fixes and quality-of-life improvements", "Corrección de errores y mejoras de uso");
 
     return textos.joinIntoString (juce::String::fromUTF8 (" · "));
+}
+
+juce::String textoDelSistema (const gestor::Plugin& plugin)
+{
+    const auto dice = texto ("installed by the system", "instalado por el sistema");
+    return plugin.delSistema.legible() ? dice + " " + plugin.delSistema.version() : dice;
 }

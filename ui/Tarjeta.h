@@ -49,3 +49,7 @@ private:
 // The release notes an update brings: notes newer than the installed version and not newer than
 // the catalog's, each text once, in the current language; a general sentence when there are none.
 juce::String textoNovedades (const gestor::Plugin& plugin);
+
+// What the version line says of a plugin that only a system folder holds: that the system installed
+// it, and the version read there, when one can be.
+juce::String textoDelSistema (const gestor::Plugin& plugin);

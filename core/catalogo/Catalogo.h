@@ -57,6 +57,7 @@ struct Plugin
     juce::String sha256;     // of the archive, 64 lowercase hex digits; empty when the catalog gives none
     juce::String bundle;
     Instalada instalada;     // found in the VST3 folder, not read from the catalog
+    Instalada delSistema;    // found in a system VST3 folder, when the user's holds none
     juce::String imagen;
     juce::String color;
     bool gratis = false;

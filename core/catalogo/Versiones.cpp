@@ -39,6 +39,18 @@ Instalada versionInstalada (const juce::String& bundle)
     return carpeta.exists() ? versionDeBundle (carpeta) : Instalada();
 }
 
+Instalada versionDelSistema (const juce::String& bundle)
+{
+    if (! esNombreSimple (bundle))
+        return {};
+
+    for (const auto& sistema : carpetasVst3DelSistema())
+        if (const auto carpeta = hijo (sistema, bundle + ".vst3"); carpeta.exists())
+            return versionDeBundle (carpeta);
+
+    return {};
+}
+
 Instalada versionDeBundle (const juce::File& carpeta)
 {
     auto version = versionEnModuleInfo (leerTextoSano (carpeta.getChildFile ("Contents/Resources/moduleinfo.json")));
@@ -52,7 +64,10 @@ Instalada versionDeBundle (const juce::File& carpeta)
 void leerInstaladas (Catalogo& catalogo)
 {
     for (auto& p : catalogo.plugins)
+    {
         p.instalada = versionInstalada (p.bundle);
+        p.delSistema = p.instalada.hay() ? Instalada() : versionDelSistema (p.bundle);
+    }
 }
 
 bool desactualizado (const Plugin& plugin)
@@ -74,7 +89,7 @@ juce::Array<Plugin> desactualizados (const Catalogo& catalogo)
 EstadoPlugin estadoDe (const Plugin& plugin)
 {
     if (! plugin.instalada.hay())
-        return EstadoPlugin::noInstalado;
+        return plugin.delSistema.hay() ? EstadoPlugin::delSistema : EstadoPlugin::noInstalado;
 
     return desactualizado (plugin) ? EstadoPlugin::actualizable : EstadoPlugin::alDia;
 }

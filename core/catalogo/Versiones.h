@@ -8,10 +8,15 @@ namespace gestor
 // What the VST3 folder holds of the bundle of this name.
 Instalada versionInstalada (const juce::String& bundle);
 
+// What the system's VST3 folders hold of the bundle of this name: the copy in the first folder that
+// has one, as a host finds it.
+Instalada versionDelSistema (const juce::String& bundle);
+
 // The version of a bundle folder, read as for an installed one.
 Instalada versionDeBundle (const juce::File& carpeta);
 
-// Reads what the VST3 folder holds of every plugin of the catalog, afresh.
+// Reads what the VST3 folders hold of every plugin of the catalog, afresh: the user's copy, and only
+// where there is none, a system folder's, since a host loads the user's first.
 void leerInstaladas (Catalogo& catalogo);
 
 // The version text cut out of a bundle's moduleinfo.json and of its Info.plist, as plain text
@@ -19,14 +24,17 @@ void leerInstaladas (Catalogo& catalogo);
 juce::String versionEnModuleInfo (const juce::String& texto);
 juce::String versionEnInfoPlist (const juce::String& texto);
 
-// An installed plugin whose version is older than the catalog's; an unreadable one is.
+// A plugin the user has a copy of whose version is older than the catalog's; an unreadable one is.
+// A copy only the system has is not: the system's packages keep it, and "update all" does not put
+// a copy of the user's before it unasked.
 bool desactualizado (const Plugin& plugin);
 
 // The outdated plugins of a catalog, in catalog order: what "update all" installs.
 juce::Array<Plugin> desactualizados (const Catalogo& catalogo);
 
-// What a card says of its plugin.
-enum class EstadoPlugin { noInstalado, actualizable, alDia };
+// What a card says of its plugin: delSistema when only a system folder holds it, which the card
+// offers to install for the user.
+enum class EstadoPlugin { noInstalado, actualizable, alDia, delSistema };
 EstadoPlugin estadoDe (const Plugin& plugin);
 
 // The release notes an update brings, in the language asked for: notes newer than the installed

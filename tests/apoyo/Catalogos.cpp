@@ -63,12 +63,13 @@ namespace
         return juce::JSON::toString (gestor::escribirCatalogo (catalogo, "Linux"), true);
     }
 
-    void instalarBundle (const juce::String& bundle, const juce::String& version)
-    {
-        const auto info = gestor::carpetaVst3().getChildFile (bundle + ".vst3/Contents/Resources/moduleinfo.json");
-        info.create();
-        info.replaceWithText ("{ \"Name\": \"" + bundle + "\", \"Version\": \"" + version + "\" }");
-    }
+}
+
+void ponerBundle (const juce::File& carpeta, const juce::String& bundle, const juce::String& version)
+{
+    const auto info = carpeta.getChildFile (bundle + ".vst3/Contents/Resources/moduleinfo.json");
+    info.create();
+    info.replaceWithText ("{ \"Name\": \"" + bundle + "\", \"Version\": \"" + version + "\" }");
 }
 
 juce::String sumaDe (const juce::MemoryBlock& archivo)
@@ -92,7 +93,7 @@ juce::File escribirCatalogo (const juce::File& archivo, const std::vector<Plugin
 
     for (const auto& p : plugins)
         if (p.instalada.isNotEmpty())
-            instalarBundle (p.nombre, p.instalada);
+            ponerBundle (gestor::carpetaVst3(), p.nombre, p.instalada);
 
     return archivo;
 }

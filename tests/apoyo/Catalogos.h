@@ -8,6 +8,9 @@
 // cannot be read, or the version.
 gestor::Instalada instaladaDe (const juce::String& texto);
 
+// Puts a bundle that says this version in carpeta: the user's VST3 folder or a system one.
+void ponerBundle (const juce::File& carpeta, const juce::String& bundle, const juce::String& version);
+
 // A plugin of a test catalog; instalada, when not empty, is put in the VST3 folder as a bundle.
 // sha256, when not empty, is the archive's sum in the catalog, in place of that of the archive
 // escribirArchivos writes.

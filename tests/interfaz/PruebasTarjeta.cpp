@@ -11,6 +11,7 @@
 
 namespace
 {
+    // instalada as a card shows it, or "sistema " and that of a copy only a system folder holds.
     gestor::Plugin plugin (const juce::String& instalada, const juce::String& version = "2.0")
     {
         gestor::Plugin p;
@@ -20,7 +21,9 @@ namespace
         p.descripcionEn = "An echo";
         p.color = "#3366CC";
         p.version = version;
-        p.instalada = instaladaDe (instalada);
+        const auto delSistema = instalada.startsWith ("sistema ");
+        p.instalada = instaladaDe (delSistema ? juce::String() : instalada);
+        p.delSistema = instaladaDe (delSistema ? instalada.fromFirstOccurrenceOf (" ", false, false) : juce::String());
         return p;
     }
 
@@ -56,6 +59,9 @@ TEST (Tarjeta, ElBotonSigueAlEstadoYAlIdioma)
         { "2.0", "INSTALLED", "INSTALADO", false, false },
         { "2.0.0", "INSTALLED", "INSTALADO", false, false },
         { "2.1", "INSTALLED", "INSTALADO", false, false },
+        { "sistema 1.0.0", "INSTALL FOR ME 2.0", "INSTALAR PARA MÍ 2.0", true, true },
+        { "sistema 3.0", "INSTALL FOR ME 2.0", "INSTALAR PARA MÍ 2.0", true, true },
+        { "sistema ?", "INSTALL FOR ME 2.0", "INSTALAR PARA MÍ 2.0", true, true },
     };
 
     Tarjeta tarjeta;
@@ -70,10 +76,30 @@ TEST (Tarjeta, ElBotonSigueAlEstadoYAlIdioma)
                 IdiomaFijo idioma (en);
                 tarjeta.poner (plugin (caso.instalada), ocupado);
 
-                EXPECT_EQ (botonDe (tarjeta).getButtonText(), juce::String (en ? caso.en : caso.es));
+                EXPECT_EQ (botonDe (tarjeta).getButtonText(), juce::String::fromUTF8 (en ? caso.en : caso.es));
                 EXPECT_EQ (botonDe (tarjeta).isEnabled(), caso.activo && ! ocupado);
                 EXPECT_EQ (esPrimario (botonDe (tarjeta)), caso.primario);
             }
+        }
+    }
+}
+
+// The version line of a plugin only a system folder holds, before the catalog's version.
+TEST (Tarjeta, UnPluginDelSistemaLoDiceConSuVersion)
+{
+    struct Caso { const char* delSistema; const char* en; const char* es; };
+    const std::vector<Caso> casos {
+        { "1.0.0", "installed by the system 1.0.0", "instalado por el sistema 1.0.0" },
+        { "?", "installed by the system", "instalado por el sistema" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        for (const auto en : { true, false })
+        {
+            SCOPED_TRACE (juce::String (caso.delSistema) + (en ? " en" : " es"));
+            IdiomaFijo idioma (en);
+            EXPECT_EQ (textoDelSistema (plugin (juce::String ("sistema ") + caso.delSistema)), juce::String (en ? caso.en : caso.es));
         }
     }
 }
@@ -238,7 +264,7 @@ TEST_F (PinturaTarjeta, UnaImagenCargadaNoSeVuelveALeer)
 TEST_F (PinturaTarjeta, LaInsigniaTomaElColorDelEstado)
 {
     struct Caso { const char* instalada; juce::Colour color; };
-    const std::vector<Caso> casos { { "", col::tenue }, { "1.0", col::oro }, { "2.0", col::acero }, { "3.0", col::acero } };
+    const std::vector<Caso> casos { { "", col::tenue }, { "1.0", col::oro }, { "2.0", col::acero }, { "3.0", col::acero }, { "sistema 1.0", col::tenue } };
 
     for (const auto en : { true, false })
     {
@@ -280,6 +306,9 @@ TEST_F (PinturaTarjeta, LaInsigniaMideSuTexto)
     EXPECT_EQ (derechaDeInsignia (pintada (plugin ("1.0"))), 16 + anchoTexto ("ACTUALIZACIÓN DISPONIBLE") + 16 - 1);
     ingles = true;
     EXPECT_EQ (derechaDeInsignia (pintada (plugin (""))), 16 + anchoTexto ("NOT INSTALLED") + 16 - 1);
+    EXPECT_EQ (derechaDeInsignia (pintada (plugin ("sistema 1.0"))), 16 + anchoTexto ("INSTALLED BY THE SYSTEM") + 16 - 1);
+    ingles = false;
+    EXPECT_EQ (derechaDeInsignia (pintada (plugin ("sistema 1.0"))), 16 + anchoTexto ("INSTALADO POR EL SISTEMA") + 16 - 1);
 
     // Never wider than the inside of the card.
     tarjeta.setSize (120, 364);
@@ -298,6 +327,7 @@ TEST_F (PinturaTarjeta, LaLineaDeVersionLaEtiquetaYLasNotasSiguenAlEstado)
         { "1.0", false, true, col::oro, true },    // "1.0  →  2.0"
         { "2.0", true, false, col::acero, false }, // "2.0" alone
         { "3.0", false, false, col::oro, false },
+        { "sistema 1.0", false, true, col::oro, false },  // "installed by the system 1.0  →  2.0"
     };
 
     for (const auto& caso : casos)
@@ -380,6 +410,8 @@ TEST_F (PinturaTarjeta, CadaTextoQuedaEnSuCaja)
           [&] (gestor::Plugin& p) { p.instalada = instaladaDe (""); p.version = largo; }, { { 16, 0, 0, 32 } } },
         { "long installed and catalog versions", [] (gestor::Plugin& p) { p.instalada = instaladaDe ("1.0"); },
           [&] (gestor::Plugin& p) { p.instalada = instaladaDe ("1.0-rc" + largo.fromFirstOccurrenceOf ("-", false, false)); p.version = largo; }, { { 16, 0, 0, 32 } } },
+        { "long system and catalog versions, from not installed", [] (gestor::Plugin&) {},
+          [&] (gestor::Plugin& p) { p.delSistema = instaladaDe ("1.0-rc" + largo.fromFirstOccurrenceOf ("-", false, false)); p.version = largo; }, { { 16, 0, 0, 32 }, { 16, 246, 0, 26 } } },   // the badge names the new state
         { "description with line breaks", [] (gestor::Plugin& p) { p.descripcionEn = p.descripcionEs = ""; },
           [&] (gestor::Plugin& p) { p.descripcionEn = p.descripcionEs = conSaltos; }, { { 16, 220, 0, 22 } } },
         { "name with a line break", [] (gestor::Plugin& p) { p.nombre = "R"; },

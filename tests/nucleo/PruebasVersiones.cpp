@@ -129,22 +129,72 @@ TEST_F (VersionInstalada, UnNombreQueNoEsSimpleNoLeeFueraDeLaCarpeta)
     ASSERT_TRUE (fuera.copyDirectoryTo (gestor::carpetaVst3().getChildFile (".vst3")));
     ASSERT_TRUE (fuera.copyDirectoryTo (gestor::carpetaVst3().getChildFile ("..vst3")));
     ASSERT_TRUE (fuera.copyDirectoryTo (gestor::carpetaVst3().getChildFile ("...vst3")));
+    ASSERT_TRUE (fuera.copyDirectoryTo (gestor::carpetasVst3DelSistema()[0].getSiblingFile ("Fuera.vst3")));
 
     for (auto* nombre : { "", ".", "..", "../Fuera", "../tmp/x", "..\\Fuera", "/tmp/x", "~/Fuera", "~" })
     {
         SCOPED_TRACE (nombre);
         EXPECT_EQ (gestor::versionInstalada (nombre).texto(), "");
+        EXPECT_EQ (gestor::versionDelSistema (nombre).texto(), "");
     }
 
     EXPECT_EQ (gestor::versionInstalada ("Fuera").texto(), "6.6.6");
 }
 
+// Hosts look in the user's folder, then in /usr/lib/vst3, then in /usr/local/lib/vst3, and load the
+// first copy they find.
+TEST_F (VersionInstalada, LaCopiaDelUsuarioVaAntesQueLasDelSistema)
+{
+    const auto sistema = gestor::carpetasVst3DelSistema();
+    ASSERT_EQ (sistema.size(), 2);
+    struct Caso { const char* nombre; const char* usuario; const char* lib; const char* local; const char* instalada; const char* delSistema; };
+    const std::vector<Caso> casos {
+        { "Ninguna", nullptr, nullptr, nullptr, "", "" },
+        { "SoloUsuario", "2.0", nullptr, nullptr, "2.0", "" },
+        { "SoloLib", nullptr, "1.5", nullptr, "", "1.5" },
+        { "SoloLocal", nullptr, nullptr, "1.0.0", "", "1.0.0" },
+        { "LibAntesQueLocal", nullptr, "1.5", "1.0.0", "", "1.5" },
+        { "UsuarioYSistema", "2.1.0", "1.5", "1.0.0", "2.1.0", "" },
+        { "SistemaSinVersion", nullptr, "", nullptr, "", "?" },
+    };
+
+    gestor::Catalogo catalogo;
+
+    for (const auto& c : casos)
+    {
+        const auto poner = [&] (const juce::File& carpeta, const char* version)
+        {
+            if (version != nullptr)
+                ponerBundle (carpeta, c.nombre, version);
+        };
+
+        poner (gestor::carpetaVst3(), c.usuario);
+        poner (sistema[0], c.lib);
+        poner (sistema[1], c.local);
+
+        gestor::Plugin p;
+        p.id = c.nombre;
+        p.bundle = c.nombre;
+        catalogo.plugins.add (p);
+    }
+
+    gestor::leerInstaladas (catalogo);
+
+    for (int i = 0; i < (int) casos.size(); ++i)
+    {
+        SCOPED_TRACE (casos[(size_t) i].nombre);
+        EXPECT_EQ (catalogo.plugins[i].instalada.texto(), casos[(size_t) i].instalada);
+        EXPECT_EQ (catalogo.plugins[i].delSistema.texto(), casos[(size_t) i].delSistema);
+    }
+}
+
 TEST (Desactualizados, SoloLosInstaladosMasViejosEnOrdenDeCatalogo)
 {
-    struct Caso { const char* id; const char* instalada; const char* version; };
+    struct Caso { const char* id; const char* instalada; const char* version; const char* delSistema = ""; };
     const std::vector<Caso> casos {
         { "a", "1.0", "2.0" }, { "b", "", "2.0" }, { "c", "2.0", "2.0" }, { "d", "?", "0.1" },
         { "e", "3.0", "2.0" }, { "f", "1.9", "1.10" }, { "g", "?", "0" }, { "h", "1.0.0", "1" },
+        { "i", "", "2.0", "1.0" }, { "j", "", "2.0", "?" },
     };
 
     gestor::Catalogo catalogo;
@@ -153,6 +203,7 @@ TEST (Desactualizados, SoloLosInstaladosMasViejosEnOrdenDeCatalogo)
         gestor::Plugin p;
         p.id = c.id;
         p.instalada = instaladaDe (c.instalada);
+        p.delSistema = instaladaDe (c.delSistema);
         p.version = c.version;
         catalogo.plugins.add (p);
     }
@@ -161,7 +212,8 @@ TEST (Desactualizados, SoloLosInstaladosMasViejosEnOrdenDeCatalogo)
     for (const auto& p : gestor::desactualizados (catalogo))
         ids.add (p.id);
 
-    // An unreadable version is older than any the catalog gives, even "0".
+    // An unreadable version is older than any the catalog gives, even "0"; a copy only the system
+    // has is the system's to update.
     EXPECT_EQ (ids.joinIntoString (","), "a,d,f,g");
 }
 
@@ -201,18 +253,21 @@ TEST (Novedades, EligeLasNotasQueTraeLaActualizacion)
 TEST (EstadoPlugin, LoQueDiceLaTarjetaDeCadaInstalada)
 {
     using Estado = gestor::EstadoPlugin;
-    struct Caso { const char* instalada; const char* version; Estado estado; };
+    struct Caso { const char* instalada; const char* version; Estado estado; const char* delSistema = ""; };
     const std::vector<Caso> casos {
         { "", "2.0", Estado::noInstalado }, { "1.0", "2.0", Estado::actualizable }, { "2.0", "2.0", Estado::alDia },
         { "3.0", "2.0", Estado::alDia }, { "?", "2.0", Estado::actualizable }, { "?", "0", Estado::actualizable },
         { "0", "0", Estado::alDia },
+        { "", "2.0", Estado::delSistema, "1.0" }, { "", "2.0", Estado::delSistema, "3.0" }, { "", "2.0", Estado::delSistema, "?" },
+        { "1.0", "2.0", Estado::actualizable, "1.0" }, { "2.0", "2.0", Estado::alDia, "1.0" },
     };
 
     for (const auto& c : casos)
     {
-        SCOPED_TRACE (juce::String (c.instalada) + " / " + c.version);
+        SCOPED_TRACE (juce::String (c.instalada) + " / " + c.version + " / " + c.delSistema);
         gestor::Plugin p;
         p.instalada = instaladaDe (c.instalada);
+        p.delSistema = instaladaDe (c.delSistema);
         p.version = c.version;
         EXPECT_EQ (gestor::estadoDe (p), c.estado);
     }
