@@ -57,6 +57,28 @@ namespace
 
         return juce::String (n) + (n == 1 ? texto (" installed", " instalado") : texto (" installed", " instalados"));
     }
+
+    // What an install leaves of a plugin that only a system folder held before it: a copy of the
+    // user's, which hosts load before the system's, as the notice says ("Raz 2.1.0 instalado para ti:
+    // tu copia se usa antes que la del sistema (1.0.0)."). Empty when no plugin went that way.
+    juce::String instaladoParaTi (const Catalogo& antes, const Catalogo& despues)
+    {
+        for (const auto& p : despues.plugins)
+        {
+            for (const auto& a : antes.plugins)
+            {
+                if (a.id != p.id || estadoDe (a) != EstadoPlugin::delSistema || ! p.instalada.hay())
+                    continue;
+
+                const auto version = a.delSistema.legible() ? " (" + a.delSistema.version() + ")" : juce::String();
+                return p.nombre + " " + p.instalada.texto()
+                     + texto (" installed for you: your copy is used before the system's", " instalado para ti: tu copia se usa antes que la del sistema")
+                     + version + ". ";
+            }
+        }
+
+        return {};
+    }
 }
 
 Controlador::Controlador (const Origen& o, const ConjuntoClaves& k, juce::PropertySet& a, Oyente& oy, Entrega e)
@@ -311,6 +333,7 @@ void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, bo
 
 void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, const juce::StringArray& apartados)
 {
+    const auto paraTi = pedidos == 1 && resultado.wasOk() ? instaladoParaTi (actual, nuevo) : juce::String();
     actual = std::move (nuevo);
 
     if (resultado.es (Resultado::Tipo::cancelado))
@@ -319,7 +342,7 @@ void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado,
         ultimoAviso = { cuantosInstalados (pedidos - apartados.size()) + "; " + apartados.joinIntoString ("; "), true };
     else
         ultimoAviso = { resultado.failed() ? resultado.getErrorMessage()
-                                           : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. ")
+                                           : (paraTi.isNotEmpty() ? paraTi : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. "))
                                                  + texto ("If your DAW was open, rescan your plugins.",
                                                           "Si tu DAW estaba abierto, vuelve a escanear los plugins."),
                         resultado.failed() };

@@ -330,20 +330,32 @@ TEST_F (VentanaPrueba, MientrasTrabajaLosBotonesEsperan)
 
 TEST_F (VentanaPrueba, UnaTarjetaInstalaSuPluginYAvisa)
 {
-    struct Caso { const char* idioma; const char* aviso; };
+    // delSistema: the version of a copy of P0 in /usr/local/lib/vst3, which is only read.
+    struct Caso { const char* idioma; const char* aviso; const char* boton; const char* delSistema = nullptr; };
     const std::vector<Caso> casos {
-        { "en", "Installed. If your DAW was open, rescan your plugins." },
-        { "es", "Instalado. Si tu DAW estaba abierto, vuelve a escanear los plugins." },
+        { "en", "Installed. If your DAW was open, rescan your plugins.", "INSTALL 2.0" },
+        { "es", "Instalado. Si tu DAW estaba abierto, vuelve a escanear los plugins.", "INSTALAR 2.0" },
+        { "en", "P0 2.0 installed for you: your copy is used before the system's (1.0.0). If your DAW was open, rescan your plugins.",
+          "INSTALL FOR ME 2.0", "1.0.0" },
+        { "es", "P0 2.0 instalado para ti: tu copia se usa antes que la del sistema (1.0.0). Si tu DAW estaba abierto, vuelve a escanear los plugins.",
+          "INSTALAR PARA MÍ 2.0", "1.0.0" },
     };
 
     for (const auto& caso : casos)
     {
-        SCOPED_TRACE (caso.idioma);
+        SCOPED_TRACE (juce::String (caso.idioma) + " " + caso.boton);
         vaciarHogar();
         fijarIdioma (caso.idioma);
+        const auto sistema = gestor::carpetasVst3DelSistema()[1];
+
+        if (caso.delSistema != nullptr)
+            ponerBundle (sistema, "P0", caso.delSistema);
+
+        const auto huellaSistema = huella (sistema);
         const auto lista = plugins (3);
         escribirArchivos (catalogo.getParentDirectory(), lista);
         auto v = abrirCon (lista);
+        EXPECT_EQ (v.boton (0).getButtonText(), juce::String::fromUTF8 (caso.boton));
 
         v.boton (0).onClick();
         ASSERT_TRUE (v.esperarReposo());
@@ -354,6 +366,7 @@ TEST_F (VentanaPrueba, UnaTarjetaInstalaSuPluginYAvisa)
                    juce::String (caso.idioma) == "en" ? "INSTALLED" : "INSTALADO");
         EXPECT_EQ (v.aviso(), juce::String::fromUTF8 (caso.aviso));
         EXPECT_FALSE (v.avisoError());
+        EXPECT_EQ (huella (sistema), huellaSistema);
         ventana.reset();
     }
 }

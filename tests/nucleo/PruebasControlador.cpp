@@ -4,6 +4,7 @@
 #include <Entorno.h>
 #include <Firmas.h>
 #include <Hogar.h>
+#include <PaquetesReales.h>
 #include <Plazos.h>
 #include <ServidorPrueba.h>
 #include <base/Fecha.h>
@@ -214,6 +215,72 @@ TEST_F (Controlador, ActualizarTodoDiceCuantosInstaloYPorQueNoLosDemas)
 
         for (int i = 2; i < caso.instaladas.size(); ++i)
             EXPECT_EQ (gestor::versionInstalada ("P" + juce::String (i)).texto(), "2.0");
+    }
+}
+
+// A plugin that only a system folder holds (a distribution's package, an install made with sudo)
+// is the system's to update: update-all leaves it alone, and its card's install puts a copy of the
+// user's beside it, which hosts load first, as the notice says. The system's folders are only read.
+TEST_F (Controlador, UnPluginDelSistemaSeInstalaParaElUsuarioSinTocarElSistema)
+{
+    const auto zam = bundlesDelPaquete ("zam-plugins").getChildFile ("ZamComp.vst3");
+    ASSERT_TRUE (zam.isDirectory()) << "scripts/preparar.sh --pruebas fetches it into " << zam.getFullPathName();
+    const auto sistema = gestor::carpetasVst3DelSistema();
+    const auto raizSistema = sistema[0].getParentDirectory().getParentDirectory();
+
+    struct Caso { const char* nombre; bool enIngles; int plugin; juce::String aviso; };
+    const std::vector<Caso> casos {
+        { "Raz 1.0.0 in /usr/local/lib/vst3", false, 0,
+          juce::String::fromUTF8 ("Raz 2.1.0 instalado para ti: tu copia se usa antes que la del sistema (1.0.0). "
+                                  "Si tu DAW estaba abierto, vuelve a escanear los plugins.") },
+        { "Raz 1.0.0 in /usr/local/lib/vst3, in English", true, 0,
+          "Raz 2.1.0 installed for you: your copy is used before the system's (1.0.0). If your DAW was open, rescan your plugins." },
+        { "Debian's ZamComp in /usr/lib/vst3, which says no version", false, 1,
+          juce::String::fromUTF8 ("ZamComp 4.2 instalado para ti: tu copia se usa antes que la del sistema. "
+                                  "Si tu DAW estaba abierto, vuelve a escanear los plugins.") },
+        { "Debian's ZamComp, in English", true, 1,
+          "ZamComp 4.2 installed for you: your copy is used before the system's. If your DAW was open, rescan your plugins." },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vaciarHogar();
+        ingles = caso.enIngles;
+        ponerBundle (sistema[1], "Raz", "1.0.0");
+        ASSERT_TRUE (zam.copyDirectoryTo (sistema[0].getChildFile ("ZamComp.vst3")));
+        const auto huellaSistema = huella (raizSistema);
+
+        const std::vector<PluginPrueba> lista { { "Raz", "2.1.0" }, { "ZamComp", "4.2" }, { "Eco", "2.0", "1.0" } };
+        escribirCatalogo (catalogo, lista);
+        escribirArchivos (catalogo.getParentDirectory(), lista);
+        auto c = nuevo (catalogo.getFullPathName());
+        c->comprobar();
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+        ASSERT_EQ (c->catalogo().plugins.size(), 3);
+        EXPECT_EQ (gestor::estadoDe (c->catalogo().plugins[0]), gestor::EstadoPlugin::delSistema);
+        EXPECT_EQ (c->catalogo().plugins[0].delSistema.texto(), "1.0.0");
+        EXPECT_EQ (gestor::estadoDe (c->catalogo().plugins[1]), gestor::EstadoPlugin::delSistema);
+        EXPECT_EQ (c->catalogo().plugins[1].delSistema.texto(), "?");
+        EXPECT_EQ (c->pendientes(), 1) << "only Eco, the user's own, is outdated";
+
+        c->actualizarTodo();
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_EQ (c->aviso().texto, caso.enIngles ? "Installed. If your DAW was open, rescan your plugins."
+                                                   : "Instalado. Si tu DAW estaba abierto, vuelve a escanear los plugins.");
+        EXPECT_FALSE (gestor::carpetaVst3().getChildFile ("Raz.vst3").exists());
+        EXPECT_FALSE (gestor::carpetaVst3().getChildFile ("ZamComp.vst3").exists());
+
+        const auto& elegido = c->catalogo().plugins[caso.plugin];
+        c->instalar ({ elegido });
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+        EXPECT_EQ (c->aviso().texto, caso.aviso);
+        EXPECT_FALSE (c->aviso().error);
+        EXPECT_EQ (huella (raizSistema), huellaSistema) << "nothing outside the user's folders is written";
+        EXPECT_EQ (gestor::estadoDe (c->catalogo().plugins[caso.plugin]), gestor::EstadoPlugin::alDia);
+        EXPECT_EQ (c->catalogo().plugins[caso.plugin].delSistema.texto(), "") << "the user's copy comes first";
     }
 }
 
