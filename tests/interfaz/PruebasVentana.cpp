@@ -284,7 +284,10 @@ TEST_F (VentanaPrueba, LasTarjetasCrecenMenguanYSeReutilizan)
 
 TEST_F (VentanaPrueba, ActualizarTodoSoloConPluginsDesactualizados)
 {
+    // An older copy of B that only the system has is the system's to update.
+    ponerBundle (gestor::carpetasVst3DelSistema()[0], "B", "0.5");
     auto v = abrirCon ({ { "A", "1.0", "1.0", {} }, { "B", "1.0", "", {} } });
+    EXPECT_EQ (v.todo().getButtonText(), "UPDATE ALL (0)");
     v.todo().onClick();
     EXPECT_FALSE (v.ocupada()) << "nothing is outdated, so nothing starts";
 
