@@ -72,5 +72,10 @@ std::unique_ptr<Tarjeta> ListaTarjetas::nuevaTarjeta()
         if (alPulsar)
             alPulsar (plugin);
     };
+    tarjeta->alElegir = [this] (const gestor::Plugin& plugin, Eleccion eleccion)
+    {
+        if (alElegir)
+            alElegir (plugin, eleccion);
+    };
     return tarjeta;
 }

@@ -9,7 +9,8 @@
 
 // The grid of the catalog's cards that the window's viewport shows. It is as tall as every card, but
 // holds only the cards in view, so that a catalog costs the window what the screen shows, whatever
-// its length. Of what happens on it, it tells only that a card's button was pressed.
+// its length. Of what happens on it, it tells only that a card's button was pressed or an entry of
+// a card's menu chosen.
 class ListaTarjetas : public juce::Component
 {
 public:
@@ -28,6 +29,7 @@ public:
     void mostrar (juce::Rectangle<int> vista, bool inactivos, const juce::String& enCurso, bool rellenar);
 
     std::function<void (const gestor::Plugin&)> alPulsar;
+    std::function<void (const gestor::Plugin&, Eleccion)> alElegir;
 
 private:
     friend struct AccesoVentana;

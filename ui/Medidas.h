@@ -35,4 +35,7 @@ constexpr int bajadaNovedades = 34;
 constexpr int altoNovedades = 34;
 constexpr int altoBoton = 34;
 
+// The card's "⋯" button is as wide as it is tall, at the right of the card's button, this far from it.
+constexpr int separacionMenu = 6;
+
 } // namespace medida

@@ -50,6 +50,11 @@ Tarjeta::Tarjeta()
         if (alPulsar)
             alPulsar (plugin);
     };
+
+    addAndMakeVisible (botonMenu);
+    botonMenu.setButtonText (juce::String::fromUTF8 ("⋯"));
+    estiloBoton (botonMenu, false, {});
+    botonMenu.onClick = [this] { abrirMenu (false); };
 }
 
 Tarjeta::~Tarjeta()
@@ -60,9 +65,10 @@ Tarjeta::~Tarjeta()
     taller->quitarOyente (this);
 }
 
-void Tarjeta::poner (const gestor::Plugin& nuevo, bool ocupado, bool cancelable)
+void Tarjeta::poner (const gestor::Plugin& nuevo, bool inactivo, bool cancelable)
 {
     plugin = nuevo;
+    ocupado = inactivo;
 
     if (nombreFoto != plugin.imagen || ! foto.isValid())
         cargarFoto();
@@ -83,7 +89,48 @@ void Tarjeta::poner (const gestor::Plugin& nuevo, bool ocupado, bool cancelable)
 
     estiloBoton (boton, estado != Estado::alDia && ! cancelable, {});
     boton.setEnabled (cancelable || (estado != Estado::alDia && ! ocupado));
+    botonMenu.setTooltip (texto ("More", "Más"));
     repaint();
+}
+
+void Tarjeta::Boton::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        getParentComponent()->mouseDown (e.getEventRelativeTo (getParentComponent()));
+    else
+        juce::TextButton::mouseDown (e);
+}
+
+void Tarjeta::Boton::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::TextButton::mouseUp (e);
+}
+
+void Tarjeta::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        abrirMenu (true);
+}
+
+void Tarjeta::abrirMenu (bool enElPuntero)
+{
+    juce::PopupMenu menu;
+    const auto opciones = opcionesDe (plugin, ocupado);
+
+    for (size_t i = 0; i < opciones.size(); ++i)
+        menu.addItem ((int) i + 1, opciones[i].texto, opciones[i].activa);
+
+    const auto donde = enElPuntero ? juce::PopupMenu::Options().withMousePosition()
+                                   : juce::PopupMenu::Options().withTargetComponent (botonMenu);
+
+    // The card may be refilled for another plugin, or gone, by the time an entry is chosen: the
+    // choice is of the plugin the menu was opened for.
+    menu.showMenuAsync (donde, [carta = juce::Component::SafePointer<Tarjeta> (this), elegido = plugin, opciones] (int n)
+    {
+        if (carta != nullptr && n > 0 && carta->alElegir)
+            carta->alElegir (elegido, opciones[(size_t) n - 1].eleccion);
+    });
 }
 
 // Takes what the picture thread has prepared of the picture; when nothing yet, asks for it and shows
@@ -122,7 +169,11 @@ void Tarjeta::fotoPreparada (const juce::File& archivo)
 
 void Tarjeta::resized()
 {
-    boton.setBounds (medida::margenTarjeta, getHeight() - medida::margenTarjeta - medida::altoBoton, getWidth() - 2 * medida::margenTarjeta, medida::altoBoton);
+    auto fila = juce::Rectangle<int> (medida::margenTarjeta, getHeight() - medida::margenTarjeta - medida::altoBoton,
+                                      getWidth() - 2 * medida::margenTarjeta, medida::altoBoton);
+    botonMenu.setBounds (fila.removeFromRight (medida::altoBoton));
+    fila.removeFromRight (medida::separacionMenu);
+    boton.setBounds (fila);
 }
 
 void Tarjeta::paint (juce::Graphics& g)
@@ -247,16 +298,6 @@ void Tarjeta::pintarNovedades (juce::Graphics& g, juce::Rectangle<int> zona) con
     g.setColour (col::tinta);
     g.setFont (fuente (12.5f, false));
     g.drawFittedText (unaLinea (textoNovedades (plugin)), zona, juce::Justification::topLeft, 2, 0.9f);
-}
-
-juce::String textoNovedades (const gestor::Plugin& plugin)
-{
-    const auto textos = gestor::novedadesQueTrae (plugin, ingles);
-
-    if (textos.isEmpty())
-        return texto ("Bug fixes and quality-of-life improvements", "Corrección de errores y mejoras de uso");
-
-    return textos.joinIntoString (juce::String::fromUTF8 (" · "));
 }
 
 juce::String textoDelSistema (const gestor::Plugin& plugin)

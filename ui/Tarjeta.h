@@ -1,12 +1,16 @@
 #pragma once
 
+#include "MenuTarjeta.h"
+#include "Novedades.h"
 #include <catalogo/Catalogo.h>
 #include <fotos/TallerFotos.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
 // The card of one catalog plugin: version line and price tag, picture, name, description, state
-// badge, release notes and the button that installs or updates it.
+// badge, release notes, the button that installs or updates it, and a menu of what else can be done
+// with the plugin, opened by a right click anywhere on the card or by the small "⋯" button beside
+// the card's button.
 // Every text keeps to a box of its own, on one line, with an ellipsis where it does not fit.
 class Tarjeta : public juce::Component, private TallerFotos::Oyente
 {
@@ -14,10 +18,10 @@ public:
     Tarjeta();
     ~Tarjeta() override;
 
-    // Fills the card with a plugin; ocupado disables the action while a job runs, and cancelable
+    // Fills the card with a plugin; inactivo disables what would write while a job runs, and cancelable
     // makes it stop the install of the plugin that runs. The card shows its picture once the picture
     // thread has prepared it, and the placeholder until then.
-    void poner (const gestor::Plugin& nuevo, bool ocupado, bool cancelable = false);
+    void poner (const gestor::Plugin& nuevo, bool inactivo, bool cancelable = false);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -26,6 +30,14 @@ public:
     const gestor::Plugin& mostrado() const noexcept { return plugin; }
 
     std::function<void (const gestor::Plugin&)> alPulsar;
+
+    // An entry of the card's menu was chosen.
+    std::function<void (const gestor::Plugin&, Eleccion)> alElegir;
+
+    // Opens the card's menu under the "⋯" button, or at the pointer when it is a right click's.
+    void abrirMenu (bool enElPuntero);
+
+    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     void pintarCabecera (juce::Graphics&, juce::Rectangle<int> fila) const;
@@ -36,8 +48,17 @@ private:
     void cargarFoto();
     void fotoPreparada (const juce::File& archivo) override;
 
+    // A button that leaves right clicks to the card, whose menu they open.
+    struct Boton : juce::TextButton
+    {
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+    };
+
     gestor::Plugin plugin;
-    juce::TextButton boton;
+    bool ocupado = false;
+    Boton boton;
+    Boton botonMenu;
     juce::Image foto;
     juce::String nombreFoto;
     juce::File archivoPedido;   // the picture asked of the thread and not yet prepared
@@ -45,10 +66,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarjeta)
 };
-
-// The release notes an update brings: notes newer than the installed version and not newer than
-// the catalog's, each text once, in the current language; a general sentence when there are none.
-juce::String textoNovedades (const gestor::Plugin& plugin);
 
 // What the version line says of a plugin that only a system folder holds: that the system installed
 // it, and the version read there, when one can be.

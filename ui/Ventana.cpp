@@ -4,8 +4,10 @@
 #include "Paleta.h"
 #include <base/Idioma.h>
 #include <base/Programa.h>
+#include <catalogo/Versiones.h>
 #include <disco/CarpetasUsuario.h>
 #include <disco/Lugares.h>
+#include <sistema/Lanzamiento.h>
 
 namespace
 {
@@ -49,6 +51,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
         else
             instalar ({ plugin });
     };
+    lista.alElegir = [this] (const gestor::Plugin& plugin, Eleccion eleccion) { elegir (plugin, eleccion); };
     visor.alMoverse = [this] { mostrarTarjetas (false); };
     visor.setViewedComponent (&lista, false);
     visor.setScrollBarsShown (true, false, false, false);
@@ -101,6 +104,36 @@ void Ventana::cambiarIdioma()
     ingles = ! ingles;
     ajustes.setValue ("idioma", ingles ? "en" : "es");
     refrescar();
+}
+
+void Ventana::elegir (const gestor::Plugin& plugin, Eleccion eleccion)
+{
+    switch (eleccion)
+    {
+        case Eleccion::instalar:
+            instalar ({ plugin });
+            break;
+
+        case Eleccion::mostrarCarpeta:
+            if (auto r = gestor::abrirConElEscritorio (gestor::carpetaDeSuBundle (plugin)); r.failed())
+                aviso (r.getErrorMessage(), true);
+            break;
+
+        case Eleccion::verNotas:
+            mostrarNotas (plugin);
+            break;
+    }
+}
+
+void Ventana::mostrarNotas (const gestor::Plugin& plugin)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
+                                      .withTitle (plugin.nombre + " " + plugin.version)
+                                      .withMessage (notasDeLaVersion (plugin))
+                                      .withButton (texto ("Close", "Cerrar"))
+                                      .withAssociatedComponent (this),
+                                  [] (int) {});   // without a callback the window would be shown modally, stopping the window behind it
 }
 
 void Ventana::refrescar()

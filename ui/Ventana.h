@@ -46,6 +46,8 @@ private:
     void gestorNuevoIniciado() override;
 
     void cambiarIdioma();
+    void elegir (const gestor::Plugin& plugin, Eleccion eleccion);
+    void mostrarNotas (const gestor::Plugin& plugin);
     void mostrarTarjetas (bool rellenar);
 
     // Tells when what it shows of the card list moves or changes size.

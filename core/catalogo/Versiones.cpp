@@ -39,16 +39,33 @@ Instalada versionInstalada (const juce::String& bundle)
     return carpeta.exists() ? versionDeBundle (carpeta) : Instalada();
 }
 
+namespace
+{
+    // The bundle of this name in the first system folder that holds one; none when none does.
+    juce::File bundleDelSistema (const juce::String& bundle)
+    {
+        if (esNombreSimple (bundle))
+            for (const auto& sistema : carpetasVst3DelSistema())
+                if (const auto carpeta = hijo (sistema, bundle + ".vst3"); carpeta.exists())
+                    return carpeta;
+
+        return {};
+    }
+}
+
 Instalada versionDelSistema (const juce::String& bundle)
 {
-    if (! esNombreSimple (bundle))
-        return {};
+    const auto carpeta = bundleDelSistema (bundle);
+    return carpeta == juce::File() ? Instalada() : versionDeBundle (carpeta);
+}
 
-    for (const auto& sistema : carpetasVst3DelSistema())
-        if (const auto carpeta = hijo (sistema, bundle + ".vst3"); carpeta.exists())
-            return versionDeBundle (carpeta);
+juce::File carpetaDeSuBundle (const Plugin& plugin)
+{
+    if (plugin.instalada.hay())
+        return carpetaVst3();
 
-    return {};
+    const auto delSistema = bundleDelSistema (plugin.bundle);
+    return delSistema == juce::File() ? juce::File() : delSistema.getParentDirectory();
 }
 
 Instalada versionDeBundle (const juce::File& carpeta)

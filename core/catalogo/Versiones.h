@@ -12,6 +12,11 @@ Instalada versionInstalada (const juce::String& bundle);
 // has one, as a host finds it.
 Instalada versionDelSistema (const juce::String& bundle);
 
+// The folder that holds the bundle a host loads of the plugin, as the installed versions were last
+// read: the user's VST3 folder when the plugin is installed there, else the first system folder
+// that holds its bundle; none when neither does.
+juce::File carpetaDeSuBundle (const Plugin& plugin);
+
 // The version of a bundle folder, read as for an installed one.
 Instalada versionDeBundle (const juce::File& carpeta);
 

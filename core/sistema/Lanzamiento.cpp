@@ -1,15 +1,18 @@
 #include "Lanzamiento.h"
 #include <base/Descriptor.h>
+#include <base/Idioma.h>
 #include <base/Resultado.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +144,53 @@ Resultado lanzarSuelto (const juce::File& ejecutable)
         return Resultado::fallo ("No se puede iniciar " + ejecutable.getFullPathName());
 
     return Resultado::ok();
+}
+
+namespace
+{
+    // The program of this name in a folder of PATH, as a shell would find it; none when there is none.
+    juce::File enLaRuta (const char* nombre)
+    {
+        const auto* ruta = std::getenv ("PATH");
+
+        for (const auto& carpeta : juce::StringArray::fromTokens (ruta != nullptr ? ruta : "", ":", ""))
+            if (juce::File::isAbsolutePath (carpeta))
+                if (const auto f = juce::File (carpeta).getChildFile (nombre); ::access (f.getFullPathName().toRawUTF8(), X_OK) == 0 && ! f.isDirectory())
+                    return f;
+
+        return {};
+    }
+}
+
+Resultado abrirConElEscritorio (const juce::File& carpeta)
+{
+    struct Lanzador { const char* nombre; std::vector<std::string> antes; };
+
+    for (const auto& lanzador : { Lanzador { "xdg-open", {} }, Lanzador { "gio", { "open" } } })
+    {
+        const auto programa = enLaRuta (lanzador.nombre);
+
+        if (programa == juce::File())
+            continue;
+
+        Inicio inicio;
+        inicio.orden = { programa.getFullPathName().toStdString() };
+        inicio.orden.insert (inicio.orden.end(), lanzador.antes.begin(), lanzador.antes.end());
+        inicio.orden.push_back (carpeta.getFullPathName().toStdString());
+        inicio.entorno = entornoSin ({});
+        inicio.apartado = POSIX_SPAWN_SETSID;
+        const auto pid = iniciar (inicio);
+
+        if (pid < 0)
+            return Resultado::fallo ("No se puede iniciar " + programa.getFullPathName());
+
+        // A launcher may stay until the file manager it started closes.
+        std::thread ([pid] { ::waitpid (pid, nullptr, 0); }).detach();
+        return Resultado::ok();
+    }
+
+    return Resultado::fallo (texto ("No file manager launcher (xdg-open) on this system: open ", "Este sistema no tiene con qué abrir carpetas (xdg-open): abre ")
+                             + carpeta.getFullPathName());
 }
 
 Resultado ejecutar (const juce::File& ejecutable, const juce::StringArray& argumentos, int plazoMs, Salida& salida, size_t limite)

@@ -34,6 +34,11 @@ std::vector<std::string> entornoSin (std::initializer_list<const char*> prefijos
 // other files open in it. Fails, naming the path, when it does not start.
 Resultado lanzarSuelto (const juce::File& ejecutable);
 
+// Opens the folder in the desktop's file manager through the desktop's own launcher (xdg-open, else
+// gio), as a process on its own like lanzarSuelto, the folder's path its one argument, and reaps it
+// when it ends. Fails, saying so, when the system has neither launcher or it does not start.
+Resultado abrirConElEscritorio (const juce::File& carpeta);
+
 // What a program run to its end wrote, its standard output and error together with every byte but
 // printable ASCII, tabs and line ends read as "?", and its exit code (-1 when a signal ended it).
 struct Salida

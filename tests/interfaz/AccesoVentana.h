@@ -3,10 +3,15 @@
 #include <Plazos.h>
 #include <Ventana.h>
 
-// The button of a card, its only child.
+// The button of a card, its first child, and the "⋯" button that opens its menu, the second.
 inline juce::TextButton& botonDe (const Tarjeta& tarjeta)
 {
     return *dynamic_cast<juce::TextButton*> (tarjeta.getChildComponent (0));
+}
+
+inline juce::TextButton& botonMenuDe (const Tarjeta& tarjeta)
+{
+    return *dynamic_cast<juce::TextButton*> (tarjeta.getChildComponent (1));
 }
 
 // The tests' view into the window's members.
@@ -38,6 +43,9 @@ struct AccesoVentana
 
         return enVista;
     }
+
+    // Chooses an entry of the menu of the card in view at index i.
+    void elegir (int i, Eleccion eleccion) const { ventana.elegir (tarjetas()[i]->mostrado(), eleccion); }
 
     // The button of the card in view at index i.
     juce::TextButton& boton (int i) const { return botonDe (*tarjetas()[i]); }

@@ -7,6 +7,7 @@
 #include <Plazos.h>
 #include <Tarjeta.h>
 #include <base/Idioma.h>
+#include <disco/Lugares.h>
 #include <imagenes/Imagenes.h>
 
 namespace
@@ -122,7 +123,7 @@ TEST (Tarjeta, ElBotonLlamaConSuPlugin)
     EXPECT_EQ (pulsados.joinIntoString (","), "eco 1.0");
 }
 
-TEST (Tarjeta, UnClicAlPieDeLaTarjetaDaEnSuBoton)
+TEST (Tarjeta, UnClicAlPieDeLaTarjetaDaEnSuBotonOEnElDeSuMenu)
 {
     Tarjeta tarjeta;
     tarjeta.setVisible (true);
@@ -132,12 +133,163 @@ TEST (Tarjeta, UnClicAlPieDeLaTarjetaDaEnSuBoton)
         SCOPED_TRACE (ancho);
         tarjeta.setSize (ancho, 364);
 
-        for (const auto x : { 20, ancho / 2, ancho - 20 })
+        for (const auto x : { 20, ancho / 2, ancho - 60 })
             EXPECT_EQ (tarjeta.getComponentAt (x, 331), &botonDe (tarjeta)) << x;
+
+        for (const auto x : { ancho - 48, ancho - 20 })
+            EXPECT_EQ (tarjeta.getComponentAt (x, 331), &botonMenuDe (tarjeta)) << x;
+
+        EXPECT_EQ (tarjeta.getComponentAt (ancho - 53, 331), &tarjeta);   // the gap between them
 
         for (const juce::Point<int> fuera : { juce::Point<int> (ancho / 2, 100), { ancho / 2, 250 }, { 5, 331 }, { ancho / 2, 360 } })
             EXPECT_EQ (tarjeta.getComponentAt (fuera), &tarjeta) << fuera.toString();
     }
+}
+
+TEST (MenuTarjeta, OfreceLoQueSePuedeHacerConElPluginSegunSuEstado)
+{
+    struct Caso { const char* instalada; const char* instalarEn; const char* instalarEs; bool carpeta; };
+    const std::vector<Caso> casos {
+        { "", "Install 2.0", "Instalar 2.0", false },
+        { "1.9", "Update to 2.0", "Actualizar a 2.0", true },
+        { "?", "Update to 2.0", "Actualizar a 2.0", true },
+        { "2.0", "Reinstall 2.0", "Reinstalar 2.0", true },
+        { "sistema 1.0", "Install for me 2.0", "Instalar para mí 2.0", true },
+        { "sistema 1.0 (ya no)", "Install for me 2.0", "Instalar para mí 2.0", false },   // gone from the system folder since it was read
+    };
+
+    vaciarHogar();
+    ponerBundle (gestor::carpetasVst3DelSistema()[0], "Raz", "1.0");
+
+    for (const auto& caso : casos)
+    {
+        for (const auto en : { true, false })
+        {
+            for (const auto ocupado : { false, true })
+            {
+                SCOPED_TRACE (juce::String (caso.instalada) + (en ? " en" : " es") + (ocupado ? " ocupado" : ""));
+                IdiomaFijo idioma (en);
+                auto p = plugin (juce::String (caso.instalada).upToFirstOccurrenceOf (" (", false, false));
+                p.bundle = juce::String (caso.instalada) == "sistema 1.0" ? "Raz" : "Otro";
+                const auto opciones = opcionesDe (p, ocupado);
+
+                ASSERT_EQ (opciones.size(), 3u);
+                EXPECT_EQ (opciones[0].eleccion, Eleccion::instalar);
+                EXPECT_EQ (opciones[0].texto, juce::String::fromUTF8 (en ? caso.instalarEn : caso.instalarEs));
+                EXPECT_EQ (opciones[0].activa, ! ocupado);
+                EXPECT_EQ (opciones[1].eleccion, Eleccion::mostrarCarpeta);
+                EXPECT_EQ (opciones[1].texto, juce::String::fromUTF8 (en ? "Show in file manager" : "Mostrar en el gestor de archivos"));
+                EXPECT_EQ (opciones[1].activa, caso.carpeta);
+                EXPECT_EQ (opciones[2].eleccion, Eleccion::verNotas);
+                EXPECT_EQ (opciones[2].texto, juce::String::fromUTF8 (en ? "Release notes of 2.0" : "Notas de la versión 2.0"));
+                EXPECT_TRUE (opciones[2].activa);
+            }
+        }
+    }
+}
+
+namespace
+{
+    juce::MouseEvent clicDerecho (juce::Component& c)
+    {
+        const auto p = c.getLocalBounds().getCentre().toFloat();
+        const auto ahora = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, ahora, p, ahora, 1, false };
+    }
+
+    // A menu stays open only while a window of the program has the keyboard focus, as the user's
+    // window has when they click in it.
+    void enPantallaConFoco (juce::Component& c)
+    {
+        c.addToDesktop (0);
+        c.setVisible (true);
+        c.toFront (true);
+        EXPECT_TRUE (esperarConMensajes ([] { return juce::Process::isForegroundProcess(); }));
+    }
+
+}
+
+TEST (MenuTarjeta, UnClicDerechoEnLaTarjetaOEnSuBotonYElBotonDelMenuLoAbrenSinInstalar)
+{
+    Tarjeta tarjeta;
+    tarjeta.setSize (350, 364);
+    enPantallaConFoco (tarjeta);
+    tarjeta.poner (plugin ("1.0"), false);
+
+    int pulsados = 0;
+    tarjeta.alPulsar = [&] (const gestor::Plugin&) { ++pulsados; };
+
+    const std::vector<std::pair<const char*, std::function<void()>>> modos {
+        { "clic derecho en la tarjeta", [&] { tarjeta.mouseDown (clicDerecho (tarjeta)); } },
+        { "clic derecho en su boton", [&]
+          {
+              juce::Component& boton = botonDe (tarjeta);
+              boton.mouseDown (clicDerecho (boton));
+              boton.mouseUp (clicDerecho (boton));
+          } },
+        { "boton del menu", [&] { botonMenuDe (tarjeta).triggerClick(); } },
+    };
+
+    for (const auto& [nombre, abrir] : modos)
+    {
+        SCOPED_TRACE (nombre);
+        abrir();
+        dejarPasarConMensajes (100);
+
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+        dejarPasarConMensajes (50);
+    }
+
+    EXPECT_EQ (pulsados, 0);
+}
+
+TEST (MenuTarjeta, LaEntradaElegidaLlegaConElPluginParaElQueSeAbrio)
+{
+    Tarjeta tarjeta;
+    tarjeta.setSize (350, 364);
+    enPantallaConFoco (tarjeta);
+    tarjeta.poner (plugin ("1.0"), false);
+
+    juce::StringArray elegidas;
+    tarjeta.alElegir = [&] (const gestor::Plugin& p, Eleccion e) { elegidas.add (p.instalada.texto() + " " + juce::String ((int) e)); };
+
+    auto& escritorio = juce::Desktop::getInstance();
+    const auto antes = escritorio.getNumComponents();
+    tarjeta.abrirMenu (false);
+    dejarPasarConMensajes (100);
+    ASSERT_EQ (escritorio.getNumComponents(), antes + 1);
+    auto* menu = escritorio.getComponent (antes);
+
+    // The card shows another plugin before the choice is made.
+    tarjeta.poner (plugin ("2.0"), false);
+
+    for (int i = 0; i < 3; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    dejarPasarConMensajes (100);
+
+    EXPECT_EQ (elegidas.joinIntoString (","), "1.0 " + juce::String ((int) Eleccion::verNotas));
+}
+
+// The notes of the catalog's version, in full, for the card's menu.
+TEST (Novedades, ElMenuDaLasNotasDeLaVersionDelCatalogoEnteras)
+{
+    auto p = plugin ("1.0", "2.1");
+    p.novedades.add ({ "2.1", "Nuevo filtro", "New filter" });
+    p.novedades.add ({ "2.0", "Viejo", "Old" });
+    p.novedades.add ({ "2.1.0", "Menos CPU, mucho menos, tanto que no cabe en una tarjeta", "Less CPU" });
+    p.novedades.add ({ "2.1", "Nuevo filtro", "New filter" });
+
+    IdiomaFijo es (false);
+    EXPECT_EQ (notasDeLaVersion (p), "Nuevo filtro\nMenos CPU, mucho menos, tanto que no cabe en una tarjeta");
+    ingles = true;
+    EXPECT_EQ (notasDeLaVersion (p), "New filter\nLess CPU");
+
+    p.novedades.clearQuick();
+    EXPECT_EQ (notasDeLaVersion (p), "Bug fixes and quality-of-life improvements");
 }
 
 // Which notes an update brings is the catalog's rule; the card joins them, or says something general.

@@ -374,6 +374,46 @@ TEST_F (VentanaPrueba, UnaTarjetaInstalaSuPluginYAvisa)
     }
 }
 
+// The menu of a card installs as its button does, and again when up to date; shows the VST3 folder
+// through the desktop's launcher; and shows the catalog version's notes in full.
+TEST_F (VentanaPrueba, ElMenuDeUnaTarjetaReinstalaMuestraLaCarpetaYLasNotas)
+{
+    const auto lista = plugins (3);
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+    auto v = abrirCon (lista);
+
+    const auto anadido = gestor::carpetaVst3().getChildFile ("P2.vst3/anadido");
+    ASSERT_TRUE (anadido.replaceWithText ("x"));
+    v.elegir (2, Eleccion::instalar);
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_FALSE (anadido.exists()) << "the bundle was put in place again";
+    EXPECT_EQ (gestor::versionInstalada ("P2").texto(), "2.0");
+    EXPECT_EQ (v.aviso(), "Installed. If your DAW was open, rescan your plugins.");
+
+    const auto lanzador = sitio.carpeta.getChildFile ("bin/xdg-open");
+    const auto informe = sitio.carpeta.getChildFile ("abierta");
+    ASSERT_TRUE (lanzador.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (lanzador.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + informe.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (lanzador.setExecutePermission (true));
+    {
+        VariableEntorno path ("PATH", lanzador.getParentDirectory().getFullPathName().toRawUTF8());
+        v.elegir (1, Eleccion::mostrarCarpeta);
+    }
+    ASSERT_TRUE (esperarConMensajes ([&] { return informe.existsAsFile(); }));
+    EXPECT_EQ (informe.loadFileAsString(), gestor::carpetaVst3().getFullPathName());
+
+    v.elegir (0, Eleccion::verNotas);
+    juce::AlertWindow* notas = nullptr;
+    ASSERT_TRUE (esperarConMensajes ([&]
+    {
+        notas = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        return notas != nullptr;
+    }));
+    EXPECT_EQ (notas->getName(), "P0 2.0");
+    notas->exitModalState (0);
+    dejarPasarConMensajes (50);
+}
+
 TEST_F (VentanaPrueba, ActualizarTodoInstalaCadaDesactualizadoEnUnTrabajo)
 {
     fijarIdioma ("es");

@@ -119,3 +119,58 @@ TEST (Lanzamiento, UnProgramaSueltoVaEnSuSesionSinLosArchivosNiLasSenalesDeEste)
     EXPECT_EQ (gestor::lanzarSuelto (carpeta.carpeta.getChildFile ("falta")).getErrorMessage(),
                "No se puede iniciar " + carpeta.carpeta.getChildFile ("falta").getFullPathName());
 }
+
+// A folder is opened by the desktop's launcher, found in PATH as a shell would find it (xdg-open
+// before gio), its path one argument whatever it holds, never read by a shell; without either the
+// user is told what to open.
+TEST (Lanzamiento, UnaCarpetaSeAbreConElLanzadorDelEscritorioComoUnSoloArgumento)
+{
+    CarpetaTemporal sitio;
+    const auto abrir = sitio.carpeta.getChildFile ("con $HOME; `id` y \"comillas\" 'y' \\ % á");
+    ASSERT_TRUE (abrir.createDirectory().wasOk());
+
+    struct Caso { const char* nombre; juce::StringArray lanzadores; const char* argumentos; };
+    const std::vector<Caso> casos {
+        { "xdg-open", { "xdg-open", "gio" }, "xdg-open|" },
+        { "solo gio", { "gio" }, "gio|open|" },
+        { "ninguno", {}, "" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        const auto ruta = sitio.carpeta.getChildFile (caso.nombre);
+        const auto informe = ruta.getChildFile ("informe");
+        ASSERT_TRUE (ruta.createDirectory().wasOk());
+
+        // Each stand-in writes its name and its arguments, one per line.
+        for (const auto& l : caso.lanzadores)
+        {
+            const auto f = ruta.getChildFile (l);
+            ASSERT_TRUE (f.replaceWithText ("#!/bin/sh\n{ echo " + l + "; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
+                                            + informe.getFullPathName() + ".tmp\"\n/bin/mv \"" + informe.getFullPathName() + ".tmp\" \""
+                                            + informe.getFullPathName() + "\"\n", false, false, "\n"));
+            ASSERT_TRUE (f.setExecutePermission (true));
+        }
+
+        // A folder that is not absolute is no folder of PATH, and one that holds a folder of the
+        // launcher's name is passed over.
+        ASSERT_TRUE (ruta.getChildFile ("vacia/xdg-open").createDirectory().wasOk());
+        VariableEntorno path ("PATH", ("relativa:" + ruta.getChildFile ("vacia").getFullPathName() + ":" + ruta.getFullPathName()).toRawUTF8());
+        const auto r = gestor::abrirConElEscritorio (abrir);
+
+        if (caso.lanzadores.isEmpty())
+        {
+            EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("Este sistema no tiene con qué abrir carpetas (xdg-open): abre ")
+                                                + abrir.getFullPathName());
+            continue;
+        }
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        ASSERT_TRUE (esperarSinMensajes ([&] { return informe.existsAsFile(); }));
+        juce::StringArray lineas;
+        lineas.addLines (informe.loadFileAsString());
+        lineas.removeEmptyStrings();
+        EXPECT_EQ (lineas.joinIntoString ("|"), caso.argumentos + abrir.getFullPathName());
+    }
+}
