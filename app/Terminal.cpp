@@ -211,7 +211,6 @@ namespace
             if (const auto& aviso = controlador.aviso(); aviso.texto != visto.texto || aviso.error != visto.error)
             {
                 visto = aviso;
-                avisosDelTrabajo++;
 
                 if (aviso.error)
                     avisos.fallo (aviso.texto);
@@ -229,7 +228,6 @@ namespace
         void empezar (const TrabajoTerminal& trabajo)
         {
             enCurso = true;
-            avisosDelTrabajo = 0;
             trabajo (controlador);
             verSiAcabo();
         }
@@ -245,11 +243,10 @@ namespace
             }
         }
 
+        // A job ends on its notice, which tells whether it failed.
         void acabado()
         {
-            // A job that did not start said nothing; one that ran ends on its notice.
-            const auto corrio = avisosDelTrabajo > 0;
-            fallo = fallo || (corrio && controlador.aviso().error);
+            fallo = fallo || controlador.aviso().error;
 
             if (! comprobado)
             {
@@ -257,9 +254,6 @@ namespace
                 seguirTrasComprobar();
                 return;
             }
-
-            if (! corrio)
-                avisos.progreso (texto ("Nothing to do.", "Nada que hacer."));
 
             siguiente();
         }
@@ -339,7 +333,6 @@ namespace
         Controlador controlador;
         juce::Array<TrabajoTerminal> pendientes;
         gestor::Aviso visto;
-        int avisosDelTrabajo = 0;
         bool enCurso = false;
         bool comprobado = false;
         bool fallo = false;

@@ -339,8 +339,9 @@ TEST_F (TerminalPrueba, DosALaVezEnUnaCuentaSeTurnanYAmbasAcaban)
 
 TEST_F (TerminalPrueba, JuntoAUnaVentanaEsperaSuTurnoYLoCuentaEnLaTerminal)
 {
-    // The window installs P0 slowly; the terminal, its standard error a terminal, asks for P1 meanwhile.
-    hacerLento ("P0", 3000);
+    // The window installs P0 slowly, long enough for the terminal's own check to be done before it
+    // ends; the terminal, its standard error a terminal, asks for P1 meanwhile.
+    hacerLento ("P0", 8000);
     hacerLento ("P1", 1500);
     Proceso ventanaQuorvel (linea ({ "--catalogo", direccion }));
     const auto ventana = escritorio::buscarVentana ("Quorvel", ventanaQuorvel.id());
