@@ -9,7 +9,9 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 using gestor::Controlador;
@@ -162,6 +164,15 @@ namespace
             escribir (stderr, texto + "\n");
         }
 
+        // A notice that is said even where progress is not; a terminal already shows it.
+        void siempre (const juce::String& texto)
+        {
+            if (aTerminal)
+                cerrar();
+            else
+                fallo (texto);
+        }
+
         void cerrar()
         {
             if (abierta)
@@ -175,6 +186,16 @@ namespace
         bool abierta = false;
         juce::String pasoAbierto;
     };
+
+    // A stop asked for by a signal (Ctrl+C, or a script's timeout) reaches the message loop through
+    // this pipe: all a signal's handler may do is write. A second signal ends the program at once.
+    int tuberiaParada[2] = { -1, -1 };
+
+    void alPedirParada (int senal)
+    {
+        const auto cual = (char) senal;
+        [[maybe_unused]] const auto escrito = ::write (tuberiaParada[1], &cual, 1);
+    }
 
     // One run of a command: the catalog check, then the command's jobs one after another, each as
     // the window would start it, its notices said as they come. Lives on the message thread.
@@ -200,8 +221,10 @@ namespace
                 return 1;
             }
 
+            escucharParadas();
             empezar ([] (Controlador& c) { c.comprobar(); });
             juce::MessageManager::getInstance()->runDispatchLoop();
+            dejarDeEscuchar();
             return codigo;
         }
 
@@ -219,6 +242,56 @@ namespace
             }
 
             verSiAcabo();
+        }
+
+        void escucharParadas()
+        {
+            if (::pipe2 (tuberiaParada, O_CLOEXEC | O_NONBLOCK) != 0)
+                return;
+
+            struct sigaction accion {};
+            accion.sa_handler = alPedirParada;
+            accion.sa_flags = (int) SA_RESETHAND;
+            sigemptyset (&accion.sa_mask);
+            ::sigaction (SIGINT, &accion, nullptr);
+            ::sigaction (SIGTERM, &accion, nullptr);
+
+            juce::LinuxEventLoop::registerFdCallback (tuberiaParada[0], [this] (int fd)
+            {
+                char senal;
+
+                while (::read (fd, &senal, 1) > 0)
+                    parar (senal);
+            });
+        }
+
+        void dejarDeEscuchar()
+        {
+            if (tuberiaParada[0] < 0)
+                return;
+
+            std::signal (SIGINT, SIG_DFL);
+            std::signal (SIGTERM, SIG_DFL);
+            juce::LinuxEventLoop::unregisterFdCallback (tuberiaParada[0]);
+            ::close (tuberiaParada[0]);
+            ::close (tuberiaParada[1]);
+        }
+
+        // The check writes only what it replaces whole, so a stop during it ends the program as
+        // the signal would. An install is cancelled as its CANCEL button does: its plugins stay
+        // as they were, and what it downloaded is kept for the next one. Nothing else starts.
+        void parar (int senal)
+        {
+            if (! comprobado)
+            {
+                std::signal (senal, SIG_DFL);
+                std::raise (senal);
+                return;
+            }
+
+            detenida = true;
+            pendientes.clear();
+            controlador.cancelar();
         }
 
         void imagenLlegada() override {}
@@ -246,7 +319,11 @@ namespace
         // A job ends on its notice, which tells whether it failed.
         void acabado()
         {
-            fallo = fallo || controlador.aviso().error;
+            const auto& aviso = controlador.aviso();
+            fallo = fallo || aviso.error || detenida;
+
+            if (detenida && ! aviso.error)
+                avisos.siempre (aviso.texto);
 
             if (! comprobado)
             {
@@ -335,6 +412,7 @@ namespace
         gestor::Aviso visto;
         bool enCurso = false;
         bool comprobado = false;
+        bool detenida = false;
         bool fallo = false;
         int codigo = 1;
 

@@ -15,6 +15,7 @@
 #include <disco/Lugares.h>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <optional>
@@ -524,5 +525,29 @@ TEST_F (TerminalPrueba, LaAyudaYLosErroresHablanElIdiomaDelPrograma)
         ASSERT_TRUE (mal.acabar());
         EXPECT_EQ (mal.codigo(), 2);
         EXPECT_TRUE (mal.error().startsWith (caso.error)) << mal.error();
+    }
+}
+
+TEST_F (TerminalPrueba, ParadoConCtrlCCancelaComoSuBotonYNoSigue)
+{
+    // Stopped while P0 downloads, P1 waiting its turn: neither is touched, and the work folder goes.
+    hacerLento ("P0", 8000);
+
+    for (const auto senal : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (senal);
+        const auto antes = servidor.peticiones ("cat/P0-linux.zip");
+        Orden quorvel ({ "--instalar", "p0", "p1", "--catalogo", direccion });
+        ASSERT_TRUE (esperarSinMensajes ([&] { return servidor.peticiones ("cat/P0-linux.zip") > antes; }, 3 * msHastaQueLlegue, 1));
+
+        quorvel.proceso.enviarSenal (senal);
+        const auto inicio = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (quorvel.acabar());
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, msEnSeguida);
+        EXPECT_EQ (quorvel.codigo(), 1);
+        EXPECT_EQ (quorvel.error(), juce::String::fromUTF8 ("Instalación cancelada.\n"));
+        EXPECT_EQ (versiones(), juce::StringArray ({ "", "1.0", "2.0", "?" }));
+        EXPECT_EQ (servidor.peticiones ("cat/P1-linux.zip"), 0);
+        EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
     }
 }
