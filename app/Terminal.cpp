@@ -282,9 +282,9 @@ namespace
         // as they were, and what it downloaded is kept for the next one. Nothing else starts.
         void parar (int senal)
         {
+            // The handler is back to the default since the signal came.
             if (! comprobado)
             {
-                std::signal (senal, SIG_DFL);
                 std::raise (senal);
                 return;
             }
