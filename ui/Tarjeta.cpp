@@ -11,6 +11,7 @@ namespace
 {
     using Estado = gestor::EstadoPlugin;
     using gestor::estadoDe;
+    using gestor::textoDeEstado;
 
     // Catalog texts may hold line breaks; a card shows each text on one line.
     juce::String unaLinea (const juce::String& t)
@@ -273,15 +274,17 @@ void Tarjeta::pintarInsignia (juce::Graphics& g, juce::Rectangle<int> zona) cons
     struct Insignia { juce::String texto; juce::Colour color; };
     const auto insignia = [this]() -> Insignia
     {
-        switch (estadoDe (plugin))
+        const auto estado = estadoDe (plugin);
+
+        switch (estado)
         {
-            case Estado::noInstalado:  return { texto ("NOT INSTALLED", "NO INSTALADO"), col::tenue };
-            case Estado::actualizable: return { texto ("UPDATE AVAILABLE", "ACTUALIZACIÓN DISPONIBLE"), col::oro };
-            case Estado::delSistema:   return { texto ("INSTALLED BY THE SYSTEM", "INSTALADO POR EL SISTEMA"), col::tenue };
+            case Estado::noInstalado:  return { textoDeEstado (estado), col::tenue };
+            case Estado::actualizable: return { textoDeEstado (estado), col::oro };
+            case Estado::delSistema:   return { textoDeEstado (estado), col::tenue };
             case Estado::alDia:        break;
         }
 
-        return { texto ("UP TO DATE", "AL DÍA"), col::acero };
+        return { textoDeEstado (estado), col::acero };
     }();
 
     g.setFont (fuente (11.0f, true).withExtraKerningFactor (0.1f));

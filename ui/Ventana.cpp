@@ -9,21 +9,13 @@
 #include <disco/Lugares.h>
 #include <sistema/Lanzamiento.h>
 
-namespace
-{
-    gestor::Origen origenDe (const juce::String& rutaCatalogo)
-    {
-        return rutaCatalogo.isNotEmpty() ? gestor::Origen (rutaCatalogo) : gestor::Origen::delFabricante();
-    }
-}
-
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : ajustes (gestor::archivoAjustes(), gestor::carpetaPersonal() != juce::File()),
-      controlador (origenDe (rutaCatalogo), gestor::conjuntoDeLaCompilacion (gestor::numeroClaves, gestor::clavesPublicas, gestor::clavesReserva), ajustes, *this, [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); }),
+      controlador (gestor::Origen::pedido (rutaCatalogo), gestor::conjuntoDeLaCompilacion (gestor::numeroClaves, gestor::clavesPublicas, gestor::clavesReserva), ajustes, *this, [] (std::function<void()> f) { juce::MessageManager::callAsync (std::move (f)); }),
       lista (controlador.catalogo().plugins),
       captura (*this)
 {
-    ingles = ajustes.getValue ("idioma", idiomaDelSistema()) == "en";
+    ingles = idiomaElegido (ajustes) == "en";
 
     for (auto* boton : { &botonComprobar, &botonTodo, &botonIdioma, &botonGestor })
         addAndMakeVisible (boton);

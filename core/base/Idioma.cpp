@@ -28,3 +28,8 @@ juce::String idiomaDelSistema()
 
     return idioma.startsWith ("es") ? "es" : "en";
 }
+
+juce::String idiomaElegido (const juce::PropertySet& ajustes)
+{
+    return ajustes.getValue ("idioma", idiomaDelSistema()) == "en" ? "en" : "es";
+}

@@ -14,3 +14,7 @@ juce::String texto (const char* en, const char* es);
 // follow it: the first entry of LANGUAGE when set, else LC_ALL, else LC_MESSAGES, else LANG; Spanish
 // when that starts with "es", whether or not the system has that locale. Used until the user picks one.
 juce::String idiomaDelSistema();
+
+// The language the user speaks to the program in, "en" or "es": the one kept in the settings (the key
+// "idioma"), else the system's. The window and a run from a terminal both speak it.
+juce::String idiomaElegido (const juce::PropertySet& ajustes);

@@ -18,6 +18,11 @@ Origen Origen::delFabricante()
     return Origen (webDescargas + "catalogo.json");
 }
 
+Origen Origen::pedido (const juce::String& rutaCatalogo)
+{
+    return rutaCatalogo.isNotEmpty() ? Origen (rutaCatalogo) : delFabricante();
+}
+
 juce::String Origen::clave() const
 {
     return web ? dado : local.getFullPathName();

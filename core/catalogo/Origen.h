@@ -17,6 +17,9 @@ public:
     // The maker's own catalog, "catalogo.json" in its download folder.
     static Origen delFabricante();
 
+    // The one "--catalogo" names, or the maker's when it names none (empty).
+    static Origen pedido (const juce::String& rutaCatalogo);
+
     bool esWeb() const noexcept { return web; }
 
     // The address, or the path, as it was given: what the user's notices name.

@@ -1,4 +1,5 @@
 #include "Versiones.h"
+#include <base/Idioma.h>
 #include <base/Texto.h>
 #include <base/Version.h>
 #include <disco/Lugares.h>
@@ -109,6 +110,19 @@ EstadoPlugin estadoDe (const Plugin& plugin)
         return plugin.delSistema.hay() ? EstadoPlugin::delSistema : EstadoPlugin::noInstalado;
 
     return desactualizado (plugin) ? EstadoPlugin::actualizable : EstadoPlugin::alDia;
+}
+
+juce::String textoDeEstado (EstadoPlugin estado)
+{
+    switch (estado)
+    {
+        case EstadoPlugin::noInstalado:  return texto ("NOT INSTALLED", "NO INSTALADO");
+        case EstadoPlugin::actualizable: return texto ("UPDATE AVAILABLE", "ACTUALIZACIÓN DISPONIBLE");
+        case EstadoPlugin::delSistema:   return texto ("INSTALLED BY THE SYSTEM", "INSTALADO POR EL SISTEMA");
+        case EstadoPlugin::alDia:        break;
+    }
+
+    return texto ("UP TO DATE", "AL DÍA");
 }
 
 juce::StringArray novedadesQueTrae (const Plugin& plugin, bool enIngles)

@@ -42,6 +42,9 @@ juce::Array<Plugin> desactualizados (const Catalogo& catalogo);
 enum class EstadoPlugin { noInstalado, actualizable, alDia, delSistema };
 EstadoPlugin estadoDe (const Plugin& plugin);
 
+// The state as a card's badge words it, in the current language ("ACTUALIZACIÓN DISPONIBLE").
+juce::String textoDeEstado (EstadoPlugin estado);
+
 // The release notes an update brings, in the language asked for: notes newer than the installed
 // version (all, when there is none or it cannot be read) and not newer than the catalog's, each text
 // once, in the catalog's order.

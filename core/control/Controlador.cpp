@@ -118,13 +118,18 @@ void Controlador::comprobar()
 
 void Controlador::instalar (const juce::Array<Plugin>& plugins)
 {
-    pedirInstalacion ({ plugins, false });
+    pedirInstalacion ({ plugins, false, false });
 }
 
 void Controlador::actualizarTodo()
 {
     if (const auto porActualizar = desactualizados (actual); ! porActualizar.isEmpty())
-        pedirInstalacion ({ porActualizar, true });
+        pedirInstalacion ({ porActualizar, true, true });
+}
+
+void Controlador::instalarCadaUno (const juce::Array<Plugin>& plugins)
+{
+    pedirInstalacion ({ plugins, false, true });
 }
 
 void Controlador::pedirInstalacion (const InstalacionPedida& pedida)
@@ -132,9 +137,8 @@ void Controlador::pedirInstalacion (const InstalacionPedida& pedida)
     if (! aceptado)
         return;
 
-    // The catalog is copied here, on the owner's thread, where it changes. Of the plugins that
-    // update-all chose, one that cannot be installed holds back no other.
-    empezar ([this, plugins = pedida.plugins, aparte = pedida.todos && pedida.plugins.size() > 1, copia = actual, tras = reintentos]
+    // The catalog is copied here, on the owner's thread, where it changes.
+    empezar ([this, plugins = pedida.plugins, aparte = pedida.cadaUnoAparte && pedida.plugins.size() > 1, copia = actual, tras = reintentos]
              { instalarEnSegundoPlano (plugins, aparte, copia, tras); },
              pedida);
 }
@@ -299,6 +303,10 @@ void Controlador::aplicar (Catalogo nuevo, juce::StringArray porTraer)
 
     // The pictures come after the cards, each card's as it arrives.
     recogida.reset();
+
+    if (! traerImagenes)
+        return;
+
     recogida = std::make_unique<RecogidaImagenes> (
         std::move (porTraer),
         [this] (const juce::String&) { entregar ([] (Controlador& c) { c.oyente.imagenLlegada(); }); },

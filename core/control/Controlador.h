@@ -67,6 +67,10 @@ public:
     void comprobar();
     void instalar (const juce::Array<Plugin>& plugins);
     void actualizarTodo();
+
+    // Installs plugins named together, as a terminal names them: as with actualizarTodo, one that
+    // cannot be installed holds back no other, and the notice names each that was not.
+    void instalarCadaUno (const juce::Array<Plugin>& plugins);
     void autoactualizar();
 
     // Stops the install that runs, at once: its work folder goes, the plugins are left as they were,
@@ -82,6 +86,9 @@ public:
 
     // How an install's download that broke is tried again; an install copies it as it starts.
     Reintentos reintentos;
+
+    // Whether an accepted catalog's pictures are fetched for its cards; a run without cards wants none.
+    bool traerImagenes = true;
 
     // Posts a notice; callable from any thread.
     void avisar (const juce::String& texto, bool error);
@@ -104,11 +111,13 @@ public:
     bool hayGestorNuevo() const;
 
 private:
-    // What an install was asked for: its plugins, and whether by update-all.
+    // What an install was asked for: its plugins, whether by update-all, and whether each plugin
+    // that cannot be installed is left aside for the others.
     struct InstalacionPedida
     {
         juce::Array<Plugin> plugins;
         bool todos = false;
+        bool cadaUnoAparte = false;
     };
 
     void run() override;

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-Proceso::Proceso (const juce::StringArray& argumentos, const juce::File& carpetaTrabajo)
+Proceso::Proceso (const juce::StringArray& argumentos, const juce::File& carpetaTrabajo, const ErroresEn& errores)
 {
     std::vector<std::string> textos;
     std::vector<char*> argv;
@@ -27,7 +27,11 @@ Proceso::Proceso (const juce::StringArray& argumentos, const juce::File& carpeta
     posix_spawn_file_actions_addopen (&acciones, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&acciones, 1, archivoSalida.getFile().getFullPathName().toRawUTF8(),
                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2 (&acciones, 1, 2);
+
+    if (errores.archivo == juce::File())
+        posix_spawn_file_actions_adddup2 (&acciones, 1, 2);
+    else
+        posix_spawn_file_actions_addopen (&acciones, 2, errores.archivo.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
 
     if (carpetaTrabajo != juce::File())
         posix_spawn_file_actions_addchdir_np (&acciones, carpetaTrabajo.getFullPathName().toRawUTF8());

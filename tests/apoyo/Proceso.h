@@ -9,7 +9,13 @@
 class Proceso
 {
 public:
-    explicit Proceso (const juce::StringArray& argumentos, const juce::File& carpetaTrabajo = {});
+    // Where its standard error goes instead of beside its output: a file, or a terminal's device.
+    struct ErroresEn
+    {
+        juce::File archivo;
+    };
+
+    explicit Proceso (const juce::StringArray& argumentos, const juce::File& carpetaTrabajo = {}, const ErroresEn& errores = {});
     ~Proceso();
 
     bool empezado() const { return pid > 0; }
