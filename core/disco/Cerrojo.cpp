@@ -1,6 +1,7 @@
 #include "Cerrojo.h"
 #include <base/Resultado.h>
 #include <disco/Carpeta.h>
+#include <disco/Causas.h>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -42,7 +43,7 @@ Resultado Cerrojo::tomar (const juce::File& archivo, const Corte& corte, const s
     auto abierto = abrir (archivo);
 
     if (! abierto.valido())
-        return noSePuede;
+        return falloAlEscribir (archivo, errno, noSePuede);
 
     for (bool avisado = false;;)
     {
