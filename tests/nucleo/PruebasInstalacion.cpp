@@ -50,11 +50,11 @@ namespace
         return std::make_unique<Proceso> (linea);
     }
 
-    // The work folders in the temporary folder: of a running job, or left by a dead one.
+    // The work folders beside the VST3 folder: of a running job, or left by a dead one.
     juce::Array<juce::File> trabajos()
     {
-        return gestor::carpetaTrabajoInstalacion().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false,
-                                                                                        "QuorvelGestor*");
+        const auto modelo = gestor::carpetaTrabajoInstalacion();
+        return modelo.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, modelo.getFileName() + "*");
     }
 }
 
@@ -211,9 +211,9 @@ TEST_F (Instalacion, UnZipSinElBundleDelCatalogoSeRechazaAntesDeColocarNada)
         SCOPED_TRACE (caso.nombre);
         publicar ("again-linux.zip", zips::crear (caso.entradas));
 
-        EXPECT_EQ (instalar ({ plugin ("eco", "Eco"), plugin ("again", "again") }).getErrorMessage(),
+        EXPECT_EQ (instalar ({ plugin ("again", "again"), plugin ("eco", "Eco") }).getErrorMessage(),
                    "El zip no trae again.vst3: again-linux.zip");
-        EXPECT_EQ (huella (vst3), antes) << "not even the bundle of the archive before it is placed";
+        EXPECT_EQ (huella (vst3), antes) << "not even the other bundle of the archive, nor a plugin after it";
         EXPECT_TRUE (trabajos().isEmpty());
     }
 
@@ -257,9 +257,8 @@ TEST_F (Instalacion, LaDescargaAcabaEnElCienPorCienYLuegoSeAnunciaLaInstalacion)
         if (! s.startsWith ("avance "))
             sinAvance.add (s);
 
-    // Unpacked after each download, placed once both are in.
-    EXPECT_EQ (sinAvance, juce::StringArray ({ "descargando RAZ (1/2)", "instalando RAZ", "descargando ECO (2/2)", "instalando ECO",
-                                               "instalando RAZ", "instalando ECO" }));
+    // Each unpacked and placed before the next download.
+    EXPECT_EQ (sinAvance, juce::StringArray ({ "descargando RAZ (1/2)", "instalando RAZ", "descargando ECO (2/2)", "instalando ECO" }));
 }
 
 TEST_F (Instalacion, UnZipDeWindowsConNombresEnLaPaginaDeCodigos437SeInstala)
@@ -373,16 +372,19 @@ TEST_F (Instalacion, ReemplazaElBundleEnteroYLeeDeNuevoTodoElCatalogo)
     EXPECT_EQ (catalogo.plugins[2].instalada.texto(), "");
 }
 
-TEST_F (Instalacion, SiFallaLaSegundaDescargaNoSeInstalaNada)
+TEST_F (Instalacion, SiFallaLaSegundaDescargaLaPrimeraQuedaPuestaYNoSeSigue)
 {
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    publicar ("zum-linux.zip", zips::crear (zips::bundle ("Zum", "2.0")));
     catalogo.plugins.add (plugin ("raz", "Raz"));
+    catalogo.plugins.add (plugin ("zum", "Zum"));
 
-    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco") }).getErrorMessage(),
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco"), plugin ("zum", "Zum") }).getErrorMessage(),
                "HTTP 404: " + servidor.direccion ("descargas/eco-linux.zip"));
-    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
     EXPECT_TRUE (trabajos().isEmpty());
-    EXPECT_EQ (catalogo.plugins[0].instalada.texto(), "");
+    EXPECT_EQ (catalogo.plugins[0].instalada.texto(), "2.0");
+    EXPECT_EQ (catalogo.plugins[1].instalada.texto(), "");
+    EXPECT_FALSE (vst3.getChildFile ("Zum.vst3").exists());
 }
 
 TEST_F (Instalacion, UnaPaginaEnLugarDelZipEsUnZipDanado)
@@ -765,7 +767,7 @@ TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
     EXPECT_EQ (vst3.getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles), 0);
 
     // Over installed copies that load, as an update: they stay byte for byte, and so does any
-    // other plugin of the list that would have loaded.
+    // plugin of the list after it that would have loaded.
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
 
     for (const auto& e : zips::bundle ("adelay", "1.0"))
@@ -774,7 +776,7 @@ TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
     ASSERT_TRUE (zam.getChildFile ("ZamComp.vst3").copyDirectoryTo (vst3.getChildFile ("ZamComp.vst3")));
     const auto antes = huella (vst3);
 
-    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), adelay }).getErrorMessage(), juce::String::fromUTF8 ("ADELAY 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)"));
+    EXPECT_EQ (instalar ({ adelay, plugin ("raz", "Raz") }).getErrorMessage(), juce::String::fromUTF8 ("ADELAY 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)"));
     EXPECT_EQ (instalar ({ zamcomp }).getErrorMessage(), juce::String::fromUTF8 ("syncdelay necesita un Linux más nuevo que este (GLIBC_2.38)"));
     EXPECT_EQ (huella (vst3), antes);
     EXPECT_TRUE (trabajos().isEmpty());
@@ -923,8 +925,6 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
     const auto antesZum = huella (vst3.getChildFile ("Zum.vst3"));
     const auto antesLib = huella (vst3.getChildFile ("Lib.vst3"));
     juce::StringArray apartados;
-    juce::File trabajo;
-    como.instalando = [&] (const juce::String&) { if (trabajo == juce::File()) trabajo = trabajos().getFirst(); };
 
     const auto r = gestor::instalarPlugins (lista, como, catalogo, corte, &apartados);
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
@@ -935,8 +935,9 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
         juce::String::fromUTF8 ("MAL: Nombre no válido: ../raz-linux.zip"),
         "LIB 2.0: falta la biblioteca del sistema " + falta + gestor::paqueteDe (falta),
         juce::String::fromUTF8 ("SUM: Suma no válida: sum-linux.zip"),
-        "OTRO: No se puede crear " + trabajo.getChildFile ("dos").getFullPathName(),
-        juce::String::fromUTF8 ("ZIP: Zip dañado: zip-linux.zip")));
+        "OTRO: El zip no trae Dos.vst3: otro-linux.zip",
+        juce::String::fromUTF8 ("ZIP: Zip dañado: zip-linux.zip")))
+        << apartados.joinIntoString (" | ");
 
     for (const auto* bundle : { "Raz", "Eco", "Dos" })
         EXPECT_EQ (gestor::versionInstalada (bundle).texto(), "2.0") << bundle;
@@ -953,8 +954,8 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
     EXPECT_TRUE (trabajos().isEmpty());
 }
 
-// What would stop every plugin alike still ends the whole job, before anything is placed: a
-// cancel, or a transfer that keeps breaking, which every later download would wait out again.
+// What would stop every plugin alike still ends the whole job: a cancel, or a transfer that keeps
+// breaking, which every later download would wait out again. The plugins placed before it stay.
 TEST_F (Instalacion, CadaUnoAparteAcabaConTodoAnteLoQueParariaATodos)
 {
     for (const auto* nombre : { "Raz", "Eco", "Zum" })
@@ -963,7 +964,6 @@ TEST_F (Instalacion, CadaUnoAparteAcabaConTodoAnteLoQueParariaATodos)
     for (const auto& e : zips::bundle ("Raz", "1.0"))
         ASSERT_TRUE (zips::guardar (vst3.getChildFile (e.nombre), e.contenido));
 
-    const auto antes = huella (vst3);
     como.reintentos.pausasMs = { 10, 10 };
 
     struct Caso { const char* nombre; const char* averia; bool cortar; juce::String mensaje; };
@@ -983,7 +983,8 @@ TEST_F (Instalacion, CadaUnoAparteAcabaConTodoAnteLoQueParariaATodos)
                                                 como, catalogo, corte, &apartados);
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
         EXPECT_EQ (apartados, juce::StringArray ("FALTA: HTTP 404: " + servidor.direccion ("descargas/falta-linux.zip")));
-        EXPECT_EQ (huella (vst3), antes) << "not even the plugin that passed before it";
+        EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0") << "the plugin that passed before it";
+        EXPECT_FALSE (vst3.getChildFile ("Eco.vst3").exists());
         EXPECT_EQ (servidor.peticiones ("descargas/zum-linux.zip"), 0);
         EXPECT_TRUE (trabajos().isEmpty());
         corte.reanudar();
@@ -1253,7 +1254,7 @@ TEST_F (Reanudacion, LoQueSeGuardoSeReanudaEnLaSiguienteInstalacion)
         como.avance = [&] (juce::int64 recibidos, juce::int64) { if (caso.cortar && recibidos >= mib) corte.cortar(); };
 
         EXPECT_EQ (instalar ({ raz }).getErrorMessage(), caso.mensaje);
-        EXPECT_FALSE (vst3.exists());
+        EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
         EXPECT_TRUE (trabajos().isEmpty());
         const auto guardado = guardada().getSize();
         ASSERT_GT (guardado, 0);
