@@ -207,11 +207,12 @@ namespace
         for (int i = 0; i < lista.size(); ++i)
         {
             const auto& p = lista.getReference (i);
-            const auto desempacada = hijo (trabajo, p.id);
 
             if (auto r = desempacar (p, juce::String (i + 1) + "/" + juce::String (lista.size()), como, trabajo, corte); r.failed())
             {
-                borrarArbol (desempacada);
+                // A plugin whose names are not plain made nothing, and its id leads to no folder.
+                if (esNombreSimple (p.id))
+                    borrarArbol (hijo (trabajo, p.id));
 
                 if (apartados == nullptr || acabaConTodo (r))
                     return r;
@@ -220,6 +221,7 @@ namespace
                 continue;
             }
 
+            const auto desempacada = hijo (trabajo, p.id);
             const auto colocado = colocarBundles (desempacada, vst3, corte);
             borrarArbol (desempacada);
 

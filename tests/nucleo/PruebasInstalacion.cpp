@@ -936,12 +936,16 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
     auto sum = plugin ("sum", "Sum");
     sum.sha256 = juce::String::repeatedString ("0", 64);
     auto malNombre = plugin ("mal", "Mal", "../raz-linux.zip");
+
+    // An id that would lead from the work folder to the VST3 folder beside it.
+    auto malId = plugin ("../.vst3", "Raz", "raz-linux.zip");
+    malId.nombre = "MALID";
     auto mismoId = plugin ("dos", "Dos");
     mismoId.archivo = "otro-linux.zip";
     mismoId.nombre = "OTRO";
 
     const juce::Array<gestor::Plugin> lista { plugin ("raz", "Raz"), plugin ("zum", "Zum"), plugin ("falta", "Falta"), plugin ("eco", "Eco"),
-                                              malNombre, plugin ("lib", "Lib"), sum, plugin ("dos", "Dos"), mismoId, plugin ("zip", "Zip") };
+                                              malNombre, plugin ("lib", "Lib"), sum, plugin ("dos", "Dos"), mismoId, plugin ("zip", "Zip"), malId };
     ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/zip-linux.zip").replaceWithText ("<html>no</html>"));
     catalogo.plugins = lista;
 
@@ -959,7 +963,8 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
         "LIB 2.0: falta la biblioteca del sistema " + falta + gestor::paqueteDe (falta),
         juce::String::fromUTF8 ("SUM: Suma no válida: sum-linux.zip"),
         "OTRO: El zip no trae Dos.vst3: otro-linux.zip",
-        juce::String::fromUTF8 ("ZIP: Zip dañado: zip-linux.zip")))
+        juce::String::fromUTF8 ("ZIP: Zip dañado: zip-linux.zip"),
+        juce::String::fromUTF8 ("MALID: Nombre no válido: ../.vst3")))
         << apartados.joinIntoString (" | ");
 
     for (const auto* bundle : { "Raz", "Eco", "Dos" })
