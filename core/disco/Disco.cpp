@@ -181,8 +181,9 @@ namespace
             return Resultado::ok();
         }
 
+        const auto error = errno;
         carpeta.borrarArchivo (o);
-        return fallo ("No se puede escribir " + destino.getFullPathName());
+        return falloAlEscribir (destino, error, fallo ("No se puede escribir " + destino.getFullPathName()));
     }
 
     Resultado reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
@@ -234,7 +235,7 @@ Resultado ponerHermanoNuevo (const juce::File& destino)
     const auto carpeta = carpetaDe (destino);
 
     if (! carpeta.abierta())
-        return fallo ("No se puede escribir " + destino.getFullPathName());
+        return falloAlEscribir (destino, errno, fallo ("No se puede escribir " + destino.getFullPathName()));
 
     return ponerHermano (carpeta, destino);
 }
@@ -412,7 +413,7 @@ Resultado copiarAHermanoNuevo (const juce::File& destino, const juce::File& orig
     const auto carpeta = carpetaDe (destino);
 
     if (! carpeta.abierta())
-        return fallo ("No se puede escribir " + destino.getFullPathName());
+        return falloAlEscribir (destino, errno, fallo ("No se puede escribir " + destino.getFullPathName()));
 
     auto escrito = escribirHermano (carpeta, destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de, salida); });
 

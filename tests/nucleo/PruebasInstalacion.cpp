@@ -1549,6 +1549,9 @@ TEST_F (Instalacion, CadaCarpetaQueNoSePuedeEscribirDiceSuCausa)
         { "a settings folder a run as root left", [&] { return gestor::carpetaAjustes().createDirectory().wasOk()
                                                               && ::chmod (gestor::carpetaAjustes().getFullPathName().toRawUTF8(), 0700) == 0; },
           gestor::carpetaAjustes().getFullPathName() + juce::String::fromUTF8 (" es de root: bórralo con sudo o cambia su dueño") },
+        { "a cache folder a run as root left", [&] { const auto cache = gestor::carpetaDescargasGuardadas().getParentDirectory();
+                                                     return cache.createDirectory().wasOk() && ::chmod (cache.getFullPathName().toRawUTF8(), 0700) == 0; },
+          gestor::carpetaDescargasGuardadas().getParentDirectory().getFullPathName() + juce::String::fromUTF8 (" es de root: bórralo con sudo o cambia su dueño") },
     };
 
     publicar ("raz-linux.zip", conRelleno ("Raz", "2.0", 8 << 20));
