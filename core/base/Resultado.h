@@ -1,5 +1,6 @@
 #pragma once
 
+#include <base/Idioma.h>
 #include <juce_core/juce_core.h>
 
 namespace gestor
@@ -23,6 +24,7 @@ public:
         claveDesconocida, // signed only by keys this manager was not built with: a newer manager knows them
         ilegible,      // what was to be read was empty, no document at all, or could not be read
         discoLleno,    // the disk a file was written to had no room left for it
+        sinEscritura,  // the folder refused the write as it stands: another account's, read-only, not a folder…
         http           // the server answered with a status other than 200, which estado() gives
     };
 
@@ -65,7 +67,7 @@ inline Resultado interrumpido (const juce::String& texto)
 // A write that found no room left on the disk of donde, a file or the folder it was written in.
 inline Resultado discoLleno (const juce::File& donde)
 {
-    return Resultado::fallo (Resultado::Tipo::discoLleno, "Disco lleno: " + donde.getFullPathName());
+    return Resultado::fallo (Resultado::Tipo::discoLleno, texto ("Disk full: ", "Disco lleno: ") + donde.getFullPathName());
 }
 
 } // namespace gestor

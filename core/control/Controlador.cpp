@@ -79,6 +79,20 @@ namespace
 
         return {};
     }
+
+    // How many of the plugins asked for stand in another version than they did: those that a
+    // failure ending an update-all found placed already.
+    int cuantosCambiaron (const juce::Array<Plugin>& pedidos, const Catalogo& despues)
+    {
+        int n = 0;
+
+        for (const auto& p : pedidos)
+            for (const auto& q : despues.plugins)
+                if (q.id == p.id && q.instalada != p.instalada)
+                    ++n;
+
+        return n;
+    }
 }
 
 Controlador::Controlador (const Origen& o, const ConjuntoClaves& k, juce::PropertySet& a, Oyente& oy, Entrega e)
@@ -332,22 +346,31 @@ void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, bo
 
     juce::StringArray apartados;
     const auto resultado = instalarPlugins (plugins, como, copia, corte, cadaUnoAparte ? &apartados : nullptr);
+    const auto puestos = cuantosCambiaron (plugins, copia);
 
-    entregar ([copia = std::move (copia), resultado, pedidos = plugins.size(), apartados] (Controlador& c) mutable
+    entregar ([copia = std::move (copia), resultado, pedidos = plugins.size(), puestos, apartados] (Controlador& c) mutable
     {
-        c.acabarInstalacion (std::move (copia), resultado, pedidos, apartados);
+        c.acabarInstalacion (std::move (copia), resultado, pedidos, puestos, apartados);
     });
 }
 
-void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, const juce::StringArray& apartados)
+void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, int puestos, const juce::StringArray& apartados)
 {
     const auto paraTi = pedidos == 1 && resultado.wasOk() ? instaladoParaTi (actual, nuevo) : juce::String();
     actual = std::move (nuevo);
+
+    // Plugins are placed one after the other: a failure that ends the job may come after some.
+    auto nombrados = apartados;
+
+    if (resultado.failed())
+        nombrados.add (resultado.getErrorMessage());
 
     if (resultado.es (Resultado::Tipo::cancelado))
         ultimoAviso = { texto ("Installation cancelled.", "Instalación cancelada."), false };
     else if (resultado.wasOk() && ! apartados.isEmpty())
         ultimoAviso = { cuantosInstalados (pedidos - apartados.size()) + "; " + apartados.joinIntoString ("; "), true };
+    else if (resultado.failed() && puestos > 0)
+        ultimoAviso = { cuantosInstalados (puestos) + "; " + nombrados.joinIntoString ("; "), true };
     else
         ultimoAviso = { resultado.failed() ? resultado.getErrorMessage()
                                            : (paraTi.isNotEmpty() ? paraTi : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. "))

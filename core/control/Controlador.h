@@ -127,7 +127,7 @@ private:
     void instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, bool cadaUnoAparte, Catalogo copia, const Reintentos& tras);
     void autoactualizarEnSegundoPlano (const Catalogo& copia);
     void aplicar (Catalogo nuevo, juce::StringArray porTraer);
-    void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, const juce::StringArray& apartados);
+    void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, int puestos, const juce::StringArray& apartados);
     void poner (const Aviso& nuevo);
 
     // Runs cambio on the owner's thread, later, unless the controller is gone by then.

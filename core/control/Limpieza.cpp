@@ -25,6 +25,7 @@ void limpiarRestosDeTrabajos (const juce::File& ejecutable)
         limpiarRestos (vst3.getLinkedTarget());
 
     CarpetaTrabajo::quitarRestos (carpetaTrabajoInstalacion());
+    CarpetaTrabajo::quitarRestos (carpetaTrabajoTemporal());
     CarpetaTrabajo::quitarRestos (carpetaTrabajoAutoactualizacion());
 
     // The downloads kept to be resumed stay; only what cannot be one goes.

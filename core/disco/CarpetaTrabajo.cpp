@@ -1,5 +1,6 @@
 #include "CarpetaTrabajo.h"
 #include <base/Resultado.h>
+#include <disco/Causas.h>
 #include <disco/Disco.h>
 
 #include <cstdlib>
@@ -58,7 +59,7 @@ Resultado CarpetaTrabajo::crear (const juce::File& modelo)
     const Carpeta temporal (donde, Carpeta::SiEsEnlace::seguir);
 
     if (! temporal.abierta())
-        return noSePuede;
+        return falloAlEscribir (donde, errno, noSePuede);
 
     quitarRestosEn (temporal, modelo);
 
@@ -69,7 +70,7 @@ Resultado CarpetaTrabajo::crear (const juce::File& modelo)
         auto plantilla = (modelo.getFullPathName() + "-XXXXXX").toStdString();
 
         if (::mkdtemp (plantilla.data()) == nullptr)
-            return noSePuede;
+            return falloAlEscribir (donde, errno, noSePuede);
 
         const juce::File hecha (juce::String::fromUTF8 (plantilla.c_str()));
         abierta.emplace (hecha, Carpeta::SiEsEnlace::rechazar);

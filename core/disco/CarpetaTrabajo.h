@@ -9,8 +9,8 @@
 namespace gestor
 {
 
-// The folder of one job's work in the system's temporary folder, which every user can write: a name
-// of its own, owner-only, and locked for as long as the object lives, so that a later job of the
+// The folder of one job's work, beside others' in a folder that other jobs or users may write too
+// (the temporary folder, the VST3 folder's): a name of its own, owner-only, and locked for as long as the object lives, so that a later job of the
 // account tells it from one that a dead job left behind. Removed with the object.
 class CarpetaTrabajo
 {
@@ -20,7 +20,7 @@ public:
 
     // First removes what dead jobs of this account left beside modelo (quitarRestos). Then makes a
     // new one named modelo's name + "-" + six characters of its own. Fails, naming the folder modelo
-    // stands in, when none can be made there.
+    // stands in and why (falloAlEscribir), when none can be made there.
     Resultado crear (const juce::File& modelo);
 
     // Removes what dead jobs of this account left beside modelo: the folders whose names begin with

@@ -1,6 +1,7 @@
 #include "Cerrojo.h"
 #include <base/Resultado.h>
 #include <disco/Carpeta.h>
+#include <disco/Causas.h>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,8 +42,17 @@ Resultado Cerrojo::tomar (const juce::File& archivo, const Corte& corte, const s
     const auto noSePuede = Resultado::fallo ("No se puede escribir " + archivo.getFullPathName());
     auto abierto = abrir (archivo);
 
+    // The settings folder may be what refuses (another account's, after a manager run by root with
+    // this user's home), else the lock file itself.
     if (! abierto.valido())
-        return noSePuede;
+    {
+        const auto error = errno;
+
+        if (auto r = carpetaParaEscribir (archivo.getParentDirectory()); r.failed())
+            return r;
+
+        return falloAlEscribir (archivo, error, noSePuede);
+    }
 
     for (bool avisado = false;;)
     {

@@ -1,5 +1,6 @@
 #include "Colocacion.h"
 #include <base/Resultado.h>
+#include <disco/Causas.h>
 #include <disco/Disco.h>
 #include <disco/Nombres.h>
 
@@ -40,31 +41,36 @@ namespace
 Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte)
 {
     const auto destino = hijo (carpeta, nuevo.getFileName());
-    const auto oculta = hermanoNuevo (destino);
+    const auto noSePuedeCopiar = Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
     const CarpetaDeBundles dentro (carpeta);
 
     if (! dentro.carpeta.abierta())
-        return Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
+        return falloAlEscribir (carpeta, errno, noSePuedeCopiar);
 
-    dentro.borrar (oculta);
+    // An old bundle with folders of another account (a `sudo` install) could be swapped out but
+    // never emptied: it would stay behind under its set-aside name, so it is refused as it stands.
+    if (auto r = arbolBorrable (destino); r.failed())
+        return r;
+
+    // Names of this placement's own: what another account left at a hidden name never stands in the way.
+    const auto marca = "-" + marcaPropia();
+    const auto oculta = hijo (carpeta, hermanoNuevo (destino).getFileName() + marca);
+    const auto apartada = hijo (carpeta, hermanoViejo (destino).getFileName() + marca);
 
     const auto movida = traslado == Traslado::mover && dentro.carpeta.traer (nuevo, oculta.getFileName().toRawUTF8());
 
     if (auto copia = movida ? Resultado::ok() : copiarArbolEn (nuevo, dentro.carpeta, oculta, corte); copia.failed())
     {
         dentro.borrar (oculta);
-        if (copia.es (Resultado::Tipo::cancelado) || copia.es (Resultado::Tipo::discoLleno))
-            return copia;
-
-        return Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
+        return copia.es (Resultado::Tipo::otro) ? noSePuedeCopiar : copia;
     }
 
     const auto habia = dentro.existe (destino);
 
-    if (ponerEnSuSitio (dentro.carpeta, destino, hermanoViejo (destino).getFileName()) == Puesta::hecha)
+    if (ponerEnSuSitio (dentro.carpeta, destino, oculta.getFileName(), apartada.getFileName()) == Puesta::hecha)
     {
         if (habia)
-            dentro.borrar (hermanoViejo (destino));
+            dentro.borrar (apartada);
 
         return Resultado::ok();
     }
@@ -72,7 +78,7 @@ Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Tra
     dentro.borrar (oculta);
 
     if (! habia)
-        return Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
+        return noSePuedeCopiar;
 
     return Resultado::fallo ("No se puede reemplazar " + destino.getFullPathName() + juce::String::fromUTF8 (" (¿está abierto el DAW?)"));
 }
@@ -87,7 +93,7 @@ void limpiarRestos (const juce::File& carpeta)
     for (const auto& n : dentro.carpeta.nombres())
     {
         const auto nombre = juce::String::fromUTF8 (n.c_str());
-        const auto propio = nombre.substring (1).upToLastOccurrenceOf (".", false, false);
+        const auto propio = nombre.substring (1).upToLastOccurrenceOf (".quorvel-", false, false);
         struct stat st {};
 
         // What another account left is not this one's to remove.
@@ -95,12 +101,17 @@ void limpiarRestos (const juce::File& carpeta)
             continue;
 
         const auto f = hijo (carpeta, nombre);
-
         const auto bundle = hijo (carpeta, propio);
 
-        if (f == hermanoNuevo (bundle) || (f == hermanoViejo (bundle) && dentro.existe (bundle)))
+        // A placement's hidden names are the bundle's hidden siblings, with or without its mark.
+        const auto de = [&] (const juce::File& hermano)
+        {
+            return nombre == hermano.getFileName() || nombre.startsWith (hermano.getFileName() + "-");
+        };
+
+        if (de (hermanoNuevo (bundle)) || (de (hermanoViejo (bundle)) && dentro.existe (bundle)))
             dentro.borrar (f);
-        else if (f == hermanoViejo (bundle))
+        else if (de (hermanoViejo (bundle)))
             dentro.renombrar (f, bundle);
     }
 }

@@ -1,5 +1,6 @@
 #include "Disco.h"
 #include <base/Resultado.h>
+#include <disco/Causas.h>
 #include <disco/Nombres.h>
 
 #include <cerrno>
@@ -162,8 +163,9 @@ namespace
         if (salida.valido() && escribir (salida) && ::fsync (salida.fd) == 0 && salida.cerrar())
             return Resultado::ok();
 
+        const auto error = errno;
         carpeta.borrarArchivo (oculto.toRawUTF8());
-        return fallo ("No se puede escribir " + destino.getFullPathName());
+        return falloAlEscribir (destino, error, fallo ("No se puede escribir " + destino.getFullPathName()));
     }
 
     // Renames the hidden sibling of destino, once its data is on the disk, onto destino, and forces
@@ -179,8 +181,9 @@ namespace
             return Resultado::ok();
         }
 
+        const auto error = errno;
         carpeta.borrarArchivo (o);
-        return fallo ("No se puede escribir " + destino.getFullPathName());
+        return falloAlEscribir (destino, error, fallo ("No se puede escribir " + destino.getFullPathName()));
     }
 
     Resultado reemplazarCon (const juce::File& destino, mode_t modo, const std::function<bool (const Descriptor&)>& escribir)
@@ -188,7 +191,7 @@ namespace
         const auto carpeta = carpetaDe (destino);
 
         if (! carpeta.abierta())
-            return fallo ("No se puede escribir " + destino.getFullPathName());
+            return falloAlEscribir (destino, errno, fallo ("No se puede escribir " + destino.getFullPathName()));
 
         if (auto escrito = escribirHermano (carpeta, destino, modo, escribir); escrito.failed())
             return escrito;
@@ -232,7 +235,7 @@ Resultado ponerHermanoNuevo (const juce::File& destino)
     const auto carpeta = carpetaDe (destino);
 
     if (! carpeta.abierta())
-        return fallo ("No se puede escribir " + destino.getFullPathName());
+        return falloAlEscribir (destino, errno, fallo ("No se puede escribir " + destino.getFullPathName()));
 
     return ponerHermano (carpeta, destino);
 }
@@ -278,18 +281,18 @@ namespace
         const Carpeta de (origen, Carpeta::SiEsEnlace::rechazar);
         struct stat st {};
 
-        if (! de.abierta() || ! de.estadoPropio (st) || ! carpeta.crearCarpeta (n, modoDeCarpeta (st.st_mode)))
+        if (! de.abierta() || ! de.estadoPropio (st))
             return noSePuede;
+
+        if (! carpeta.crearCarpeta (n, modoDeCarpeta (st.st_mode)))
+            return falloAlEscribir (destino.getParentDirectory(), errno, noSePuede);
 
         const auto a = carpeta.abrirCarpeta (n);
 
         if (a.abierta() && copiarDentro (de, a, corte))
             return Resultado::ok();
 
-        if (errno == ENOSPC || errno == EDQUOT)
-            return discoLleno (destino.getParentDirectory());
-
-        return corte.cortado() ? cancelado() : noSePuede;
+        return corte.cortado() ? cancelado() : falloAlEscribir (destino.getParentDirectory(), errno, noSePuede);
     }
 }
 
@@ -410,7 +413,7 @@ Resultado copiarAHermanoNuevo (const juce::File& destino, const juce::File& orig
     const auto carpeta = carpetaDe (destino);
 
     if (! carpeta.abierta())
-        return fallo ("No se puede escribir " + destino.getFullPathName());
+        return falloAlEscribir (destino, errno, fallo ("No se puede escribir " + destino.getFullPathName()));
 
     auto escrito = escribirHermano (carpeta, destino, modo, [&] (const Descriptor& salida) { return copiarContenido (de, salida); });
 
@@ -460,11 +463,10 @@ namespace
         return false;
     }
 
-    Puesta cambiar (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado)
+    Puesta cambiar (const Carpeta& carpeta, const juce::File& destino, const juce::String& oculto, const juce::String& apartado)
     {
         const auto nombre = destino.getFileName();
         const auto* n = nombre.toRawUTF8();
-        const auto oculto = hermanoNuevo (destino).getFileName();
         const auto* o = oculto.toRawUTF8();
         const auto* a = apartado.toRawUTF8();
         struct stat st {};
@@ -504,7 +506,12 @@ namespace
 
 Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado)
 {
-    const auto puesta = cambiar (carpeta, destino, apartado);
+    return ponerEnSuSitio (carpeta, destino, hermanoNuevo (destino).getFileName(), apartado);
+}
+
+Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& oculto, const juce::String& apartado)
+{
+    const auto puesta = cambiar (carpeta, destino, oculto, apartado);
 
     // The new name reaches the disk before anything of the old entry is removed.
     if (puesta == Puesta::hecha)

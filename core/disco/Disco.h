@@ -89,6 +89,9 @@ enum class Puesta
 // that condition. On failure nothing changed, and the hidden sibling is the caller's to remove.
 Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& apartado);
 
+// The same for a new entry whole at the name oculto of carpeta rather than at destino's hidden sibling.
+Puesta ponerEnSuSitio (const Carpeta& carpeta, const juce::File& destino, const juce::String& oculto, const juce::String& apartado);
+
 // The hidden sibling of an entry that the program writes before renaming it into place, and the one
 // where a replaced entry is set aside: their names never end like the entry's own (no DAW takes a
 // ".Raz.vst3.quorvel-nuevo" for a bundle).

@@ -93,6 +93,11 @@ juce::File carpetaDescargasGuardadas()
 
 juce::File carpetaTrabajoInstalacion()
 {
+    return carpetaVst3().getLinkedTarget().getSiblingFile (".quorvel-trabajo");
+}
+
+juce::File carpetaTrabajoTemporal()
+{
     return temporal().getChildFile ("QuorvelGestor");
 }
 

@@ -38,9 +38,12 @@ juce::File archivoConjuntoClaves();
 // an archive that came before its transfer broke, to be resumed.
 juce::File carpetaDescargasGuardadas();
 
-// Where the jobs' work folders are made, in the system's temporary folder: each job's own folder is
-// named like these and six characters more.
+// Where the jobs' work folders are made: each job's own folder is named like these and six
+// characters more. An installation's lies beside the VST3 folder (the folder a link of it leads
+// to), on its disk, hidden and outside it, where no plugin host looks for bundles; the temporary
+// folder is for a VST3 folder beside which nothing can be made, and for the self-update.
 juce::File carpetaTrabajoInstalacion();
+juce::File carpetaTrabajoTemporal();
 juce::File carpetaTrabajoAutoactualizacion();
 
 } // namespace gestor

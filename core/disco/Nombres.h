@@ -14,4 +14,8 @@ bool esNombreSimple (const juce::String& nombre);
 // with "~" stays a name instead of leading to the home folder; nombre must be a plain name.
 juce::File hijo (const juce::File& carpeta, const juce::String& nombre);
 
+// Six letters and digits drawn at random: the mark of one job's own names beside those that other
+// jobs, of this account or another, may have left.
+juce::String marcaPropia();
+
 } // namespace gestor

@@ -2,6 +2,7 @@
 #include <base/Resultado.h>
 #include <catalogo/Versiones.h>
 #include <disco/CarpetaTrabajo.h>
+#include <disco/Causas.h>
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
@@ -33,7 +34,8 @@ namespace
     bool acabaConTodo (const Resultado& r)
     {
         using T = Resultado::Tipo;
-        return r.es (T::cancelado) || r.es (T::sinConexion) || r.es (T::interrumpido) || r.es (T::portal) || r.es (T::discoLleno);
+        return r.es (T::cancelado) || r.es (T::sinConexion) || r.es (T::interrumpido) || r.es (T::portal) || r.es (T::discoLleno)
+            || r.es (T::sinEscritura);
     }
 
     // A plugin's failure as the user reads it beside the others': it names the plugin by its card's
@@ -161,6 +163,9 @@ namespace
 
         const auto bundles = bundlesEn (carpeta);
 
+        if (bundles.isEmpty())
+            return Resultado::fallo ("El zip no trae plugins: " + p.id);
+
         if (auto r = sinRepetidos (bundles); r.failed())
             return r;
 
@@ -168,37 +173,6 @@ namespace
             return r;
 
         return cargan (bundles, p);
-    }
-
-    // An archive unpacked and checked, and whose it is.
-    struct Desempacada
-    {
-        Plugin plugin;
-        juce::File carpeta;
-    };
-
-    // Phase 1: every archive downloaded and unpacked into a folder named by its plugin's id. With
-    // apartados, a plugin whose own archive fails is set aside there and the others go on.
-    Resultado descargarTodo (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, Corte& corte,
-                             juce::Array<Desempacada>& desempacadas, juce::StringArray* apartados)
-    {
-        for (int i = 0; i < lista.size(); ++i)
-        {
-            const auto& p = lista.getReference (i);
-
-            if (auto r = desempacar (p, juce::String (i + 1) + "/" + juce::String (lista.size()), como, trabajo, corte); r.failed())
-            {
-                if (apartados == nullptr || acabaConTodo (r))
-                    return r;
-
-                apartados->add (conSuNombre (p, r));
-                continue;
-            }
-
-            desempacadas.add ({ p, hijo (trabajo, p.id) });
-        }
-
-        return Resultado::ok();
     }
 
     // A bundle that holds another one, or lies inside another, is copied: both must stay whole. Any
@@ -212,13 +186,10 @@ namespace
         return Traslado::mover;
     }
 
-    // Phase 2: the bundles of one unpacked archive put into the VST3 folder.
+    // The bundles of one unpacked and checked archive put into the VST3 folder.
     Resultado colocarBundles (const juce::File& desempacada, const juce::File& vst3, const Corte& corte)
     {
         const auto bundles = bundlesEn (desempacada);
-
-        if (bundles.isEmpty())
-            return Resultado::fallo ("El zip no trae plugins: " + desempacada.getFileName());
 
         for (const auto& b : bundles)
             if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), corte); r.failed())
@@ -227,25 +198,35 @@ namespace
         return Resultado::ok();
     }
 
-    Resultado instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, Corte& corte,
-                          juce::StringArray* apartados)
+    // One plugin after the other, each downloaded, unpacked, checked and placed before the next is
+    // fetched, and what is left of its archive removed: the work folder holds one plugin at a time.
+    // With apartados, a plugin whose own archive fails is set aside there and the others go on.
+    Resultado instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, const juce::File& vst3,
+                          Corte& corte, juce::StringArray* apartados)
     {
-        juce::Array<Desempacada> desempacadas;
-
-        if (auto r = descargarTodo (lista, como, trabajo, corte, desempacadas, apartados); r.failed() || desempacadas.isEmpty())
-            return r;
-
-        // A VST3 folder that is a link (plugins kept on another disk) is followed here, once.
-        carpetaVst3().createDirectory();
-        const auto vst3 = carpetaVst3().getLinkedTarget();
-        limpiarRestos (vst3);
-
-        for (const auto& d : desempacadas)
+        for (int i = 0; i < lista.size(); ++i)
         {
-            anunciarInstalacion (d.plugin, como);
+            const auto& p = lista.getReference (i);
 
-            if (auto r = colocarBundles (d.carpeta, vst3, corte); r.failed())
-                return r;
+            if (auto r = desempacar (p, juce::String (i + 1) + "/" + juce::String (lista.size()), como, trabajo, corte); r.failed())
+            {
+                // A plugin whose names are not plain made nothing, and its id leads to no folder.
+                if (esNombreSimple (p.id))
+                    borrarArbol (hijo (trabajo, p.id));
+
+                if (apartados == nullptr || acabaConTodo (r))
+                    return r;
+
+                apartados->add (conSuNombre (p, r));
+                continue;
+            }
+
+            const auto desempacada = hijo (trabajo, p.id);
+            const auto colocado = colocarBundles (desempacada, vst3, corte);
+            borrarArbol (desempacada);
+
+            if (colocado.failed())
+                return colocado;
         }
 
         return Resultado::ok();
@@ -282,15 +263,26 @@ Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& 
     if (resultado.wasOk())
         resultado = cerrojo.tomar (como.cerrojo, corte, como.esperando);
 
-    // The work folder goes while the lock is still held.
+    // A VST3 folder that is a link (plugins kept on another disk) is followed here, once.
+    if (resultado.wasOk())
+        resultado = carpetaParaEscribir (carpetaVst3());
+
+    const auto vst3 = carpetaVst3().getLinkedTarget();
+
+    if (resultado.wasOk())
+        limpiarRestos (vst3);
+
+    // The work folder goes while the lock is still held. Beside the VST3 folder, on its disk, a
+    // bundle is checked where it will live and placed with a rename; where no folder can be made
+    // there, the temporary folder serves.
     {
         CarpetaTrabajo trabajo;
 
-        if (resultado.wasOk())
-            resultado = trabajo.crear (como.carpetaTrabajo);
+        if (resultado.wasOk() && trabajo.crear (como.carpetaTrabajo).failed())
+            resultado = trabajo.crear (como.carpetaTrabajoDeReserva);
 
         if (resultado.wasOk())
-            resultado = instalarEn (lista, como, trabajo.ruta(), corte, apartados);
+            resultado = instalarEn (lista, como, trabajo.ruta(), vst3, corte, apartados);
     }
 
     if (cerrojo.tomado())

@@ -21,8 +21,10 @@ struct Instalacion
     Origen origen = Origen::delFabricante();
 
     // Where archives are unpacked: a folder of the job's own made beside this path, named like it
-    // and six characters more (see CarpetaTrabajo), and removed at the end.
-    juce::File carpetaTrabajo;
+    // and six characters more (see CarpetaTrabajo), and removed at the end; beside the second path
+    // when none can be made beside the first.
+    juce::File carpetaTrabajo = carpetaTrabajoInstalacion();
+    juce::File carpetaTrabajoDeReserva = carpetaTrabajoTemporal();
 
     // Where archives are downloaded, and kept between installs when their transfer broke, to be
     // resumed (see DescargaGuardada); all of them together are held to guardadoMaximo bytes. An
@@ -46,7 +48,7 @@ struct Instalacion
     // that size as both once the whole archive has arrived.
     Avance avance;
 
-    // Told the plugin's name before its archive is unpacked and before its bundles are placed.
+    // Told the plugin's name before its archive is unpacked, checked and its bundles placed.
     std::function<void (const juce::String&)> instalando;
 
     // Every archive must carry a sum (its catalog was signed); otherwise only those given are checked.
@@ -58,25 +60,27 @@ struct Instalacion
 // names).
 juce::Array<juce::File> bundlesEn (const juce::File& desempacada);
 
-// Installs the plugins of the list: every archive is downloaded (resuming what an earlier install
-// kept of it, and trying again after a break, see descargarEntero), checked against its size
-// (shorter than the catalog's "bytes" is refused) and its sum (see exigirSumas), unpacked, and its bundles
-// checked to load on this system first, and only when all of them are, every ".vst3" bundle found
-// in them (not one directly inside another bundle) is put into the VST3 folder, replacing the one of
-// its name whole. An archive with two bundles of the same folder name is refused before anything is
-// installed, and so is one with bundles none of which is the plugin's own, which would leave it not
-// installed. The first failure ends the work. Whatever happened, the work folder the job made is
-// removed and the installed version of every plugin of catalogo is read again. While another manager
-// of the account works, the job waits for it. corte stops it between any two steps, and at once
-// while it waits.
+// Installs the plugins of the list, one after the other: each archive is downloaded (resuming what
+// an earlier install kept of it, and trying again after a break, see descargarEntero), checked
+// against its size (shorter than the catalog's "bytes" is refused) and its sum (see exigirSumas),
+// unpacked, and its bundles checked to load on this system, and only when all of them do, every
+// ".vst3" bundle found in it (not one directly inside another bundle) is put into the VST3 folder,
+// replacing the one of its name whole; then the next plugin is fetched, so that the work folder
+// never holds more than one. An archive with two bundles of the same folder name is refused before
+// anything of it is installed, and so is one with bundles none of which is the plugin's own, which
+// would leave it not installed. The first failure ends the work; the plugins placed before it stay.
+// Whatever happened, the work folder the job made is removed and the installed version of every
+// plugin of catalogo is read again. While another manager of the account works, the job waits for
+// it. corte stops it between any two steps, and at once while it waits. A VST3 folder that cannot
+// take bundles fails first, saying why (carpetaParaEscribir).
 //
 // With apartados, each plugin stands on its own: one whose names or archive fail (not found,
 // damaged, refused by its sum or by the load check…) is left exactly as it was and named in
 // apartados with its failure ("ZamEQ2 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)",
 // "ZamGate: Suma no válida: zamgate-linux.zip"), and the others are installed. A failure that
 // would stop every plugin alike (a cancel, no network or a transfer that broke, a login page, a
-// full disk) still ends the work, before anything is placed, and so does any failure while the
-// bundles are placed, as without apartados.
+// full disk, a folder that refuses the write) still ends the work, and so does any failure while
+// the bundles are placed, as without apartados.
 Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& como, Catalogo& catalogo, Corte& corte,
                            juce::StringArray* apartados = nullptr);
 

@@ -1,6 +1,7 @@
 #include "Descarga.h"
 #include <base/Resultado.h>
 #include <disco/Carpeta.h>
+#include <disco/Causas.h>
 
 #include <sys/stat.h>
 
@@ -82,6 +83,10 @@ namespace
         Resultado crear (const Respuesta& respuesta)
         {
             const auto dentro = carpeta();
+
+            if (! dentro.abierta())
+                return falloAlEscribir (descarga.destino, errno, noSePuede());
+
             dentro.borrarArchivo (nombre.toRawUTF8());
             salida = dentro.crearArchivo (nombre.toRawUTF8(), 0644);
             entero = respuesta.anunciados;
@@ -89,7 +94,7 @@ namespace
             if (descarga.suma != nullptr)
                 descarga.suma->reiniciar();
 
-            return salida.valido() ? Resultado::ok() : noSePuede();
+            return salida.valido() ? Resultado::ok() : falloAlEscribir (descarga.destino.getParentDirectory(), errno, noSePuede());
         }
 
         // The server gives the body from the byte asked for on: destino must still be the file of

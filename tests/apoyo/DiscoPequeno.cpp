@@ -40,3 +40,9 @@ bool DiscoPequeno::soloLectura()
     return enUso && ::mount (nullptr, carpeta.getFullPathName().toRawUTF8(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
                              nullptr) == 0;
 }
+
+bool DiscoPequeno::sinEjecutar()
+{
+    return enUso && ::mount (nullptr, carpeta.getFullPathName().toRawUTF8(), nullptr, MS_REMOUNT | MS_NOEXEC | MS_NOSUID | MS_NODEV,
+                             nullptr) == 0;
+}

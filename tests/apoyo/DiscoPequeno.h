@@ -23,6 +23,10 @@ public:
     // Makes the disk read-only, for root too.
     bool soloLectura();
 
+    // Makes the disk one whose files cannot be run or mapped as code (noexec), as hardened systems
+    // mount their temporary folders.
+    bool sinEjecutar();
+
 private:
     juce::File carpeta;
     bool enUso = false;

@@ -195,15 +195,21 @@ juce::StringArray reemplazosSinOrden (const juce::File& registro, const juce::Fi
             || std::any_of (fuera.begin(), fuera.end(), [&] (const juce::File& f) { return dentroDe (e.destino, f); }))
             continue;
 
+        // The program's hidden names may carry a mark of the placement's own after a "-".
+        const auto sinMarca = [] (const juce::String& n)
+        {
+            return n.matchesWildcard ("*.quorvel-*-??????", false) ? n.dropLastCharacters (7) : n;
+        };
+
         // A copy set aside, put back or set aside itself, is no new content.
-        if (origen.getFileName().endsWith (".quorvel-viejo") || origen.getFileName() == nombre + ".old"
+        if (sinMarca (origen.getFileName()).endsWith (".quorvel-viejo") || origen.getFileName() == nombre + ".old"
             || (nombre.endsWith (".old") && origen.getFileName() == nombre.dropLastCharacters (4))
             || (nombre.endsWith (".old") && origen.getFileName() == "." + nombre.dropLastCharacters (4) + ".quorvel-nuevo"))
             continue;
 
         nombresVistos.add (e.destino);
 
-        if (origen != destino.getSiblingFile ("." + nombre + ".quorvel-nuevo"))
+        if (origen.getParentDirectory() != destino.getParentDirectory() || sinMarca (origen.getFileName()) != "." + nombre + ".quorvel-nuevo")
         {
             faltas.add (e.destino + " was put in place from " + e.ruta + ", not from the program's hidden copy: " + e.linea);
             continue;

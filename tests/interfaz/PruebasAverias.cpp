@@ -291,18 +291,18 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
         GTEST_SKIP() << "mounting a small disk needs root";
 
     const auto disco = juce::File ("~/disco");
-    // The job's work folder has a name of its own; a download is kept under a name of its own in
-    // the cache folder.
-    const auto trabajo = disco.getChildFile ("QuorvelGestor-*");
+    // The job's work folder has a name of its own beside the VST3 folder (here a link onto the small
+    // disk); a download is kept under a name of its own in the cache folder.
+    const auto trabajo = disco.getChildFile (".quorvel-trabajo-*");
     const auto descarga = disco.getChildFile ("Quorvel/descargas/*.parte");
-    const auto bundle = gestor::carpetaVst3().getChildFile ("P0.vst3");
 
     struct Caso
     {
         const char* nombre;
         juce::MemoryBlock archivo;
         const char* averia;          // of the server, or nullptr
-        const char* carpeta;         // the variable naming the folder on the small disk: TMPDIR or XDG_CACHE_HOME
+        const char* carpeta;         // the variable naming the folder on the small disk (TMPDIR or XDG_CACHE_HOME), or
+                                     // "vst3" for a VST3 folder that is a link onto it
         juce::int64 discoCarpeta;    // bytes of that disk, or 0
         juce::int64 discoVst3;       // bytes of a disk for the VST3 folder, or 0
         bool vst3SoloLectura;
@@ -311,15 +311,17 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
 
     const std::vector<Caso> casos {
         { "cache disk full during the download", archivoNuevo (12 << 20), nullptr, "XDG_CACHE_HOME", 8 << 20, 0, false,
-          "Disco lleno: " + descarga.getFullPathName() },
+          "Disk full: " + descarga.getFullPathName() },
         { "an endless body on the cache disk", archivoNuevo(), "infinito", "XDG_CACHE_HOME", 16 << 20, 0, false,
-          "Disco lleno: " + descarga.getFullPathName() },
-        { "work disk too small to unpack", archivoNuevo (48 << 20, true), nullptr, "TMPDIR", 96 << 20, 0, false,
-          "Disco lleno: " + trabajo.getChildFile ("p0").getFullPathName() },
+          "Disk full: " + descarga.getFullPathName() },
+        { "VST3 disk too small to unpack", archivoNuevo (48 << 20, true), nullptr, "vst3", 96 << 20, 0, false,
+          "Disk full: " + trabajo.getChildFile ("p0").getFullPathName() },
+        { "a temporary folder too small to unpack is not needed", archivoNuevo (48 << 20, true), nullptr, "TMPDIR", 96 << 20, 0, false,
+          instalado() },
         { "VST3 disk full while copying", archivoNuevo (8 << 20), nullptr, nullptr, 0, 4 << 20, false,
-          "Disco lleno: " + gestor::carpetaVst3().getFullPathName() },
+          "Disk full: " + gestor::carpetaVst3().getFullPathName() },
         { "read-only VST3 folder", archivoNuevo(), nullptr, nullptr, 0, 4 << 20, true,
-          "No se puede copiar en " + bundle.getFullPathName() },
+          gestor::carpetaVst3().getFullPathName() + " is read-only" },
     };
 
     for (const auto& caso : casos)
@@ -335,10 +337,12 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
             discoVst3 = std::make_unique<DiscoPequeno> (gestor::carpetaVst3(), caso.discoVst3);
 
         if (caso.discoCarpeta > 0)
-        {
             discoCarpeta = std::make_unique<DiscoPequeno> (disco, caso.discoCarpeta);
+
+        if (caso.discoCarpeta > 0 && juce::String (caso.carpeta) == "vst3")
+            ASSERT_TRUE (disco.getChildFile ("vst3").createDirectory() && disco.getChildFile ("vst3").createSymbolicLink (gestor::carpetaVst3(), true));
+        else if (caso.discoCarpeta > 0)
             carpeta.emplace (caso.carpeta, disco.getFullPathName().toRawUTF8());
-        }
 
         ASSERT_TRUE ((discoVst3 == nullptr || discoVst3->montado()) && (discoCarpeta == nullptr || discoCarpeta->montado()));
         preparar (caso.archivo);
@@ -352,7 +356,7 @@ TEST_F (Averias, CadaAveriaDelDiscoAcabaEnSuAviso)
 
         const auto aviso = instalar();
         EXPECT_TRUE (aviso.matchesWildcard (caso.aviso, false)) << aviso << "\nnot like\n" << caso.aviso;
-        comprobarQueSoloCambiaElBundle (false);
+        comprobarQueSoloCambiaElBundle (caso.aviso == instalado());
         EXPECT_TRUE (carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).isEmpty());
         EXPECT_TRUE (gestor::carpetaDescargasGuardadas().findChildFiles (juce::File::findFiles, false, "*.parte").isEmpty())
             << "a download is not kept on a full disk";

@@ -1,6 +1,7 @@
 #include <Arbol.h>
 #include <Bibliotecas.h>
 #include <Catalogos.h>
+#include <DiscoPequeno.h>
 #include <Entorno.h>
 #include <Firmas.h>
 #include <Hogar.h>
@@ -282,6 +283,36 @@ TEST_F (Controlador, UnPluginDelSistemaSeInstalaParaElUsuarioSinTocarElSistema)
         EXPECT_EQ (gestor::estadoDe (c->catalogo().plugins[caso.plugin]), gestor::EstadoPlugin::alDia);
         EXPECT_EQ (c->catalogo().plugins[caso.plugin].delSistema.texto(), "") << "the user's copy comes first";
     }
+}
+
+// Plugins are placed one after the other: when a failure ends an update-all, the notice counts
+// those placed before it.
+TEST_F (Controlador, UnFalloQueAcabaConActualizarTodoCuentaLosYaInstalados)
+{
+    if (! DiscoPequeno::posible())
+        GTEST_SKIP() << "mounting a disk needs root";
+
+    // A bundle that is a mount point cannot be renamed: P1 cannot be replaced.
+    const auto p1 = gestor::carpetaVst3().getChildFile ("P1.vst3");
+    DiscoPequeno disco (p1, 4 << 20);
+    ASSERT_TRUE (disco.montado());
+
+    const std::vector<PluginPrueba> lista { { "P0", "2.0", "1.0" }, { "P1", "2.0", "1.0" }, { "P2", "2.0", "1.0" } };
+    escribirCatalogo (catalogo, lista);
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+
+    auto c = nuevo (catalogo.getFullPathName());
+    c->comprobar();
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+    c->actualizarTodo();
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+    EXPECT_EQ (c->aviso().texto, "1 installed; No se puede reemplazar " + p1.getFullPathName() + juce::String::fromUTF8 (" (¿está abierto el DAW?)"));
+    EXPECT_TRUE (c->aviso().error);
+    EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "2.0");
+    EXPECT_EQ (gestor::versionInstalada ("P1").texto(), "1.0");
+    EXPECT_EQ (gestor::versionInstalada ("P2").texto(), "1.0");
+    EXPECT_EQ (c->pendientes(), 2);
 }
 
 TEST_F (Controlador, CadaFalloDelCatalogoDaElAvisoQueLeCorresponde)

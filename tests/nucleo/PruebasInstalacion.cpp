@@ -2,6 +2,8 @@
 #include <Arbol.h>
 #include <Bibliotecas.h>
 #include <Catalogos.h>
+#include <DiscoPequeno.h>
+#include <Entorno.h>
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <Plazos.h>
@@ -16,6 +18,7 @@
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <instalacion/Instalacion.h>
+#include <sistema/Carga.h>
 #include <sistema/Paquetes.h>
 #include <zip/Extraccion.h>
 #include <gtest/gtest.h>
@@ -50,11 +53,11 @@ namespace
         return std::make_unique<Proceso> (linea);
     }
 
-    // The work folders in the temporary folder: of a running job, or left by a dead one.
+    // The work folders beside the VST3 folder: of a running job, or left by a dead one.
     juce::Array<juce::File> trabajos()
     {
-        return gestor::carpetaTrabajoInstalacion().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false,
-                                                                                        "QuorvelGestor*");
+        const auto modelo = gestor::carpetaTrabajoInstalacion();
+        return modelo.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, modelo.getFileName() + "*");
     }
 }
 
@@ -211,9 +214,9 @@ TEST_F (Instalacion, UnZipSinElBundleDelCatalogoSeRechazaAntesDeColocarNada)
         SCOPED_TRACE (caso.nombre);
         publicar ("again-linux.zip", zips::crear (caso.entradas));
 
-        EXPECT_EQ (instalar ({ plugin ("eco", "Eco"), plugin ("again", "again") }).getErrorMessage(),
+        EXPECT_EQ (instalar ({ plugin ("again", "again"), plugin ("eco", "Eco") }).getErrorMessage(),
                    "El zip no trae again.vst3: again-linux.zip");
-        EXPECT_EQ (huella (vst3), antes) << "not even the bundle of the archive before it is placed";
+        EXPECT_EQ (huella (vst3), antes) << "not even the other bundle of the archive, nor a plugin after it";
         EXPECT_TRUE (trabajos().isEmpty());
     }
 
@@ -257,9 +260,8 @@ TEST_F (Instalacion, LaDescargaAcabaEnElCienPorCienYLuegoSeAnunciaLaInstalacion)
         if (! s.startsWith ("avance "))
             sinAvance.add (s);
 
-    // Unpacked after each download, placed once both are in.
-    EXPECT_EQ (sinAvance, juce::StringArray ({ "descargando RAZ (1/2)", "instalando RAZ", "descargando ECO (2/2)", "instalando ECO",
-                                               "instalando RAZ", "instalando ECO" }));
+    // Each unpacked and placed before the next download.
+    EXPECT_EQ (sinAvance, juce::StringArray ({ "descargando RAZ (1/2)", "instalando RAZ", "descargando ECO (2/2)", "instalando ECO" }));
 }
 
 TEST_F (Instalacion, UnZipDeWindowsConNombresEnLaPaginaDeCodigos437SeInstala)
@@ -373,16 +375,19 @@ TEST_F (Instalacion, ReemplazaElBundleEnteroYLeeDeNuevoTodoElCatalogo)
     EXPECT_EQ (catalogo.plugins[2].instalada.texto(), "");
 }
 
-TEST_F (Instalacion, SiFallaLaSegundaDescargaNoSeInstalaNada)
+TEST_F (Instalacion, SiFallaLaSegundaDescargaLaPrimeraQuedaPuestaYNoSeSigue)
 {
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    publicar ("zum-linux.zip", zips::crear (zips::bundle ("Zum", "2.0")));
     catalogo.plugins.add (plugin ("raz", "Raz"));
+    catalogo.plugins.add (plugin ("zum", "Zum"));
 
-    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco") }).getErrorMessage(),
+    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), plugin ("eco", "Eco"), plugin ("zum", "Zum") }).getErrorMessage(),
                "HTTP 404: " + servidor.direccion ("descargas/eco-linux.zip"));
-    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
     EXPECT_TRUE (trabajos().isEmpty());
-    EXPECT_EQ (catalogo.plugins[0].instalada.texto(), "");
+    EXPECT_EQ (catalogo.plugins[0].instalada.texto(), "2.0");
+    EXPECT_EQ (catalogo.plugins[1].instalada.texto(), "");
+    EXPECT_FALSE (vst3.getChildFile ("Zum.vst3").exists());
 }
 
 TEST_F (Instalacion, UnaPaginaEnLugarDelZipEsUnZipDanado)
@@ -442,7 +447,7 @@ TEST_F (Instalacion, UnaCarpetaDeTrabajoAjenaNoSeUsaNiSeBorraNiEstorba)
 {
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
     ASSERT_EQ (::symlink (fuera.getFullPathName().toRawUTF8(), como.carpetaTrabajo.getFullPathName().toRawUTF8()), 0);
-    const auto deOtro = como.carpetaTrabajo.getSiblingFile ("QuorvelGestor-suyo");
+    const auto deOtro = como.carpetaTrabajo.getSiblingFile (como.carpetaTrabajo.getFileName() + "-suyo");
     ASSERT_TRUE (deOtro.getChildFile ("raz").createDirectory().wasOk());
 
     for (const auto& f : { deOtro, deOtro.getChildFile ("raz") })
@@ -462,10 +467,30 @@ TEST_F (Instalacion, UnaCarpetaVst3QueEsUnEnlaceSeSigue)
     ASSERT_TRUE (otroDisco.createDirectory().wasOk());
     ASSERT_EQ (::symlink (otroDisco.getFullPathName().toRawUTF8(), vst3.getFullPathName().toRawUTF8()), 0);
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
+    juce::File trabajo;
+    como.instalando = [&] (const juce::String&) { trabajo = trabajos().getFirst(); };
 
     ASSERT_TRUE (instalar ({ plugin ("raz", "Raz") }).wasOk());
     EXPECT_TRUE (vst3.isSymbolicLink());
     EXPECT_TRUE (otroDisco.getChildFile ("Raz.vst3/Contents/Info.plist").existsAsFile());
+    EXPECT_EQ (trabajo.getParentDirectory(), otroDisco.getParentDirectory()) << "the work folder lies beside the folder the link leads to";
+    EXPECT_TRUE (trabajo.getFileName().startsWith (".quorvel-trabajo-")) << trabajo.getFullPathName();
+}
+
+TEST_F (Instalacion, DondeNoCabeLaCarpetaDeTrabajoJuntoALaVst3SirveLaTemporal)
+{
+    // A plain file where the folder beside the VST3 folder would go refuses it.
+    como.carpetaTrabajo = fuera.getChildFile ("secreto.txt").getChildFile (".quorvel-trabajo");
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    juce::Array<juce::File> enLaTemporal;
+    como.instalando = [&] (const juce::String&) { enLaTemporal = carpetasDeTrabajo (como.carpetaTrabajoDeReserva); };
+
+    const auto r = instalar ({ plugin ("raz", "Raz") });
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
+    EXPECT_EQ (enLaTemporal.size(), 1);
+    EXPECT_TRUE (carpetasDeTrabajo (como.carpetaTrabajoDeReserva).isEmpty());
 }
 
 TEST_F (Instalacion, LosRestosDeUnaInstalacionCortadaSeArreglanAlEmpezarLaSiguiente)
@@ -765,7 +790,7 @@ TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
     EXPECT_EQ (vst3.getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles), 0);
 
     // Over installed copies that load, as an update: they stay byte for byte, and so does any
-    // other plugin of the list that would have loaded.
+    // plugin of the list after it that would have loaded.
     publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
 
     for (const auto& e : zips::bundle ("adelay", "1.0"))
@@ -774,7 +799,7 @@ TEST_F (Instalacion, UnPluginQueNoCargaEnEsteSistemaNoSeInstalaNiSobreElQueHay)
     ASSERT_TRUE (zam.getChildFile ("ZamComp.vst3").copyDirectoryTo (vst3.getChildFile ("ZamComp.vst3")));
     const auto antes = huella (vst3);
 
-    EXPECT_EQ (instalar ({ plugin ("raz", "Raz"), adelay }).getErrorMessage(), juce::String::fromUTF8 ("ADELAY 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)"));
+    EXPECT_EQ (instalar ({ adelay, plugin ("raz", "Raz") }).getErrorMessage(), juce::String::fromUTF8 ("ADELAY 2.0 necesita un Linux más nuevo que este (GLIBC_2.38)"));
     EXPECT_EQ (instalar ({ zamcomp }).getErrorMessage(), juce::String::fromUTF8 ("syncdelay necesita un Linux más nuevo que este (GLIBC_2.38)"));
     EXPECT_EQ (huella (vst3), antes);
     EXPECT_TRUE (trabajos().isEmpty());
@@ -911,20 +936,22 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
     auto sum = plugin ("sum", "Sum");
     sum.sha256 = juce::String::repeatedString ("0", 64);
     auto malNombre = plugin ("mal", "Mal", "../raz-linux.zip");
+
+    // An id that would lead from the work folder to the VST3 folder beside it.
+    auto malId = plugin ("../.vst3", "Raz", "raz-linux.zip");
+    malId.nombre = "MALID";
     auto mismoId = plugin ("dos", "Dos");
     mismoId.archivo = "otro-linux.zip";
     mismoId.nombre = "OTRO";
 
     const juce::Array<gestor::Plugin> lista { plugin ("raz", "Raz"), plugin ("zum", "Zum"), plugin ("falta", "Falta"), plugin ("eco", "Eco"),
-                                              malNombre, plugin ("lib", "Lib"), sum, plugin ("dos", "Dos"), mismoId, plugin ("zip", "Zip") };
+                                              malNombre, plugin ("lib", "Lib"), sum, plugin ("dos", "Dos"), mismoId, plugin ("zip", "Zip"), malId };
     ASSERT_TRUE (sitio.carpeta.getChildFile ("descargas/zip-linux.zip").replaceWithText ("<html>no</html>"));
     catalogo.plugins = lista;
 
     const auto antesZum = huella (vst3.getChildFile ("Zum.vst3"));
     const auto antesLib = huella (vst3.getChildFile ("Lib.vst3"));
     juce::StringArray apartados;
-    juce::File trabajo;
-    como.instalando = [&] (const juce::String&) { if (trabajo == juce::File()) trabajo = trabajos().getFirst(); };
 
     const auto r = gestor::instalarPlugins (lista, como, catalogo, corte, &apartados);
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
@@ -935,8 +962,10 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
         juce::String::fromUTF8 ("MAL: Nombre no válido: ../raz-linux.zip"),
         "LIB 2.0: falta la biblioteca del sistema " + falta + gestor::paqueteDe (falta),
         juce::String::fromUTF8 ("SUM: Suma no válida: sum-linux.zip"),
-        "OTRO: No se puede crear " + trabajo.getChildFile ("dos").getFullPathName(),
-        juce::String::fromUTF8 ("ZIP: Zip dañado: zip-linux.zip")));
+        "OTRO: El zip no trae Dos.vst3: otro-linux.zip",
+        juce::String::fromUTF8 ("ZIP: Zip dañado: zip-linux.zip"),
+        juce::String::fromUTF8 ("MALID: Nombre no válido: ../.vst3")))
+        << apartados.joinIntoString (" | ");
 
     for (const auto* bundle : { "Raz", "Eco", "Dos" })
         EXPECT_EQ (gestor::versionInstalada (bundle).texto(), "2.0") << bundle;
@@ -953,8 +982,8 @@ TEST_F (Instalacion, CadaUnoAparteInstalaLosQuePasanYDejaLosDemasComoEstaban)
     EXPECT_TRUE (trabajos().isEmpty());
 }
 
-// What would stop every plugin alike still ends the whole job, before anything is placed: a
-// cancel, or a transfer that keeps breaking, which every later download would wait out again.
+// What would stop every plugin alike still ends the whole job: a cancel, or a transfer that keeps
+// breaking, which every later download would wait out again. The plugins placed before it stay.
 TEST_F (Instalacion, CadaUnoAparteAcabaConTodoAnteLoQueParariaATodos)
 {
     for (const auto* nombre : { "Raz", "Eco", "Zum" })
@@ -963,7 +992,6 @@ TEST_F (Instalacion, CadaUnoAparteAcabaConTodoAnteLoQueParariaATodos)
     for (const auto& e : zips::bundle ("Raz", "1.0"))
         ASSERT_TRUE (zips::guardar (vst3.getChildFile (e.nombre), e.contenido));
 
-    const auto antes = huella (vst3);
     como.reintentos.pausasMs = { 10, 10 };
 
     struct Caso { const char* nombre; const char* averia; bool cortar; juce::String mensaje; };
@@ -983,7 +1011,8 @@ TEST_F (Instalacion, CadaUnoAparteAcabaConTodoAnteLoQueParariaATodos)
                                                 como, catalogo, corte, &apartados);
         EXPECT_EQ (r.getErrorMessage(), caso.mensaje);
         EXPECT_EQ (apartados, juce::StringArray ("FALTA: HTTP 404: " + servidor.direccion ("descargas/falta-linux.zip")));
-        EXPECT_EQ (huella (vst3), antes) << "not even the plugin that passed before it";
+        EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0") << "the plugin that passed before it";
+        EXPECT_FALSE (vst3.getChildFile ("Eco.vst3").exists());
         EXPECT_EQ (servidor.peticiones ("descargas/zum-linux.zip"), 0);
         EXPECT_TRUE (trabajos().isEmpty());
         corte.reanudar();
@@ -1253,7 +1282,7 @@ TEST_F (Reanudacion, LoQueSeGuardoSeReanudaEnLaSiguienteInstalacion)
         como.avance = [&] (juce::int64 recibidos, juce::int64) { if (caso.cortar && recibidos >= mib) corte.cortar(); };
 
         EXPECT_EQ (instalar ({ raz }).getErrorMessage(), caso.mensaje);
-        EXPECT_FALSE (vst3.exists());
+        EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
         EXPECT_TRUE (trabajos().isEmpty());
         const auto guardado = guardada().getSize();
         ASSERT_GT (guardado, 0);
@@ -1340,4 +1369,245 @@ TEST_F (Reanudacion, LoGuardadoNoPasaDeSuLimite)
     EXPECT_FALSE (guardada().exists());
     EXPECT_EQ (deEco.getSize(), 400000);
     EXPECT_EQ (guardadas().size(), 2) << "the bytes and their record";
+}
+
+namespace
+{
+    constexpr uid_t nadie = 65534;
+
+    // Gives the tree at raiz, links themselves and never what they lead to, to the account uid.
+    bool deCuenta (const juce::File& raiz, uid_t uid)
+    {
+        bool todo = ::lchown (raiz.getFullPathName().toRawUTF8(), uid, uid) == 0;
+
+        for (const auto& e : juce::RangedDirectoryIterator (raiz, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+            todo = ::lchown (e.getFile().getFullPathName().toRawUTF8(), uid, uid) == 0 && todo;
+
+        return todo;
+    }
+
+    // The home and all in it given to another account, "nobody", for as long as the object lives,
+    // so that the program runs there as a user does; given back to root at the end, however the
+    // test ends.
+    struct HogarDeNadie
+    {
+        explicit HogarDeNadie (const juce::File& h) : hogar (h) { dado = deCuenta (hogar, nadie); }
+        ~HogarDeNadie() { deCuenta (hogar, 0); }
+
+        juce::File hogar;
+        bool dado = false;
+    };
+
+    // The plugins ("id:Bundle") installed from base by the tests' helper program run as nobody with
+    // this home: its last line, "ok" or the failure.
+    juce::String instalarComoNadie (const juce::String& base, const juce::StringArray& plugins)
+    {
+        juce::StringArray linea { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", QUORVEL_AYUDANTE, "--instalar", base };
+        linea.addArray (plugins);
+        Proceso ayudante (linea);
+
+        if (! ayudante.esperarFin (60000))
+            return "still running";
+
+        return juce::StringArray::fromLines (ayudante.salida().trim()).strings.getLast();
+    }
+
+    juce::StringArray ocultosEn (const juce::File& carpeta)
+    {
+        juce::StringArray nombres;
+
+        for (const auto& f : carpeta.findChildFiles (juce::File::findFilesAndDirectories, false, ".*"))
+            nombres.add (f.getFileName());
+
+        nombres.sort (false);
+        return nombres;
+    }
+
+    // The archive of a plugin whose bundle carries this many random bytes, stored as they are.
+    juce::MemoryBlock conRelleno (const juce::String& bundle, const juce::String& version, size_t bytes)
+    {
+        auto entradas = zips::bundle (bundle, version);
+        entradas.push_back (zips::archivo (bundle + ".vst3/Contents/Resources/datos.bin", {}));
+        entradas.back().contenido = bytesAlAzar (bytes, (juce::int64) bytes + version.length());
+        return zips::crear (entradas, false);
+    }
+}
+
+// A hardened system mounts its temporary folder noexec: no library there can be mapped as code, so
+// the load check of a bundle unpacked there would refuse every plugin. The bundle is checked where
+// it will live.
+TEST_F (Instalacion, UnaCarpetaTemporalSinEjecucionNoImpideInstalar)
+{
+    if (! DiscoPequeno::posible())
+        GTEST_SKIP() << "mounting a noexec disk needs root";
+
+    const auto temporal = hogar.getChildFile ("tmp-noexec");
+    DiscoPequeno disco (temporal, gestor::margenDisco + (16 << 20));
+    ASSERT_TRUE (disco.montado() && disco.sinEjecutar());
+    VariableEntorno tmpdir ("TMPDIR", temporal.getFullPathName().toRawUTF8());
+
+    // The disk refuses indeed what the check maps: the same bundle checked on it fails.
+    const auto muestra = temporal.getChildFile ("muestra");
+    ASSERT_TRUE (gestor::extraerZip (zips::crear (zips::bundle ("Raz", "2.0")), "raz.zip", muestra, corte).wasOk());
+    EXPECT_TRUE (gestor::comprobarCarga (muestra.getChildFile ("Raz.vst3"), "Raz 2.0").getErrorMessage().contains ("failed to map segment"));
+
+    publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", "2.0")));
+    como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
+    como.carpetaTrabajoDeReserva = gestor::carpetaTrabajoTemporal();
+    const auto r = instalar ({ plugin ("raz", "Raz") });
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
+    EXPECT_TRUE (trabajos().isEmpty());
+}
+
+// Update-all of two plugins where no disk has room for both unpacked at once, but each has room for
+// one: the work folder holds one plugin at a time. The unpacker leaves margenDisco free.
+TEST_F (Instalacion, ActualizarTodoCabeUnPluginALaVez)
+{
+    if (! DiscoPequeno::posible())
+        GTEST_SKIP() << "mounting a small disk needs root";
+
+    constexpr size_t tamano = 8 << 20;
+
+    struct Caso { const char* nombre; bool vst3EnElDisco; juce::int64 bytes; };
+    const std::vector<Caso> casos {
+        // Room for one plugin unpacked and the margin, not for two.
+        { "a temporary folder on a small memory disk", false, gestor::margenDisco + (juce::int64) (tamano + tamano / 2) },
+        // The two old bundles, one new one and room to unpack the other, not both new ones besides.
+        { "a VST3 folder linked onto a small disk", true, gestor::margenDisco + (juce::int64) (3 * tamano + tamano / 2) },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vaciarHogar();
+        ASSERT_TRUE (fuera.createDirectory().wasOk());
+        const auto carpetaDisco = hogar.getChildFile ("disco");
+        DiscoPequeno disco (carpetaDisco, caso.bytes);
+        ASSERT_TRUE (disco.montado());
+        std::optional<VariableEntorno> tmpdir;
+
+        if (caso.vst3EnElDisco)
+            ASSERT_TRUE (carpetaDisco.getChildFile ("vst3").createDirectory() && carpetaDisco.getChildFile ("vst3").createSymbolicLink (vst3, true));
+        else
+            tmpdir.emplace ("TMPDIR", carpetaDisco.getFullPathName().toRawUTF8());
+
+        ASSERT_TRUE (vst3.createDirectory().wasOk());
+
+        for (const auto* nombre : { "Raz", "Eco" })
+        {
+            ASSERT_TRUE (gestor::extraerZip (conRelleno (nombre, "1.0", tamano), "viejo.zip", vst3.getChildFile ("tmp-" + juce::String (nombre)), corte).wasOk());
+            ASSERT_TRUE (vst3.getChildFile ("tmp-" + juce::String (nombre)).getChildFile (juce::String (nombre) + ".vst3")
+                             .moveFileTo (vst3.getChildFile (juce::String (nombre) + ".vst3")));
+            ASSERT_TRUE (vst3.getChildFile ("tmp-" + juce::String (nombre)).deleteRecursively());
+            publicar (juce::String (nombre).toLowerCase() + "-linux.zip", conRelleno (nombre, "2.0", tamano));
+        }
+
+        como.carpetaTrabajo = gestor::carpetaTrabajoInstalacion();
+        como.carpetaTrabajoDeReserva = gestor::carpetaTrabajoTemporal();
+        juce::StringArray apartados;
+        const auto r = gestor::instalarPlugins ({ plugin ("raz", "Raz"), plugin ("eco", "Eco") }, como, catalogo, corte, &apartados);
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (apartados.isEmpty()) << apartados.joinIntoString (" | ");
+        EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
+        EXPECT_EQ (gestor::versionInstalada ("Eco").texto(), "2.0");
+        EXPECT_TRUE (ocultosEn (vst3).isEmpty()) << ocultosEn (vst3).joinIntoString (" ");
+        EXPECT_TRUE (trabajos().isEmpty());
+    }
+}
+
+// Each folder that cannot take a bundle says why, and how to mend it where another account's entry
+// stands in the way; nothing of the VST3 folder changes. The program runs as a user, nobody, in a
+// home of its own.
+TEST_F (Instalacion, CadaCarpetaQueNoSePuedeEscribirDiceSuCausa)
+{
+    if (! DiscoPequeno::posible())
+        GTEST_SKIP() << "other accounts' folders and small disks need root";
+
+    const auto base = servidor.direccion ("descargas/");
+    const auto raiz = [] (const juce::File& f) { return ::lchown (f.getFullPathName().toRawUTF8(), 0, 0) == 0; };
+    std::optional<DiscoPequeno> disco;
+
+    struct Caso { const char* nombre; std::function<bool()> preparar; juce::String aviso; };
+    const std::vector<Caso> casos {
+        { "a VST3 folder of root's", [&] { return vst3.createDirectory().wasOk() && raiz (vst3); },
+          vst3.getFullPathName() + juce::String::fromUTF8 (" es de root: bórralo con sudo o cambia su dueño") },
+        { "a VST3 folder without the write permission", [&] { return vst3.createDirectory().wasOk() && deCuenta (vst3, nadie) && vst3.setReadOnly (true); },
+          "Sin permiso para escribir en " + vst3.getFullPathName() },
+        { "a read-only VST3 disk", [&] { disco.emplace (vst3, 4 << 20); return disco->montado() && deCuenta (vst3, nadie) && disco->soloLectura(); },
+          vst3.getFullPathName() + " es de solo lectura" },
+        { "a full VST3 disk", [&] { disco.emplace (vst3, 4 << 20); return disco->montado() && deCuenta (vst3, nadie); },
+          "Disco lleno: " + vst3.getFullPathName() },
+        { "a link to a disk that is not mounted", [&] { return hogar.getChildFile ("media/disco/vst3").createSymbolicLink (vst3, true); },
+          vst3.getFullPathName() + juce::String::fromUTF8 (" apunta a un disco que no está montado") },
+        { "a VST3 folder that is a plain file", [&] { return vst3.create().wasOk(); },
+          vst3.getFullPathName() + " no es una carpeta" },
+        { "a bundle a sudo install left", [&] { return zips::guardar (vst3.getChildFile ("Raz.vst3/Contents/Info.plist"), {}) && deCuenta (vst3, nadie)
+                                                      && deCuenta (vst3.getChildFile ("Raz.vst3"), 0); },
+          vst3.getChildFile ("Raz.vst3").getFullPathName() + juce::String::fromUTF8 (" es de root: bórralo con sudo o cambia su dueño") },
+        { "a settings folder a run as root left", [&] { return gestor::carpetaAjustes().createDirectory().wasOk()
+                                                              && ::chmod (gestor::carpetaAjustes().getFullPathName().toRawUTF8(), 0700) == 0; },
+          gestor::carpetaAjustes().getFullPathName() + juce::String::fromUTF8 (" es de root: bórralo con sudo o cambia su dueño") },
+        { "a cache folder a run as root left", [&] { const auto cache = gestor::carpetaDescargasGuardadas().getParentDirectory();
+                                                     return cache.createDirectory().wasOk() && ::chmod (cache.getFullPathName().toRawUTF8(), 0700) == 0; },
+          gestor::carpetaDescargasGuardadas().getParentDirectory().getFullPathName() + juce::String::fromUTF8 (" es de root: bórralo con sudo o cambia su dueño") },
+    };
+
+    publicar ("raz-linux.zip", conRelleno ("Raz", "2.0", 8 << 20));
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vaciarHogar();
+        disco.reset();
+        HogarDeNadie deNadie (hogar);
+        ASSERT_TRUE (deNadie.dado && caso.preparar());
+        const auto antes = huella (vst3);
+
+        EXPECT_EQ (instalarComoNadie (base, { "raz:Raz" }), caso.aviso);
+        EXPECT_EQ (huella (vst3), antes);
+        EXPECT_TRUE (! vst3.isDirectory() || ocultosEn (vst3).isEmpty()) << ocultosEn (vst3).joinIntoString (" ");
+        EXPECT_TRUE (trabajos().isEmpty());
+
+        disco.reset();
+    }
+}
+
+// What another account left under the hidden names of a placement (an older manager run with sudo)
+// never stands in the way, and a bundle of root's updates as soon as it is the user's again, every
+// time.
+TEST_F (Instalacion, LoQueOtraCuentaDejoOcultoNoEstorbaYUnBundleDevueltoSeActualizaSiempre)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "other accounts' folders need root";
+
+    const auto base = servidor.direccion ("descargas/");
+
+    for (const auto* oculto : { ".Raz.vst3.quorvel-nuevo", ".Raz.vst3.quorvel-viejo" })
+        ASSERT_TRUE (zips::guardar (vst3.getChildFile (juce::String (oculto) + "/Contents/Info.plist"), {}));
+
+    HogarDeNadie deNadie (hogar);
+    ASSERT_TRUE (deNadie.dado);
+
+    for (const auto* oculto : { ".Raz.vst3.quorvel-nuevo", ".Raz.vst3.quorvel-viejo" })
+        ASSERT_TRUE (deCuenta (vst3.getChildFile (oculto), 0));
+
+    const auto deRoot = huella (vst3.getChildFile (".Raz.vst3.quorvel-nuevo")) + huella (vst3.getChildFile (".Raz.vst3.quorvel-viejo"));
+
+    for (const auto* version : { "1.0", "2.0", "3.0" })
+    {
+        SCOPED_TRACE (version);
+        publicar ("raz-linux.zip", zips::crear (zips::bundle ("Raz", version)));
+        EXPECT_EQ (instalarComoNadie (base, { "raz:Raz" }), "ok");
+        EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), version);
+        EXPECT_EQ (ocultosEn (vst3), juce::StringArray (".Raz.vst3.quorvel-nuevo", ".Raz.vst3.quorvel-viejo"));
+        EXPECT_EQ (huella (vst3.getChildFile (".Raz.vst3.quorvel-nuevo")) + huella (vst3.getChildFile (".Raz.vst3.quorvel-viejo")), deRoot);
+
+        // Then root installs the next one, as sudo would; given back, it updates once more.
+        ASSERT_TRUE (deCuenta (vst3.getChildFile ("Raz.vst3"), 0));
+        ASSERT_EQ (instalarComoNadie (base, { "raz:Raz" }), vst3.getChildFile ("Raz.vst3").getFullPathName()
+                                                                + juce::String::fromUTF8 (" es de root: bórralo con sudo o cambia su dueño"));
+        ASSERT_TRUE (deCuenta (vst3.getChildFile ("Raz.vst3"), nadie));
+    }
 }

@@ -23,6 +23,12 @@ namespace
         ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
     }
 
+    // The work folder of a job made beside modelo.
+    juce::File deUnTrabajo (const juce::File& modelo, const juce::String& marca)
+    {
+        return modelo.getSiblingFile (modelo.getFileName() + "-" + marca);
+    }
+
     class Limpieza : public ::testing::Test
     {
     protected:
@@ -39,8 +45,15 @@ namespace
             escribir (vst3.getChildFile (".Zum.vst3.quorvel-nuevo/Contents/a.bin"), "de root");
             deOtraCuenta (vst3.getChildFile (".Zum.vst3.quorvel-nuevo"));
 
+            // The same under the names of a placement's own, which carry its mark.
+            escribir (vst3.getChildFile (".Bruma.vst3.quorvel-nuevo-a1b2c3/Contents/a.bin"), "medio");
+            escribir (vst3.getChildFile (".Bruma.vst3.quorvel-viejo-d4e5f6/Contents/Resources/moduleinfo.json"), R"({ "Version": "1.0" })");
+            escribir (vst3.getChildFile (".Zum.vst3.quorvel-viejo-g7h8i9/Contents/a.bin"), "de root");
+            deOtraCuenta (vst3.getChildFile (".Zum.vst3.quorvel-viejo-g7h8i9"));
+
             // A dead job's work folder, another account's, and the new manager a self-update left.
             escribir (muerto.getChildFile ("raz/grande.bin"), "x");
+            escribir (muertoTemporal.getChildFile ("raz/grande.bin"), "x");
             escribir (ajeno.getChildFile ("y"), "y");
             deOtraCuenta (ajeno);
             escribir (gestor::hermanoNuevo (ejecutable), "gestor a medias");
@@ -63,7 +76,12 @@ namespace
             EXPECT_FALSE (vst3.getChildFile (".Raz.vst3.quorvel-nuevo").exists());
             EXPECT_FALSE (vst3.getChildFile (".Eco.vst3.quorvel-nuevo").exists());
             EXPECT_TRUE (vst3.getChildFile (".Zum.vst3.quorvel-nuevo/Contents/a.bin").existsAsFile());
+            EXPECT_FALSE (vst3.getChildFile (".Bruma.vst3.quorvel-nuevo-a1b2c3").exists());
+            EXPECT_FALSE (vst3.getChildFile (".Bruma.vst3.quorvel-viejo-d4e5f6").exists());
+            EXPECT_EQ (vst3.getChildFile ("Bruma.vst3/Contents/Resources/moduleinfo.json").loadFileAsString(), R"({ "Version": "1.0" })");
+            EXPECT_TRUE (vst3.getChildFile (".Zum.vst3.quorvel-viejo-g7h8i9/Contents/a.bin").existsAsFile());
             EXPECT_FALSE (muerto.exists());
+            EXPECT_FALSE (muertoTemporal.exists());
             EXPECT_TRUE (ajeno.getChildFile ("y").existsAsFile());
             EXPECT_FALSE (gestor::hermanoNuevo (ejecutable).exists());
             EXPECT_TRUE (ejecutable.existsAsFile());
@@ -75,8 +93,9 @@ namespace
 
         juce::File hogar { "~" };
         juce::File vst3 = gestor::carpetaVst3();
-        juce::File muerto = gestor::carpetaTrabajoInstalacion().getSiblingFile ("QuorvelGestor-muerto");
-        juce::File ajeno = gestor::carpetaTrabajoInstalacion().getSiblingFile ("QuorvelGestor-ajeno");
+        juce::File muerto = deUnTrabajo (gestor::carpetaTrabajoInstalacion(), "muerto");
+        juce::File muertoTemporal = deUnTrabajo (gestor::carpetaTrabajoTemporal(), "muerto");
+        juce::File ajeno = deUnTrabajo (gestor::carpetaTrabajoInstalacion(), "ajeno");
         juce::File ejecutable = hogar.getChildFile ("app/Quorvel");
         juce::File descargas = gestor::carpetaDescargasGuardadas();
         juce::File registro = gestor::archivoGuardado (descargas, juce::URL ("https://fabricante.example/raz.zip")).withFileExtension ("json");

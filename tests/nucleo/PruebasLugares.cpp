@@ -16,7 +16,8 @@ TEST (Lugares, CadaLugarEsElDeSiempre)
         { gestor::carpetaFotosDeTarjetas(), hogar.getChildFile (".config/Quorvel/Gestor/imagenes/tarjetas") },
         { gestor::carpetaValidadoresDeImagenes(), hogar.getChildFile (".config/Quorvel/Gestor/imagenes/validadores") },
         { gestor::carpetaCatalogosGuardados(), hogar.getChildFile (".config/Quorvel/Gestor/catalogos") },
-        { gestor::carpetaTrabajoInstalacion(), temporal.getChildFile ("QuorvelGestor") },
+        { gestor::carpetaTrabajoInstalacion(), hogar.getChildFile (".quorvel-trabajo") },
+        { gestor::carpetaTrabajoTemporal(), temporal.getChildFile ("QuorvelGestor") },
         { gestor::carpetaTrabajoAutoactualizacion(), temporal.getChildFile ("QuorvelGestorNuevo") },
     };
 

@@ -2,6 +2,7 @@
 #include <Arbol.h>
 #include <Catalogos.h>
 #include <Colores.h>
+#include <DiscoPequeno.h>
 #include <Entorno.h>
 #include <Escritorio.h>
 #include <Escrituras.h>
@@ -713,17 +714,15 @@ namespace
 
 TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundleEntero)
 {
-    char plantilla[] = "/dev/shm/quorvel-pruebas-XXXXXX";
-    const juce::File otroDisco (::mkdtemp (plantilla));
     const auto trabajo = [] { return carpetasDeTrabajo (gestor::carpetaTrabajoInstalacion()).getFirst(); };
-    const auto oculta = gestor::carpetaVst3().getChildFile (".P0.vst3.quorvel-nuevo");
+    const auto oculta = [] { return ! gestor::carpetaVst3().findChildFiles (juce::File::findDirectories, false, ".P0.vst3.quorvel-nuevo-*").isEmpty(); };
 
     struct Fase
     {
         const char* nombre;
         juce::MemoryBlock archivo;
         juce::String averia;       // of the server's answer for the archive
-        bool trabajoEnOtroDisco;   // so the bundle is copied, not moved, into the VST3 folder
+        bool vst3EnOtroDisco;      // a disk mounted at the VST3 folder, so the bundle is copied, not moved, into it
         std::function<bool()> enCurso;
     };
 
@@ -731,13 +730,26 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
         { "download", bundleCon (1, 16 << 20, true), "limitado/2000000/cat/P0-linux.zip", false,
           [&] { return descargaGuardada (servidor.direccion ("cat/P0-linux.zip")).getSize() > 0; } },
         { "unpacking", bundleCon (24, 4 << 20, false), {}, false, [&] { return trabajo().getChildFile ("p0").exists(); } },
-        { "copy", bundleCon (24, 4 << 20, false), {}, true, [&] { return oculta.exists(); } },
+        { "copy", bundleCon (24, 4 << 20, false), {}, true, oculta },
     };
 
     for (const auto& fase : fases)
     {
         SCOPED_TRACE (fase.nombre);
         vaciarHogar();
+        std::optional<DiscoPequeno> discoVst3;
+
+        if (fase.vst3EnOtroDisco && ! DiscoPequeno::posible())
+        {
+            std::fprintf (stderr, "\n*** SKIPPED: %s (mounting a disk needs root) ***\n\n", fase.nombre);
+            continue;
+        }
+
+        if (fase.vst3EnOtroDisco)
+        {
+            discoVst3.emplace (gestor::carpetaVst3(), 512 << 20);
+            ASSERT_TRUE (discoVst3->montado());
+        }
         escribirCatalogo (catalogo, { { "P0", "2.0", "1.0", {}, sumaDe (fase.archivo) } });
         ASSERT_TRUE (zips::guardar (catalogo.getSiblingFile ("P0-linux.zip"), fase.archivo));
         servidor.averiar ("cat/P0-linux.zip", fase.averia);
@@ -749,13 +761,7 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
         muestra.deleteRecursively();
         const auto huellaVieja = huella (gestor::carpetaVst3());
 
-        std::optional<VariableEntorno> temporal;
-
-        if (fase.trabajoEnOtroDisco)
-            temporal.emplace ("TMPDIR", otroDisco.getFullPathName().toRawUTF8());
-
         Programa quorvel ({ "--catalogo", servidor.direccion ("cat/catalogo.json") });
-        temporal.reset();
         const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
         ASSERT_NE (ventana, 0u);
 
@@ -777,8 +783,6 @@ TEST_F (ProgramaPrueba, CerradoEnCadaFaseDeUnaInstalacionAcabaProntoYDejaUnBundl
         EXPECT_TRUE (ahora == huellaVieja || ahora == huellaNueva) << ahora;
         EXPECT_EQ (huellaFueraDelTrabajo (cachesDelEscritorio), resto);
     }
-
-    otroDisco.deleteRecursively();
 }
 
 namespace
