@@ -95,6 +95,10 @@ void Ventana::cambiarIdioma()
 {
     ingles = ! ingles;
     ajustes.setValue ("idioma", ingles ? "en" : "es");
+
+    if (const auto& guardado = ajustes.guardado(); guardado.failed())
+        aviso (texto ("The language will not be kept: ", "El idioma no se guardará: ") + guardado.getErrorMessage(), true);
+
     refrescar();
 }
 

@@ -15,7 +15,7 @@ class Ajustes : public juce::PropertySet
 public:
     Ajustes (const juce::File& archivo, bool guardar);
 
-    // How the last change was written; a failure is not the user's to hear of.
+    // How the last change was written, for the window to tell of a failure.
     const Resultado& guardado() const noexcept { return ultimoGuardado; }
 
 private:

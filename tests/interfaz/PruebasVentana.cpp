@@ -166,6 +166,23 @@ TEST_F (VentanaPrueba, ElBotonDeIdiomaCambiaTodoYLoGuarda)
     EXPECT_EQ (idiomaGuardado(), "en");
 }
 
+// A settings file that cannot be replaced (here a folder stands in its place, as another account's
+// file would refuse it) leaves the language changed for this start, and the notice says it will not
+// be kept and why.
+TEST_F (VentanaPrueba, UnIdiomaQueNoSePuedeGuardarLoDice)
+{
+    auto v = abrirCon (plugins (2));
+    ASSERT_TRUE (gestor::archivoAjustes().deleteFile());
+    ASSERT_TRUE (gestor::archivoAjustes().getChildFile ("algo").create().wasOk());
+
+    v.idioma().triggerClick();
+
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.idioma().getButtonText() == "EN"; }));
+    EXPECT_TRUE (v.aviso().startsWith (juce::String::fromUTF8 ("El idioma no se guardará: "))) << v.aviso();
+    EXPECT_TRUE (v.aviso().contains (gestor::archivoAjustes().getFullPathName())) << v.aviso();
+    EXPECT_TRUE (v.avisoError());
+}
+
 TEST_F (VentanaPrueba, SinAjustesElIdiomaSaleDelSistema)
 {
     // The language of the system's messages, whatever the other categories say and whether or not
