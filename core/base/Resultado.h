@@ -23,6 +23,7 @@ public:
         claveDesconocida, // signed only by keys this manager was not built with: a newer manager knows them
         ilegible,      // what was to be read was empty, no document at all, or could not be read
         discoLleno,    // the disk a file was written to had no room left for it
+        papeleraEnOtroDisco, // the Trash is on another file system than what was to go there: it would be a whole copy
         http           // the server answered with a status other than 200, which estado() gives
     };
 

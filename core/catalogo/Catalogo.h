@@ -57,6 +57,8 @@ struct Plugin
     juce::String sha256;     // of the archive, 64 lowercase hex digits; empty when the catalog gives none
     juce::String bundle;
     Instalada instalada;     // found in the VST3 folder, not read from the catalog
+    bool instaladoPorElGestor = false;   // its bundle in the VST3 folder is the one this program placed
+    juce::String versionAnterior;        // the version an update kept for going back; empty when none
     juce::String imagen;
     juce::String color;
     bool gratis = false;

@@ -37,7 +37,8 @@ namespace
     };
 }
 
-Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte)
+Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte,
+                         const juce::File& guardarViejoEn)
 {
     const auto destino = hijo (carpeta, nuevo.getFileName());
     const auto oculta = hermanoNuevo (destino);
@@ -63,7 +64,11 @@ Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Tra
 
     if (ponerEnSuSitio (dentro.carpeta, destino, hermanoViejo (destino).getFileName()) == Puesta::hecha)
     {
-        if (habia)
+        const auto apartado = hermanoViejo (destino).getFileName();
+        const Carpeta guardados (guardarViejoEn.getParentDirectory(), Carpeta::SiEsEnlace::rechazar);
+
+        if (habia && ! (guardarViejoEn != juce::File() && guardados.abierta()
+                        && dentro.carpeta.moverA (apartado.toRawUTF8(), guardados, guardarViejoEn.getFileName().toRawUTF8())))
             dentro.borrar (hermanoViejo (destino));
 
         return Resultado::ok();

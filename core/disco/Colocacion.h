@@ -14,8 +14,11 @@ enum class Traslado { copiar, mover };
 // Puts the bundle folder `nuevo` into `carpeta` under the bundle's own name, in place of whatever
 // stood there, whole or not at all: the bundle is first copied or moved to a hidden sibling and then
 // swapped in with one rename, and the old bundle (or the link to it: its target is never touched) is
-// removed afterwards. On any failure, or when corte stops the copy, the old bundle stays as it was.
-Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte);
+// removed afterwards, or, with guardarViejoEn, moved there (a path on the same file system, where
+// nothing stands yet) at no cost, for going back; where it cannot be moved there, it is removed. On
+// any failure, or when corte stops the copy, the old bundle stays as it was.
+Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte,
+                         const juce::File& guardarViejoEn = {});
 
 // Tidies what an interrupted placement of this account left in carpeta: hidden copies are removed,
 // and a bundle that is missing while its set-aside copy is there is put back. Another account's

@@ -1,6 +1,8 @@
 #include "Lugares.h"
 #include <disco/CarpetasUsuario.h>
 
+#include <sys/stat.h>
+
 namespace gestor
 {
 
@@ -14,6 +16,17 @@ namespace
     juce::File carpetaGestor()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quorvel").getChildFile ("Gestor");
+    }
+
+    // The file system of a path, or of the nearest folder above it that exists.
+    bool mismoDisco (juce::File a, const juce::File& b)
+    {
+        struct stat sa {}, sb {};
+
+        while (::stat (a.getFullPathName().toRawUTF8(), &sa) != 0 && a != a.getParentDirectory())
+            a = a.getParentDirectory();
+
+        return ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0 && sa.st_dev == sb.st_dev;
     }
 
     juce::File temporal()
@@ -65,6 +78,22 @@ juce::File carpetaCatalogosGuardados()
 juce::File archivoConjuntoClaves()
 {
     return carpetaGestor().getChildFile ("claves.json");
+}
+
+juce::File archivoRegistro()
+{
+    return carpetaGestor().getChildFile ("instalados.json");
+}
+
+juce::File carpetaAnteriores (const juce::File& vst3)
+{
+    const auto delPrograma = carpetaDatos (hogar()).getChildFile ("Quorvel").getChildFile ("anteriores");
+    return mismoDisco (delPrograma, vst3) ? delPrograma : vst3.getSiblingFile (".quorvel-anteriores");
+}
+
+juce::File carpetaPapelera()
+{
+    return carpetaDatos (hogar()).getChildFile ("Trash");
 }
 
 juce::File carpetaDescargasGuardadas()

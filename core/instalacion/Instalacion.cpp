@@ -1,5 +1,7 @@
 #include "Instalacion.h"
 #include <base/Resultado.h>
+#include <base/Version.h>
+#include <catalogo/Registro.h>
 #include <catalogo/Versiones.h>
 #include <disco/CarpetaTrabajo.h>
 #include <disco/Colocacion.h>
@@ -212,19 +214,90 @@ namespace
         return Traslado::mover;
     }
 
-    // Phase 2: the bundles of one unpacked archive put into the VST3 folder.
-    Resultado colocarBundles (const juce::File& desempacada, const juce::File& vst3, const Corte& corte)
+    // Where an update keeps what it replaces: the folder of the plugin's id in anteriores, made
+    // whole beside it first. Only a version that can be named is kept, and never the one that comes
+    // again: reinstalling keeps what was kept before.
+    struct Guardado
+    {
+        Guardado (const Plugin& p, const juce::File& vst3)
+            : anteriores (carpetaAnteriores (vst3)),
+              suya (hijo (anteriores, p.id)),
+              preparada (hermanoNuevo (suya))
+        {
+            Plugin antes = p;
+            leerInstalada (antes, Registro::leer (archivoRegistro()), vst3);
+            version = antes.instalada.version();
+
+            if (! antes.instalada.legible() || ! esNombreSimple (version) || compararVersiones (version, p.version) == 0
+                || ! anteriores.createDirectory().wasOk())
+                version = {};
+
+            borrarArbol (preparada);
+
+            if (version.isNotEmpty() && ! hijo (preparada, version).createDirectory().wasOk())
+                version = {};
+        }
+
+        // Where the old bundle of this name goes; nowhere when nothing is kept.
+        juce::File para (const juce::File& bundle) const
+        {
+            return version.isEmpty() ? juce::File() : hijo (hijo (preparada, version), bundle.getFileName());
+        }
+
+        // Once every bundle is placed, what was kept takes the place of the generation kept before,
+        // which goes; with nothing kept, the one kept before stays.
+        void acabar() const
+        {
+            const Carpeta dentro (anteriores, Carpeta::SiEsEnlace::rechazar);
+            const auto algo = version.isNotEmpty() && ! Carpeta (hijo (preparada, version), Carpeta::SiEsEnlace::rechazar).nombres().empty();
+
+            if (algo && ponerEnSuSitio (dentro, suya, hermanoViejo (suya).getFileName()) == Puesta::hecha)
+                borrarArbolEn (dentro, hermanoViejo (suya));
+            else
+                borrarArbol (preparada);
+        }
+
+        const juce::File anteriores, suya, preparada;
+        juce::String version;
+    };
+
+    // The installation of a plugin written into the record once its bundles are in place.
+    Resultado registrar (const Plugin& p, const juce::Array<juce::File>& bundles, const juce::File& vst3)
+    {
+        Colocado c;
+        c.id = p.id;
+        c.version = p.version;
+        c.sha256 = p.sha256;
+        c.hora = juce::Time::getCurrentTime().toISO8601 (true);
+
+        for (const auto& b : bundles)
+            c.bundles.push_back ({ b.getFileName(), identidadDe (hijo (vst3, b.getFileName())) });
+
+        auto registro = Registro::leer (archivoRegistro());
+        registro.poner (c);
+        return registro.guardar (archivoRegistro());
+    }
+
+    // Phase 2: the bundles of one unpacked archive put into the VST3 folder, those they replace
+    // kept for going back, and the installation recorded.
+    Resultado colocarBundles (const Plugin& p, const juce::File& desempacada, const juce::File& vst3, const Corte& corte)
     {
         const auto bundles = bundlesEn (desempacada);
 
         if (bundles.isEmpty())
             return Resultado::fallo ("El zip no trae plugins: " + desempacada.getFileName());
 
-        for (const auto& b : bundles)
-            if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), corte); r.failed())
-                return r;
+        const Guardado guardado (p, vst3);
 
-        return Resultado::ok();
+        for (const auto& b : bundles)
+            if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), corte, guardado.para (b)); r.failed())
+            {
+                guardado.acabar();
+                return r;
+            }
+
+        guardado.acabar();
+        return registrar (p, bundles, vst3);
     }
 
     Resultado instalarEn (const juce::Array<Plugin>& lista, const Instalacion& como, const juce::File& trabajo, Corte& corte,
@@ -239,12 +312,13 @@ namespace
         carpetaVst3().createDirectory();
         const auto vst3 = carpetaVst3().getLinkedTarget();
         limpiarRestos (vst3);
+        limpiarRestos (carpetaAnteriores (vst3));
 
         for (const auto& d : desempacadas)
         {
             anunciarInstalacion (d.plugin, como);
 
-            if (auto r = colocarBundles (d.carpeta, vst3, corte); r.failed())
+            if (auto r = colocarBundles (d.plugin, d.carpeta, vst3, corte); r.failed())
                 return r;
         }
 

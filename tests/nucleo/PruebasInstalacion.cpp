@@ -448,12 +448,13 @@ TEST_F (Instalacion, UnaCarpetaDeTrabajoAjenaNoSeUsaNiSeBorraNiEstorba)
     for (const auto& f : { deOtro, deOtro.getChildFile ("raz") })
         ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
 
-    const auto antes = huella (hogar, { ".vst3", "Quorvel", ".cache" });
+    // Besides the plugin, only the record of what was installed is written.
+    const auto antes = huella (hogar, { ".vst3", "Quorvel", ".cache", ".config" });
 
     const auto r = instalar ({ plugin ("raz", "Raz") });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
-    EXPECT_EQ (huella (hogar, { ".vst3", "Quorvel", ".cache" }), antes);
+    EXPECT_EQ (huella (hogar, { ".vst3", "Quorvel", ".cache", ".config" }), antes);
 }
 
 TEST_F (Instalacion, UnaCarpetaVst3QueEsUnEnlaceSeSigue)
