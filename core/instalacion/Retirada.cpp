@@ -59,7 +59,7 @@ namespace
 
     // The kept version's bundles swapped in one by one, each moved out of the kept folder as it
     // goes in, so that a second run after a kill goes on with those left; then the newer version's
-    // bundles the kept one lacks go, the record names the kept version, and the kept folder goes.
+    // bundles the kept one lacks go, the kept folder goes, and the record names the kept version.
     Resultado acabarVuelta (Registro& registro, const Colocado c, const juce::File& vst3, const Corte& corte)
     {
         const auto suya = hijo (carpetaAnteriores (vst3), c.id);
@@ -85,15 +85,17 @@ namespace
             if (const auto identidad = identidadDe (hijo (vst3, n)); identidad != Identidad())
                 vuelto.bundles.push_back ({ n, identidad });
 
+        // The kept folder goes before the record changes: a second run finds the bundles' names in
+        // the entry that still says what it was doing.
+        if (auto r = borrarArbol (suya); r.failed())
+            return r;
+
         registro.poner (vuelto);
 
         if (vuelto.bundles.empty())
             registro.quitar (c.id);
 
-        if (auto r = registro.guardar (archivoRegistro()); r.failed())
-            return r;
-
-        return borrarArbol (suya);
+        return registro.guardar (archivoRegistro());
     }
 
     // The plugin's entry, when the program placed the plugin's own bundle that stands there now.

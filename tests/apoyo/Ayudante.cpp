@@ -13,7 +13,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -139,10 +142,31 @@ namespace
         for (int i = 0;; ++i)
             gestor::colocarBundle (bundles[i % 2], juce::File (juce::String (argv[4])), gestor::Traslado::copiar, corte);
     }
+
+    // "--mapear FILE": maps the file as a DAW maps a plugin's library, says "listo" and waits to be
+    // killed.
+    int mapear (char** argv)
+    {
+        const auto fd = ::open (argv[2], O_RDONLY | O_CLOEXEC);
+        const auto* mapa = fd < 0 ? MAP_FAILED : ::mmap (nullptr, 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+
+        if (mapa == MAP_FAILED)
+            return 1;
+
+        ::close (fd);
+        std::fputs ("listo\n", stdout);
+        std::fflush (stdout);
+
+        for (;;)
+            ::pause();
+    }
 }
 
 int main (int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp (argv[1], "--mapear") == 0)
+        return mapear (argv);
+
     if (argc >= 4 && std::strcmp (argv[1], "--con-limite") == 0)
         return conLimite (argc, argv);
 
@@ -158,6 +182,6 @@ int main (int argc, char** argv)
     if (argc == 7 && std::strcmp (argv[1], "--actualizar") == 0)
         return actualizar (argv);
 
-    std::fputs ("prueba_ayudante: --con-limite, --instalar, --colocar-sin-fin, --actualizar-sin-fin or --actualizar\n", stderr);
+    std::fputs ("prueba_ayudante: --con-limite, --instalar, --colocar-sin-fin, --actualizar-sin-fin, --actualizar or --mapear\n", stderr);
     return 2;
 }
