@@ -41,6 +41,8 @@ namespace
             o->setProperty ("nombre", b.nombre);
             o->setProperty ("dispositivo", b.identidad.dispositivo);
             o->setProperty ("nodo", b.identidad.nodo);
+            // As text: a JSON number this large would be read back as a double, and lose digits.
+            o->setProperty ("cambio", juce::String (b.identidad.cambio));
             bundles.add (juce::var (o.release()));
         }
 
@@ -79,7 +81,7 @@ namespace
         if (const auto* bundles = v["bundles"].getArray())
             for (const auto& b : *bundles)
             {
-                BundleColocado bc { b["nombre"].toString(), { (juce::int64) b["dispositivo"], (juce::int64) b["nodo"] } };
+                BundleColocado bc { b["nombre"].toString(), { (juce::int64) b["dispositivo"], (juce::int64) b["nodo"], b["cambio"].toString().getLargeIntValue() } };
 
                 if (! esNombreSimple (bc.nombre))
                     return {};
@@ -117,7 +119,7 @@ Identidad identidadDe (const juce::File& ruta)
     if (::lstat (ruta.getFullPathName().toRawUTF8(), &st) != 0)
         return {};
 
-    return { (juce::int64) st.st_dev, (juce::int64) st.st_ino };
+    return { (juce::int64) st.st_dev, (juce::int64) st.st_ino, (juce::int64) st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec };
 }
 
 Registro Registro::leer (const juce::File& archivo)

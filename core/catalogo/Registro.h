@@ -8,14 +8,16 @@ namespace gestor
 {
 
 // What stands at a path in the file system, told apart from whatever may take its name later: a
-// bundle the program placed keeps its folder's device and inode, one the user copied over it by
-// hand gets new ones.
+// bundle the program placed keeps its folder's device, inode and time of its last change of
+// status, one the user copied over it by hand gets others (a new folder may take the inode number
+// of one just removed, but not its change time).
 struct Identidad
 {
     juce::int64 dispositivo = -1;
     juce::int64 nodo = -1;
+    juce::int64 cambio = -1;   // in nanoseconds
 
-    bool operator== (const Identidad& o) const noexcept { return dispositivo == o.dispositivo && nodo == o.nodo; }
+    bool operator== (const Identidad& o) const noexcept { return dispositivo == o.dispositivo && nodo == o.nodo && cambio == o.cambio; }
     bool operator!= (const Identidad& o) const noexcept { return ! operator== (o); }
 };
 

@@ -64,11 +64,14 @@ Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Tra
 
     if (ponerEnSuSitio (dentro.carpeta, destino, hermanoViejo (destino).getFileName()) == Puesta::hecha)
     {
-        const auto apartado = hermanoViejo (destino).getFileName();
-        const Carpeta guardados (guardarViejoEn.getParentDirectory(), Carpeta::SiEsEnlace::rechazar);
+        const auto guardarlo = [&]
+        {
+            const Carpeta guardados (guardarViejoEn.getParentDirectory(), Carpeta::SiEsEnlace::rechazar);
+            return guardados.abierta()
+                && dentro.carpeta.moverA (hermanoViejo (destino).getFileName().toRawUTF8(), guardados, guardarViejoEn.getFileName().toRawUTF8());
+        };
 
-        if (habia && ! (guardarViejoEn != juce::File() && guardados.abierta()
-                        && dentro.carpeta.moverA (apartado.toRawUTF8(), guardados, guardarViejoEn.getFileName().toRawUTF8())))
+        if (habia && (guardarViejoEn == juce::File() || ! guardarlo()))
             dentro.borrar (hermanoViejo (destino));
 
         return Resultado::ok();

@@ -11,9 +11,11 @@ namespace gestor
 
 namespace
 {
-    // The Trash's folders are the user's alone.
+    // The Trash's folders are the user's alone; the data folder above them may be missing too.
     Carpeta abrirOCrear (const juce::File& carpeta)
     {
+        carpeta.getParentDirectory().getParentDirectory().createDirectory();
+
         for (auto c : { carpeta.getParentDirectory(), carpeta })
             ::mkdir (c.getFullPathName().toRawUTF8(), 0700);
 

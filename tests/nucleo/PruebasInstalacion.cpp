@@ -14,6 +14,7 @@
 #include <catalogo/Registro.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Suma.h>
+#include <control/Limpieza.h>
 #include <disco/Cerrojo.h>
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
@@ -1468,7 +1469,8 @@ TEST_F (Retiradas, UnaActualizacionGuardaLoQueReemplazaSinCopiarloYSePuedeVolver
     instalarVersion ("2.0", { "Raz", "Eco" });
     const auto guardado = anteriores().getChildFile ("raz/1.0/Raz.vst3");
     EXPECT_EQ (huella (guardado), de1);
-    EXPECT_EQ (gestor::identidadDe (guardado), identidad1);
+    EXPECT_EQ (gestor::identidadDe (guardado).nodo, identidad1.nodo) << "the same folder, renamed";
+    EXPECT_EQ (gestor::identidadDe (guardado).dispositivo, identidad1.dispositivo);
     EXPECT_EQ (raz().versionAnterior, "1.0");
     EXPECT_FALSE (anteriores().isAChildOf (vst3)) << "no DAW may see two copies";
 
@@ -1560,6 +1562,27 @@ TEST_F (Retiradas, UnBundleQueElUsuarioPusoONoSeTocaNiSeDesinstala)
         EXPECT_EQ (volver().getErrorMessage(), juce::String::fromUTF8 ("RAZ: no hay una versión anterior guardada"));
         EXPECT_EQ (huella (hogar, { "Quorvel" }), antes);
     }
+}
+
+// The record is a file in the user's folders like any other: names in it that are not plain names
+// lead nowhere, and an entry that is not the program's is not believed.
+TEST_F (Retiradas, UnRegistroHostilNoLlevaFueraDeLaCarpetaVst3)
+{
+    instalarVersion ("1.0");
+    const auto registro = gestor::archivoRegistro();
+    const auto identidad = gestor::identidadDe (fuera);
+    ASSERT_TRUE (registro.replaceWithText (R"({ "formato": 1, "instalados": [ { "id": "raz", "version": "9.0", "bundles": [ { "nombre": "Raz.vst3" },
+        { "nombre": "../documentos", "dispositivo": )" + juce::String (identidad.dispositivo) + R"(, "nodo": )" + juce::String (identidad.nodo)
+        + R"(, "cambio": ")" + juce::String (identidad.cambio) + R"(" } ], "retirada": "borrar" } ] })"));
+    const auto antes = huella (hogar, { "Quorvel" });
+
+    gestor::leerInstaladas (catalogo);
+    EXPECT_FALSE (raz().instaladoPorElGestor);
+    EXPECT_EQ (raz().instalada.texto(), "1.0");
+    EXPECT_EQ (desinstalar().getErrorMessage(), juce::String::fromUTF8 ("RAZ no lo instaló este gestor: no se toca"));
+    gestor::acabarRetiradas (retirada);
+    EXPECT_EQ (huella (hogar, { "Quorvel" }), antes);
+    EXPECT_EQ (fuera.getChildFile ("secreto.txt").loadFileAsString(), "no tocar");
 }
 
 TEST (Papelera, LaRutaDeLaInfoVaCodificadaYLosNombresRepetidosSeNumeran)
@@ -1687,9 +1710,8 @@ TEST_F (Retiradas, UnaRetiradaMuertaEnCadaPasoSeAcabaAlArrancar)
         for (const auto& paso : caso.pasos)
             paso();
 
-        gestor::acabarRetiradas (retirada);
-        gestor::limpiarRestos (vst3);
-        gestor::limpiarRestos (anteriores());
+        // As the next start does it.
+        gestor::limpiarRestosDeTrabajos (hogar.getChildFile ("bin/Quorvel"));
 
         if (! caso.acabada)
             EXPECT_EQ (estado(), antes);
