@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace gestor
 {
@@ -42,7 +44,7 @@ namespace
             o->setProperty ("dispositivo", b.identidad.dispositivo);
             o->setProperty ("nodo", b.identidad.nodo);
             // As text: a JSON number this large would be read back as a double, and lose digits.
-            o->setProperty ("cambio", juce::String (b.identidad.cambio));
+            o->setProperty ("nacimiento", juce::String (b.identidad.nacimiento));
             bundles.add (juce::var (o.release()));
         }
 
@@ -81,7 +83,7 @@ namespace
         if (const auto* bundles = v["bundles"].getArray())
             for (const auto& b : *bundles)
             {
-                BundleColocado bc { b["nombre"].toString(), { (juce::int64) b["dispositivo"], (juce::int64) b["nodo"], b["cambio"].toString().getLargeIntValue() } };
+                BundleColocado bc { b["nombre"].toString(), { (juce::int64) b["dispositivo"], (juce::int64) b["nodo"], b["nacimiento"].toString().getLargeIntValue() } };
 
                 if (! esNombreSimple (bc.nombre))
                     return {};
@@ -114,12 +116,13 @@ namespace
 
 Identidad identidadDe (const juce::File& ruta)
 {
-    struct stat st {};
+    struct statx st {};
 
-    if (::lstat (ruta.getFullPathName().toRawUTF8(), &st) != 0)
+    if (::statx (AT_FDCWD, ruta.getFullPathName().toRawUTF8(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0)
         return {};
 
-    return { (juce::int64) st.st_dev, (juce::int64) st.st_ino, (juce::int64) st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec };
+    const auto nacimiento = (st.stx_mask & STATX_BTIME) != 0 ? (juce::int64) st.stx_btime.tv_sec * 1000000000 + st.stx_btime.tv_nsec : 0;
+    return { (juce::int64) makedev (st.stx_dev_major, st.stx_dev_minor), (juce::int64) st.stx_ino, nacimiento };
 }
 
 Registro Registro::leer (const juce::File& archivo)

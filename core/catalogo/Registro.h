@@ -8,16 +8,17 @@ namespace gestor
 {
 
 // What stands at a path in the file system, told apart from whatever may take its name later: a
-// bundle the program placed keeps its folder's device, inode and time of its last change of
-// status, one the user copied over it by hand gets others (a new folder may take the inode number
-// of one just removed, but not its change time).
+// bundle the program placed keeps its folder's device, inode and birth time through every rename,
+// one the user copied over it by hand gets others (a new folder may take the inode number of one
+// just removed, but not its birth time). Where the file system keeps no birth time, the device and
+// inode alone tell.
 struct Identidad
 {
     juce::int64 dispositivo = -1;
     juce::int64 nodo = -1;
-    juce::int64 cambio = -1;   // in nanoseconds
+    juce::int64 nacimiento = 0;   // in nanoseconds; 0 where the file system keeps none
 
-    bool operator== (const Identidad& o) const noexcept { return dispositivo == o.dispositivo && nodo == o.nodo && cambio == o.cambio; }
+    bool operator== (const Identidad& o) const noexcept { return dispositivo == o.dispositivo && nodo == o.nodo && nacimiento == o.nacimiento; }
     bool operator!= (const Identidad& o) const noexcept { return ! operator== (o); }
 };
 

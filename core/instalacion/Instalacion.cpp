@@ -289,10 +289,12 @@ namespace
 
         const Guardado guardado (p, vst3);
 
+        // Should a bundle fail, those placed before it stay, as the old ones they replaced go: a
+        // kept version must be whole.
         for (const auto& b : bundles)
             if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), corte, guardado.para (b)); r.failed())
             {
-                guardado.acabar();
+                borrarArbol (guardado.preparada);
                 return r;
             }
 

@@ -1469,8 +1469,7 @@ TEST_F (Retiradas, UnaActualizacionGuardaLoQueReemplazaSinCopiarloYSePuedeVolver
     instalarVersion ("2.0", { "Raz", "Eco" });
     const auto guardado = anteriores().getChildFile ("raz/1.0/Raz.vst3");
     EXPECT_EQ (huella (guardado), de1);
-    EXPECT_EQ (gestor::identidadDe (guardado).nodo, identidad1.nodo) << "the same folder, renamed";
-    EXPECT_EQ (gestor::identidadDe (guardado).dispositivo, identidad1.dispositivo);
+    EXPECT_EQ (gestor::identidadDe (guardado), identidad1) << "the same folder, renamed";
     EXPECT_EQ (raz().versionAnterior, "1.0");
     EXPECT_FALSE (anteriores().isAChildOf (vst3)) << "no DAW may see two copies";
 
@@ -1564,6 +1563,49 @@ TEST_F (Retiradas, UnBundleQueElUsuarioPusoONoSeTocaNiSeDesinstala)
     }
 }
 
+// Killed at any moment by a real signal, an uninstall or a going back leaves, once the next start
+// has tidied, the tree it found or the one it makes, whole.
+TEST_F (Retiradas, UnaRetiradaMuertaEnCualquierMomentoAcabaEnteraOComoEstaba)
+{
+    const auto preparar = [&]
+    {
+        vaciarHogar();
+        instalarVersion ("1.0");
+        instalarVersion ("2.0", { "Raz", "Eco" });
+    };
+
+    for (const auto* orden : { "--desinstalar", "--volver" })
+    {
+        SCOPED_TRACE (orden);
+        preparar();
+        const auto antes = estado();
+        Proceso entero ({ QUORVEL_AYUDANTE, orden, "raz", "Raz" });
+        ASSERT_TRUE (entero.esperarFin (msHastaQueLlegue));
+        ASSERT_TRUE (entero.salida().endsWith ("ok")) << entero.salida();
+        const auto despues = estado();
+        juce::Random azar (7);
+        auto enMedio = 0;
+
+        for (int vez = 0; vez < 20; ++vez)
+        {
+            SCOPED_TRACE (vez);
+            preparar();
+            Proceso hijo ({ QUORVEL_AYUDANTE, orden, "raz", "Raz" });
+            ASSERT_TRUE (hijo.empezado());
+            dejarPasarSinMensajes (azar.nextInt (40));
+            hijo.enviarSenal (SIGKILL);
+            ASSERT_TRUE (hijo.esperarFin (5000));
+            enMedio += hijo.salida().contains ("empezado") && ! hijo.salida().endsWith ("ok") ? 1 : 0;
+
+            gestor::limpiarRestosDeTrabajos (hogar.getChildFile ("bin/Quorvel"));
+            const auto ahora = estado();
+            EXPECT_TRUE (ahora == antes || ahora == despues) << ahora;
+        }
+
+        RecordProperty (orden, enMedio);
+    }
+}
+
 // The record is a file in the user's folders like any other: names in it that are not plain names
 // lead nowhere, and an entry that is not the program's is not believed.
 TEST_F (Retiradas, UnRegistroHostilNoLlevaFueraDeLaCarpetaVst3)
@@ -1573,7 +1615,7 @@ TEST_F (Retiradas, UnRegistroHostilNoLlevaFueraDeLaCarpetaVst3)
     const auto identidad = gestor::identidadDe (fuera);
     ASSERT_TRUE (registro.replaceWithText (R"({ "formato": 1, "instalados": [ { "id": "raz", "version": "9.0", "bundles": [ { "nombre": "Raz.vst3" },
         { "nombre": "../documentos", "dispositivo": )" + juce::String (identidad.dispositivo) + R"(, "nodo": )" + juce::String (identidad.nodo)
-        + R"(, "cambio": ")" + juce::String (identidad.cambio) + R"(" } ], "retirada": "borrar" } ] })"));
+        + R"(, "nacimiento": ")" + juce::String (identidad.nacimiento) + R"(" } ], "retirada": "borrar" } ] })"));
     const auto antes = huella (hogar, { "Quorvel" });
 
     gestor::leerInstaladas (catalogo);
