@@ -24,11 +24,10 @@ void limpiarRestosDeTrabajos (const juce::File& ejecutable)
     // A VST3 folder that is a link (plugins kept on another disk) is the user's: it is followed.
     if (const auto vst3 = carpetaVst3(); vst3.isDirectory())
     {
+        // An uninstall or a going back that died is finished first, as its record says.
+        acabarRetiradas ({});
         limpiarRestos (vst3.getLinkedTarget());
         limpiarRestos (carpetaAnteriores (vst3.getLinkedTarget()));
-
-        // An uninstall or a going back that died is finished, as its record says.
-        acabarRetiradas ({});
     }
 
     CarpetaTrabajo::quitarRestos (carpetaTrabajoInstalacion());

@@ -8,6 +8,7 @@
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <disco/Nombres.h>
+#include <instalacion/Retirada.h>
 #include <red/Descarga.h>
 #include <sistema/Carga.h>
 #include <zip/Extraccion.h>
@@ -313,6 +314,7 @@ namespace
         // A VST3 folder that is a link (plugins kept on another disk) is followed here, once.
         carpetaVst3().createDirectory();
         const auto vst3 = carpetaVst3().getLinkedTarget();
+        acabarRetiradas ({});
         limpiarRestos (vst3);
         limpiarRestos (carpetaAnteriores (vst3));
 

@@ -64,13 +64,25 @@ namespace
     {
         const auto suya = hijo (carpetaAnteriores (vst3), c.id);
         const auto guardada = hijo (suya, c.versionVuelta);
+        const Carpeta dentro (vst3, Carpeta::SiEsEnlace::rechazar);
+
+        // A kept bundle is moved, not copied, to its hidden name in the VST3 folder before the swap:
+        // one a kill left there goes back to the kept folder before anything tidies hidden names
+        // away, and the placement then starts again from there.
+        {
+            const Carpeta guardados (guardada, Carpeta::SiEsEnlace::rechazar);
+
+            for (const auto& n : c.bundlesVuelta)
+                if (const auto oculto = hermanoNuevo (hijo (vst3, n)); ! hijo (guardada, n).exists() && oculto.isDirectory())
+                    dentro.moverA (oculto.getFileName().toRawUTF8(), guardados, n.toRawUTF8());
+        }
+
+        limpiarRestos (vst3);
 
         for (const auto& n : c.bundlesVuelta)
             if (hijo (guardada, n).isDirectory())
                 if (auto r = colocarBundle (hijo (guardada, n), vst3, Traslado::mover, corte); r.failed())
                     return r;
-
-        const Carpeta dentro (vst3, Carpeta::SiEsEnlace::rechazar);
 
         for (const auto& b : c.bundles)
             if (! c.bundlesVuelta.contains (b.nombre) && Registro::esSuyo (c, vst3, b.nombre))
@@ -116,6 +128,7 @@ namespace
         if (resultado.wasOk())
         {
             const auto vst3 = vst3Seguida();
+            acabarRetiradas (como);
             limpiarRestos (vst3);
             limpiarRestos (carpetaAnteriores (vst3));
             auto registro = Registro::leer (archivoRegistro());

@@ -38,7 +38,8 @@ Resultado desinstalarPlugin (const Plugin& plugin, const Retirada& como, Catalog
 Resultado volverAAnterior (const Plugin& plugin, const Retirada& como, Catalogo& catalogo, Corte& corte);
 
 // Ends what an uninstall or a going back that died left half done, as its record says: called with
-// the account's lock held, before any other job of the account.
+// the account's lock held, before anything else tidies the VST3 folder (a going back cut in its
+// swap has a kept bundle, its only copy, at a hidden name there).
 void acabarRetiradas (const Retirada& como);
 
 } // namespace gestor

@@ -478,7 +478,7 @@ TEST_F (Controlador, UnDawQueTieneCargadoElPluginQueSeCambiaSeNombra)
     const std::vector<Caso> casos {
         { true, "Installed. prueba_ayudante has Raz loaded: restart it to use 2.0",
           "Raz uninstalled: it is in the Trash. prueba_ayudante has Raz loaded: restart it to stop using it" },
-        { false, juce::String::fromUTF8 ("Instalado. prueba_ayudante tiene cargado Raz: reinícialo para usar 2.0").toRawUTF8(),
+        { false, "Instalado. prueba_ayudante tiene cargado Raz: reinícialo para usar 2.0",
           "Raz desinstalado: está en la Papelera. prueba_ayudante tiene cargado Raz: reinícialo para que deje de usarlo" },
     };
 

@@ -1586,7 +1586,7 @@ TEST_F (Retiradas, UnaRetiradaMuertaEnCualquierMomentoAcabaEnteraOComoEstaba)
         juce::Random azar (7);
         auto enMedio = 0;
 
-        for (int vez = 0; vez < 20; ++vez)
+        for (int vez = 0; vez < 30; ++vez)
         {
             SCOPED_TRACE (vez);
             preparar();
@@ -1599,7 +1599,7 @@ TEST_F (Retiradas, UnaRetiradaMuertaEnCualquierMomentoAcabaEnteraOComoEstaba)
 
             gestor::limpiarRestosDeTrabajos (hogar.getChildFile ("bin/Quorvel"));
             const auto ahora = estado();
-            EXPECT_TRUE (ahora == antes || ahora == despues) << ahora;
+            EXPECT_TRUE (ahora == antes || ahora == despues) << ahora << "\n==== whole:\n" << despues;
         }
 
         RecordProperty (orden, enMedio);
@@ -1706,6 +1706,15 @@ TEST_F (Retiradas, UnaRetiradaMuertaEnCadaPasoSeAcabaAlArrancar)
         ASSERT_TRUE (gestor::colocarBundle (anteriores().getChildFile ("raz/1.0/Raz.vst3"), vst3, gestor::Traslado::mover, sinCortar()).wasOk());
     };
 
+    // Where a swap stands when cut: the kept bundle moved to its hidden name in the VST3 folder, and
+    // the newer one perhaps already at its set-aside name.
+    const auto aOculto = [this] (bool apartado)
+    {
+        const auto raz = vst3.getChildFile ("Raz.vst3");
+        ASSERT_TRUE (anteriores().getChildFile ("raz/1.0/Raz.vst3").moveFileTo (gestor::hermanoNuevo (raz)));
+        ASSERT_TRUE (! apartado || raz.moveFileTo (gestor::hermanoViejo (raz)));
+    };
+
     struct Caso { const char* nombre; bool desinstalando; std::vector<Paso> pasos; bool acabada; };
     const std::vector<Caso> casos {
         { "uninstall, before its record said anything", true, {}, false },
@@ -1718,6 +1727,10 @@ TEST_F (Retiradas, UnaRetiradaMuertaEnCadaPasoSeAcabaAlArrancar)
             [&] { gestor::borrarArbol (anteriores().getChildFile ("raz")); } }, true },
         { "going back, before its record said anything", false, {}, false },
         { "going back, once its record said so", false, { [&] { marcar (gestor::Colocado::Retirada::volver); } }, true },
+        { "going back, with the kept bundle at its hidden name", false,
+          { [&] { marcar (gestor::Colocado::Retirada::volver); }, [&] { aOculto (false); } }, true },
+        { "going back, with the kept bundle hidden and the newer one set aside", false,
+          { [&] { marcar (gestor::Colocado::Retirada::volver); }, [&] { aOculto (true); } }, true },
         { "going back, with the kept bundle in place", false, { [&] { marcar (gestor::Colocado::Retirada::volver); }, ponerGuardado }, true },
         { "going back, with the newer bundles gone", false,
           { [&] { marcar (gestor::Colocado::Retirada::volver); }, ponerGuardado, [&] { gestor::borrarArbol (vst3.getChildFile ("Eco.vst3")); } }, true },
