@@ -175,7 +175,7 @@ bool Registro::esSuyo (const Colocado& colocado, const juce::File& vst3, const j
 
 juce::String versionGuardada (const juce::File& anteriores, const juce::String& id)
 {
-    if (! esNombreSimple (id))
+    if (anteriores == juce::File() || ! esNombreSimple (id))
         return {};
 
     const Carpeta guardada (hijo (anteriores, id), Carpeta::SiEsEnlace::rechazar);

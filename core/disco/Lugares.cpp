@@ -88,7 +88,12 @@ juce::File archivoRegistro()
 juce::File carpetaAnteriores (const juce::File& vst3)
 {
     const auto delPrograma = carpetaDatos (hogar()).getChildFile ("Quorvel").getChildFile ("anteriores");
-    return mismoDisco (delPrograma, vst3) ? delPrograma : vst3.getSiblingFile (".quorvel-anteriores");
+    const auto alLado = vst3.getSiblingFile (".quorvel-anteriores");
+
+    if (mismoDisco (delPrograma, vst3))
+        return delPrograma;
+
+    return mismoDisco (alLado, vst3) ? alLado : juce::File();
 }
 
 juce::File carpetaPapelera()

@@ -34,7 +34,8 @@ juce::File archivoRegistro();
 // Where an update keeps the bundles it replaced, one folder per plugin, for going back: outside
 // every folder a DAW scans (hosts walk the VST3 folder's whole tree), and on the file system of
 // vst3, the VST3 folder as followed, so that keeping a bundle is a rename and never a copy: the
-// program's data folder when it is there, else a hidden folder beside vst3 itself.
+// program's data folder when it is there, else a hidden folder beside vst3 itself, when that is
+// (not when vst3 is a disk of its own, mounted there). None when neither is: nothing is kept.
 juce::File carpetaAnteriores (const juce::File& vst3);
 
 // The desktop's Trash of the user's home, as the freedesktop.org Trash specification places it.

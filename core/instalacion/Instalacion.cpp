@@ -222,18 +222,19 @@ namespace
     {
         Guardado (const Plugin& p, const juce::File& vst3)
             : anteriores (carpetaAnteriores (vst3)),
-              suya (hijo (anteriores, p.id)),
+              suya (anteriores == juce::File() ? juce::File() : hijo (anteriores, p.id)),
               preparada (hermanoNuevo (suya))
         {
             Plugin antes = p;
             leerInstalada (antes, Registro::leer (archivoRegistro()), vst3);
             version = antes.instalada.version();
 
-            if (! antes.instalada.legible() || ! esNombreSimple (version) || compararVersiones (version, p.version) == 0
-                || ! anteriores.createDirectory().wasOk())
+            if (anteriores == juce::File() || ! antes.instalada.legible() || ! esNombreSimple (version)
+                || compararVersiones (version, p.version) == 0)
                 version = {};
 
-            borrarArbol (preparada);
+            if (version.isNotEmpty())
+                borrarArbol (preparada);
 
             if (version.isNotEmpty() && ! hijo (preparada, version).createDirectory().wasOk())
                 version = {};
@@ -255,7 +256,17 @@ namespace
             if (algo && ponerEnSuSitio (dentro, suya, hermanoViejo (suya).getFileName()) == Puesta::hecha)
                 borrarArbolEn (dentro, hermanoViejo (suya));
             else
+                descartar();
+        }
+
+        // What was made for keeping goes, and the folder of kept versions too when it holds nothing.
+        void descartar() const
+        {
+            if (version.isNotEmpty())
+            {
                 borrarArbol (preparada);
+                anteriores.deleteFile();
+            }
         }
 
         const juce::File anteriores, suya, preparada;
@@ -295,7 +306,7 @@ namespace
         for (const auto& b : bundles)
             if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), corte, guardado.para (b)); r.failed())
             {
-                borrarArbol (guardado.preparada);
+                guardado.descartar();
                 return r;
             }
 

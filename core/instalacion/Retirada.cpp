@@ -17,6 +17,13 @@ namespace
         return carpetaVst3().getLinkedTarget();
     }
 
+    // The folder of a plugin's kept version; none where nothing can be kept.
+    juce::File guardadaDe (const juce::File& vst3, const juce::String& id)
+    {
+        const auto anteriores = carpetaAnteriores (vst3);
+        return anteriores == juce::File() ? juce::File() : hijo (anteriores, id);
+    }
+
     // A dead job's entry marks what it was doing before it began, so that the next start finishes it.
     Resultado marcar (Registro& registro, Colocado c, Colocado::Retirada retirada)
     {
@@ -52,7 +59,7 @@ namespace
         if (auto r = quitarBundles (c, vst3, como, c.retirada == Colocado::Retirada::borrar); r.failed())
             return r;
 
-        borrarArbol (hijo (carpetaAnteriores (vst3), c.id));
+        borrarArbol (guardadaDe (vst3, c.id));
         registro.quitar (c.id);
         return registro.guardar (archivoRegistro());
     }
@@ -62,8 +69,8 @@ namespace
     // bundles the kept one lacks go, the kept folder goes, and the record names the kept version.
     Resultado acabarVuelta (Registro& registro, const Colocado c, const juce::File& vst3, const Corte& corte)
     {
-        const auto suya = hijo (carpetaAnteriores (vst3), c.id);
-        const auto guardada = hijo (suya, c.versionVuelta);
+        const auto suya = guardadaDe (vst3, c.id);
+        const auto guardada = suya == juce::File() ? juce::File() : hijo (suya, c.versionVuelta);
         const Carpeta dentro (vst3, Carpeta::SiEsEnlace::rechazar);
 
         // A kept bundle is moved, not copied, to its hidden name in the VST3 folder before the swap:
@@ -73,14 +80,14 @@ namespace
             const Carpeta guardados (guardada, Carpeta::SiEsEnlace::rechazar);
 
             for (const auto& n : c.bundlesVuelta)
-                if (const auto oculto = hermanoNuevo (hijo (vst3, n)); ! hijo (guardada, n).exists() && oculto.isDirectory())
+                if (const auto oculto = hermanoNuevo (hijo (vst3, n)); guardados.abierta() && ! guardados.existe (n.toRawUTF8()) && oculto.isDirectory())
                     dentro.moverA (oculto.getFileName().toRawUTF8(), guardados, n.toRawUTF8());
         }
 
         limpiarRestos (vst3);
 
         for (const auto& n : c.bundlesVuelta)
-            if (hijo (guardada, n).isDirectory())
+            if (guardada != juce::File() && hijo (guardada, n).isDirectory())
                 if (auto r = colocarBundle (hijo (guardada, n), vst3, Traslado::mover, corte); r.failed())
                     return r;
 
@@ -183,7 +190,7 @@ Resultado volverAAnterior (const Plugin& plugin, const Retirada& como, Catalogo&
         auto entrada = *c;
         entrada.versionVuelta = versionGuardada (carpetaAnteriores (vst3), plugin.id);
 
-        for (const auto& n : Carpeta (hijo (hijo (carpetaAnteriores (vst3), plugin.id), entrada.versionVuelta), Carpeta::SiEsEnlace::rechazar).nombres())
+        for (const auto& n : Carpeta (hijo (guardadaDe (vst3, plugin.id), entrada.versionVuelta), Carpeta::SiEsEnlace::rechazar).nombres())
             entrada.bundlesVuelta.add (juce::String::fromUTF8 (n.c_str()));
 
         if (auto r = marcar (registro, entrada, Colocado::Retirada::volver); r.failed())
