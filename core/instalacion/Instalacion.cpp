@@ -265,7 +265,7 @@ namespace
             if (version.isNotEmpty())
             {
                 borrarArbol (preparada);
-                anteriores.deleteFile();
+                Carpeta (anteriores.getParentDirectory(), Carpeta::SiEsEnlace::seguir).borrarCarpetaVacia (anteriores.getFileName().toRawUTF8());
             }
         }
 
