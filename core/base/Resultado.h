@@ -25,6 +25,7 @@ public:
         ilegible,      // what was to be read was empty, no document at all, or could not be read
         discoLleno,    // the disk a file was written to had no room left for it
         sinEscritura,  // the folder refused the write as it stands: another account's, read-only, not a folder…
+        papeleraEnOtroDisco, // the Trash is on another file system than what was to go there: it would be a whole copy
         http           // the server answered with a status other than 200, which estado() gives
     };
 

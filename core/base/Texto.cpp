@@ -54,8 +54,9 @@ const char* inicioUtf8Roto (const char* nombre)
 
 juce::String textoSano (const void* datos, size_t tamano)
 {
-    // JUCE also reads a byte past a text that is only a UTF-8 byte-order mark.
-    if (tamano > (size_t) std::numeric_limits<int>::max() || (tamano == 3 && juce::CharPointer_UTF8::isByteOrderMark (datos)))
+    // JUCE also reads a byte past a text that is only a UTF-8 byte-order mark; an empty file's
+    // block has no bytes to look into at all.
+    if (tamano == 0 || tamano > (size_t) std::numeric_limits<int>::max() || (tamano == 3 && juce::CharPointer_UTF8::isByteOrderMark (datos)))
         return {};
 
     const auto utf16 = tamano >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (datos)

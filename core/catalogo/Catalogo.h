@@ -58,6 +58,8 @@ struct Plugin
     juce::String bundle;
     Instalada instalada;     // found in the VST3 folder, not read from the catalog
     Instalada delSistema;    // found in a system VST3 folder, when the user's holds none
+    bool instaladoPorElGestor = false;   // its bundle in the VST3 folder is the one this program placed
+    juce::String versionAnterior;        // the version an update kept for going back; empty when none
     juce::String imagen;
     juce::String color;
     bool gratis = false;

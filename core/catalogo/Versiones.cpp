@@ -81,11 +81,31 @@ Instalada versionDeBundle (const juce::File& carpeta)
 
 void leerInstaladas (Catalogo& catalogo)
 {
+    const auto registro = Registro::leer (archivoRegistro());
+    const auto vst3 = carpetaVst3().getLinkedTarget();
+
     for (auto& p : catalogo.plugins)
-    {
-        p.instalada = versionInstalada (p.bundle);
-        p.delSistema = p.instalada.hay() ? Instalada() : versionDelSistema (p.bundle);
-    }
+        leerInstalada (p, registro, vst3);
+}
+
+void leerInstalada (Plugin& plugin, const Registro& registro, const juce::File& vst3)
+{
+    plugin.instalada = versionInstalada (plugin.bundle);
+    plugin.delSistema = plugin.instalada.hay() ? Instalada() : versionDelSistema (plugin.bundle);
+    plugin.instaladoPorElGestor = false;
+    plugin.versionAnterior = {};
+
+    const auto* colocado = registro.de (plugin.id);
+
+    if (colocado == nullptr || ! esNombreSimple (plugin.bundle) || ! Registro::esSuyo (*colocado, vst3, plugin.bundle + ".vst3"))
+        return;
+
+    plugin.instaladoPorElGestor = true;
+
+    if (plugin.instalada.hay() && ! plugin.instalada.legible())
+        plugin.instalada = Instalada::deVersion (colocado->version);
+
+    plugin.versionAnterior = versionGuardada (carpetaAnteriores (vst3), plugin.id);
 }
 
 bool desactualizado (const Plugin& plugin)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <catalogo/Catalogo.h>
+#include <catalogo/Registro.h>
 
 namespace gestor
 {
@@ -21,8 +22,12 @@ juce::File carpetaDeSuBundle (const Plugin& plugin);
 Instalada versionDeBundle (const juce::File& carpeta);
 
 // Reads what the VST3 folders hold of every plugin of the catalog, afresh: the user's copy, and only
-// where there is none, a system folder's, since a host loads the user's first.
+// where there is none, a system folder's, since a host loads the user's first; with what the record
+// of this program's installations says of the user's copy: whether its bundle is the one the program
+// placed (not one the user copied over it since), the version of such a bundle when it carries none
+// of its own (a version the bundle gives always wins), and the version an update kept for going back.
 void leerInstaladas (Catalogo& catalogo);
+void leerInstalada (Plugin& plugin, const Registro& registro, const juce::File& vst3);
 
 // The version text cut out of a bundle's moduleinfo.json and of its Info.plist, as plain text
 // searches; empty when the markers are not there.

@@ -6,13 +6,17 @@
 #include <base/Version.h>
 #include <catalogo/CatalogoGuardado.h>
 #include <catalogo/Comprobacion.h>
+#include <catalogo/Registro.h>
 #include <catalogo/Versiones.h>
 #include <control/AvisoDescarga.h>
 #include <control/Limpieza.h>
 #include <disco/CarpetasUsuario.h>
 #include <disco/Lugares.h>
+#include <disco/Nombres.h>
 #include <imagenes/Imagenes.h>
 #include <instalacion/Instalacion.h>
+#include <instalacion/Retirada.h>
+#include <sistema/Procesos.h>
 
 namespace gestor
 {
@@ -47,6 +51,68 @@ namespace
             return texto ("Could not read the catalog ", "No se puede leer el catálogo ") + origen.archivo().getFullPathName();
 
         return r.getErrorMessage();
+    }
+
+    // The setting that keeps the user's answer for a Trash on another disk: "borrar" or "conservar".
+    const char* const clavePapelera = "papelera en otro disco";
+
+    juce::String segunIdioma (const juce::String& en, const juce::String& es)
+    {
+        return ingles ? en : es;
+    }
+
+    // The libraries of a plugin's bundles in the VST3 folder now: its own and those the record says
+    // came with it.
+    std::vector<ArchivoMapeado> bibliotecasDelPlugin (const Plugin& p)
+    {
+        const auto vst3 = carpetaVst3().getLinkedTarget();
+        juce::StringArray nombres { p.bundle + ".vst3" };
+
+        const auto registro = Registro::leer (archivoRegistro());
+
+        if (const auto* c = registro.de (p.id))
+            for (const auto& b : c->bundles)
+                nombres.addIfNotAlreadyThere (b.nombre);
+
+        std::vector<ArchivoMapeado> todas;
+
+        for (const auto& n : nombres)
+            if (esNombreSimple (n))
+                for (const auto& a : bibliotecasDe (hijo (vst3, n)))
+                    todas.push_back (a);
+
+        return todas;
+    }
+
+    // A word about the running programs of this user (a DAW) that still have loaded a library of
+    // the plugin that the job replaced or removed: the names of the processes, from antes, the
+    // libraries before the job. version: the one now in place; empty after an uninstall. Empty
+    // when no program holds one.
+    juce::String palabraSobreDaws (const Plugin& p, const std::vector<ArchivoMapeado>& antes, const juce::String& version)
+    {
+        const auto ahora = bibliotecasDelPlugin (p);
+        std::vector<ArchivoMapeado> idas;
+
+        for (const auto& a : antes)
+            if (std::find (ahora.begin(), ahora.end(), a) == ahora.end())
+                idas.push_back (a);
+
+        const auto procesos = procesosQueCargan (idas);
+
+        if (procesos.isEmpty())
+            return {};
+
+        const auto quien = procesos.joinIntoString (", ");
+        const auto varios = procesos.size() > 1;
+
+        if (version.isEmpty())
+            return segunIdioma (quien + (varios ? " have " : " has ") + p.nombre + (varios ? " loaded: restart them to stop using it" : " loaded: restart it to stop using it"),
+                                quien + (varios ? " tienen cargado " : " tiene cargado ") + p.nombre
+                                    + juce::String::fromUTF8 (varios ? ": reinícialos para que dejen de usarlo" : ": reinícialo para que deje de usarlo"));
+
+        return segunIdioma (quien + (varios ? " have " : " has ") + p.nombre + (varios ? " loaded: restart them to use " : " loaded: restart it to use ") + version,
+                            quien + (varios ? " tienen cargado " : " tiene cargado ") + p.nombre
+                                + juce::String::fromUTF8 (varios ? ": reinícialos para usar " : ": reinícialo para usar ") + version);
     }
 
     // How many plugins of an update-all were installed, before those that were not are named.
@@ -155,6 +221,67 @@ void Controlador::pedirInstalacion (const InstalacionPedida& pedida)
     empezar ([this, plugins = pedida.plugins, aparte = pedida.cadaUnoAparte && pedida.plugins.size() > 1, copia = actual, tras = reintentos]
              { instalarEnSegundoPlano (plugins, aparte, copia, tras); },
              pedida);
+}
+
+void Controlador::desinstalar (const juce::String& id)
+{
+    empezarRetirada (id, true);
+}
+
+void Controlador::volver (const juce::String& id)
+{
+    empezarRetirada (id, false);
+}
+
+void Controlador::empezarRetirada (const juce::String& id, bool desinstalando)
+{
+    if (faltaHogar)
+        return;
+
+    // The user pressed for it, so a refusal is told.
+    if (ocupado())
+    {
+        poner ({ texto ("Wait for what is running to finish", "Espera a que acabe lo que está en marcha"), false });
+        return;
+    }
+
+    for (const auto& p : actual.plugins)
+        if (p.id == id)
+        {
+            porConfirmar = {};
+            empezar ([this, plugin = p, desinstalando, borrar = ajustes.getValue (clavePapelera) == "borrar", copia = actual]
+                     { retirarEnSegundoPlano (plugin, desinstalando, borrar, copia); });
+            return;
+        }
+}
+
+juce::String Controlador::preguntaPapelera() const
+{
+    const auto* p = std::find_if (actual.plugins.begin(), actual.plugins.end(), [this] (const Plugin& x) { return x.id == porConfirmar; });
+    const auto nombre = p != actual.plugins.end() ? p->nombre : porConfirmar;
+
+    return segunIdioma ("The Trash is on another disk than the VST3 folder: delete " + nombre + " for good?",
+                        juce::String::fromUTF8 ("La Papelera está en otro disco que la carpeta VST3: ¿borrar ") + nombre
+                            + juce::String::fromUTF8 (" para siempre?"));
+}
+
+void Controlador::responderPapelera (bool borrarDelTodo)
+{
+    if (porConfirmar.isEmpty())
+        return;
+
+    const auto id = std::exchange (porConfirmar, {});
+    ajustes.setValue (clavePapelera, borrarDelTodo ? "borrar" : "conservar");
+
+    if (borrarDelTodo)
+        desinstalar (id);
+    else
+        poner ({ texto ("Nothing was uninstalled.", "No se ha desinstalado nada."), false });
+}
+
+juce::String Controlador::textoVolver (const Plugin& plugin)
+{
+    return plugin.versionAnterior.isEmpty() ? juce::String() : texto ("Go back to ", "Volver a ") + plugin.versionAnterior;
 }
 
 void Controlador::cancelar()
@@ -344,17 +471,29 @@ void Controlador::instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, bo
     como.exigirSumas = copia.firmado;
     como.esperando = [&descarga] { descarga.empezar (esperandoOtroGestor()); };
 
+    std::vector<std::vector<ArchivoMapeado>> antes;
+
+    for (const auto& p : plugins)
+        antes.push_back (bibliotecasDelPlugin (p));
+
     juce::StringArray apartados;
     const auto resultado = instalarPlugins (plugins, como, copia, corte, cadaUnoAparte ? &apartados : nullptr);
     const auto puestos = cuantosCambiaron (plugins, copia);
+    juce::StringArray cargados;
 
-    entregar ([copia = std::move (copia), resultado, pedidos = plugins.size(), puestos, apartados] (Controlador& c) mutable
+    // Plugins placed before a failure that ended the job were replaced all the same.
+    for (int i = 0; i < plugins.size(); ++i)
+        if (const auto palabra = palabraSobreDaws (plugins.getReference (i), antes[(size_t) i], plugins.getReference (i).version); palabra.isNotEmpty())
+            cargados.add (palabra);
+
+    entregar ([copia = std::move (copia), resultado, pedidos = plugins.size(), puestos, apartados, cargados] (Controlador& c) mutable
     {
-        c.acabarInstalacion (std::move (copia), resultado, pedidos, puestos, apartados);
+        c.acabarInstalacion (std::move (copia), resultado, pedidos, puestos, apartados, cargados);
     });
 }
 
-void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, int puestos, const juce::StringArray& apartados)
+void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, int puestos, const juce::StringArray& apartados,
+                                     const juce::StringArray& cargados)
 {
     const auto paraTi = pedidos == 1 && resultado.wasOk() ? instaladoParaTi (actual, nuevo) : juce::String();
     actual = std::move (nuevo);
@@ -365,18 +504,82 @@ void Controlador::acabarInstalacion (Catalogo nuevo, const Resultado& resultado,
     if (resultado.failed())
         nombrados.add (resultado.getErrorMessage());
 
+    // A DAW known to hold a replaced library is named in place of the general word.
+    const auto rescan = cargados.isEmpty() ? texto ("If your DAW was open, rescan your plugins.", "Si tu DAW estaba abierto, vuelve a escanear los plugins.")
+                                           : cargados.joinIntoString ("; ");
+
     if (resultado.es (Resultado::Tipo::cancelado))
         ultimoAviso = { texto ("Installation cancelled.", "Instalación cancelada."), false };
     else if (resultado.wasOk() && ! apartados.isEmpty())
-        ultimoAviso = { cuantosInstalados (pedidos - apartados.size()) + "; " + apartados.joinIntoString ("; "), true };
+        ultimoAviso = { cuantosInstalados (pedidos - apartados.size()) + "; " + apartados.joinIntoString ("; ")
+                            + (cargados.isEmpty() ? juce::String() : "; " + rescan),
+                        true };
     else if (resultado.failed() && puestos > 0)
-        ultimoAviso = { cuantosInstalados (puestos) + "; " + nombrados.joinIntoString ("; "), true };
+        ultimoAviso = { cuantosInstalados (puestos) + "; " + nombrados.joinIntoString ("; ")
+                            + (cargados.isEmpty() ? juce::String() : "; " + rescan),
+                        true };
     else
         ultimoAviso = { resultado.failed() ? resultado.getErrorMessage()
-                                           : (paraTi.isNotEmpty() ? paraTi : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. "))
-                                                 + texto ("If your DAW was open, rescan your plugins.",
-                                                          "Si tu DAW estaba abierto, vuelve a escanear los plugins."),
+                                           : (paraTi.isNotEmpty() ? paraTi : texto ("Installed. ", pedidos == 1 ? "Instalado. " : "Instalados. ")) + rescan,
                         resultado.failed() };
+
+    oyente.cambiado();
+}
+
+void Controlador::retirarEnSegundoPlano (const Plugin& plugin, bool desinstalando, bool borrarSiLejos, Catalogo copia)
+{
+    Retirada como;
+    como.esperando = [this] { avisar (esperandoOtroGestor(), false); };
+    como.borrarSiPapeleraEnOtroDisco = borrarSiLejos;
+
+    const auto antes = bibliotecasDelPlugin (plugin);
+    auto borrados = false;
+    const auto resultado = desinstalando ? desinstalarPlugin (plugin, como, copia, corte, &borrados) : volverAAnterior (plugin, como, copia, corte);
+    juce::String aviso;
+
+    if (resultado.wasOk())
+    {
+        if (! desinstalando)
+            aviso = segunIdioma (plugin.nombre + " is back at " + plugin.versionAnterior + ".", plugin.nombre + " ha vuelto a " + plugin.versionAnterior + ".");
+        else if (borrados)
+            aviso = segunIdioma (plugin.nombre + " uninstalled: deleted for good.", plugin.nombre + juce::String::fromUTF8 (" desinstalado: borrado para siempre."));
+        else
+            aviso = segunIdioma (plugin.nombre + " uninstalled: it is in the Trash.", plugin.nombre + juce::String::fromUTF8 (" desinstalado: está en la Papelera."));
+
+        if (const auto palabra = palabraSobreDaws (plugin, antes, desinstalando ? juce::String() : plugin.versionAnterior); palabra.isNotEmpty())
+            aviso << " " << palabra;
+    }
+
+    entregar ([copia = std::move (copia), plugin, resultado, aviso] (Controlador& c) mutable
+    {
+        c.acabarRetirada (std::move (copia), plugin, resultado, aviso);
+    });
+}
+
+void Controlador::acabarRetirada (Catalogo nuevo, const Plugin& plugin, const Resultado& resultado, const juce::String& aviso)
+{
+    actual = std::move (nuevo);
+
+    if (resultado.es (Resultado::Tipo::papeleraEnOtroDisco))
+    {
+        // Asked once: the answer kept says what every later uninstall does.
+        if (ajustes.getValue (clavePapelera) != "conservar")
+        {
+            porConfirmar = plugin.id;
+            ultimoAviso = { preguntaPapelera(), false };
+        }
+        else
+        {
+            ultimoAviso = { segunIdioma ("The Trash is on another disk than the VST3 folder: " + plugin.nombre + " is still installed",
+                                         juce::String::fromUTF8 ("La Papelera está en otro disco que la carpeta VST3: ") + plugin.nombre
+                                             + " sigue instalado"),
+                            true };
+        }
+    }
+    else if (! resultado.es (Resultado::Tipo::cancelado))
+    {
+        ultimoAviso = { resultado.failed() ? resultado.getErrorMessage() : aviso, resultado.failed() };
+    }
 
     oyente.cambiado();
 }

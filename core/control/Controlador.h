@@ -73,6 +73,26 @@ public:
     void instalarCadaUno (const juce::Array<Plugin>& plugins);
     void autoactualizar();
 
+    // Uninstalls a plugin this program installed (Plugin::instaladoPorElGestor): its bundles go to
+    // the desktop's Trash, and the card then shows it not installed. Where the Trash is on another
+    // disk than the VST3 folder, the user is asked once whether to delete it for good instead
+    // (papeleraPorConfirmar), and the answer is kept in the settings.
+    void desinstalar (const juce::String& id);
+
+    // Puts back the version an update of the plugin kept (Plugin::versionAnterior).
+    void volver (const juce::String& id);
+
+    // The id of the plugin whose uninstall waits for the user's answer, since the Trash is on
+    // another disk (empty when none), the question as the window asks it, and the answer: true
+    // deletes the bundles for good, now and at every later uninstall; false leaves the plugin
+    // installed, and later uninstalls then only say why they cannot use the Trash.
+    const juce::String& papeleraPorConfirmar() const noexcept { return porConfirmar; }
+    juce::String preguntaPapelera() const;
+    void responderPapelera (bool borrarDelTodo);
+
+    // The text of the go-back entry of a plugin, "Go back to 2.0.0"; empty when nothing is kept.
+    static juce::String textoVolver (const Plugin& plugin);
+
     // Stops the install that runs, at once: its work folder goes, the plugins are left as they were,
     // what its download brought is kept for the next install to resume, and the notice says that it
     // was cancelled. Nothing happens when no install runs.
@@ -127,7 +147,11 @@ private:
     void instalarEnSegundoPlano (const juce::Array<Plugin>& plugins, bool cadaUnoAparte, Catalogo copia, const Reintentos& tras);
     void autoactualizarEnSegundoPlano (const Catalogo& copia);
     void aplicar (Catalogo nuevo, juce::StringArray porTraer);
-    void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, int puestos, const juce::StringArray& apartados);
+    void empezarRetirada (const juce::String& id, bool desinstalando);
+    void retirarEnSegundoPlano (const Plugin& plugin, bool desinstalando, bool borrarSiLejos, Catalogo copia);
+    void acabarRetirada (Catalogo nuevo, const Plugin& plugin, const Resultado& resultado, const juce::String& aviso);
+    void acabarInstalacion (Catalogo nuevo, const Resultado& resultado, int pedidos, int puestos, const juce::StringArray& apartados,
+                            const juce::StringArray& cargados);
     void poner (const Aviso& nuevo);
 
     // Runs cambio on the owner's thread, later, unless the controller is gone by then.
@@ -145,6 +169,7 @@ private:
     Catalogo actual;
     bool aceptado = false;
     Aviso ultimoAviso;
+    juce::String porConfirmar;
     std::function<void()> tarea;
     std::optional<InstalacionPedida> instalacionEnCurso;   // of the job that runs or ran last, when an install
     std::unique_ptr<RecogidaImagenes> recogida;

@@ -5,6 +5,7 @@
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
+#include <instalacion/Retirada.h>
 #include <red/DescargaGuardada.h>
 
 #include <sys/stat.h>
@@ -22,7 +23,12 @@ void limpiarRestosDeTrabajos (const juce::File& ejecutable)
 
     // A VST3 folder that is a link (plugins kept on another disk) is the user's: it is followed.
     if (const auto vst3 = carpetaVst3(); vst3.isDirectory())
+    {
+        // An uninstall or a going back that died is finished first, as its record says.
+        acabarRetiradas ({});
         limpiarRestos (vst3.getLinkedTarget());
+        limpiarRestos (carpetaAnteriores (vst3.getLinkedTarget()));
+    }
 
     CarpetaTrabajo::quitarRestos (carpetaTrabajoInstalacion());
     CarpetaTrabajo::quitarRestos (carpetaTrabajoTemporal());

@@ -130,6 +130,11 @@ bool Carpeta::traer (const juce::File& origen, const char* nombre) const
     return ::renameat (AT_FDCWD, origen.getFullPathName().toRawUTF8(), descriptor.fd, nombre) == 0;
 }
 
+bool Carpeta::moverA (const char* nombre, const Carpeta& otra, const char* nuevo) const
+{
+    return ::renameat2 (descriptor.fd, nombre, otra.descriptor.fd, nuevo, RENAME_NOREPLACE) == 0;
+}
+
 bool Carpeta::sincronizar() const
 {
     return ::fsync (descriptor.fd) == 0;

@@ -71,6 +71,10 @@ public:
     // Moves the entry at origen, a whole path, to nombre in this folder.
     bool traer (const juce::File& origen, const char* nombre) const;
 
+    // Moves the entry nombre of this folder to nuevo in the open folder otra, on the same file
+    // system, only while nothing stands at nuevo.
+    bool moverA (const char* nombre, const Carpeta& otra, const char* nuevo) const;
+
     // Forces the folder's own entries (a rename, a new name) to disk.
     bool sincronizar() const;
 

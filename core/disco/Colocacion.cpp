@@ -38,7 +38,8 @@ namespace
     };
 }
 
-Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte)
+Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte,
+                         const juce::File& guardarViejoEn)
 {
     const auto destino = hijo (carpeta, nuevo.getFileName());
     const auto noSePuedeCopiar = Resultado::fallo ("No se puede copiar en " + destino.getFullPathName());
@@ -69,7 +70,14 @@ Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Tra
 
     if (ponerEnSuSitio (dentro.carpeta, destino, oculta.getFileName(), apartada.getFileName()) == Puesta::hecha)
     {
-        if (habia)
+        const auto guardarlo = [&]
+        {
+            const Carpeta guardados (guardarViejoEn.getParentDirectory(), Carpeta::SiEsEnlace::rechazar);
+            return guardados.abierta()
+                && dentro.carpeta.moverA (apartada.getFileName().toRawUTF8(), guardados, guardarViejoEn.getFileName().toRawUTF8());
+        };
+
+        if (habia && (guardarViejoEn == juce::File() || ! guardarlo()))
             dentro.borrar (apartada);
 
         return Resultado::ok();

@@ -2,6 +2,8 @@
 #include <disco/CarpetasUsuario.h>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace gestor
 {
 
@@ -15,6 +17,17 @@ namespace
     juce::File carpetaGestor()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quorvel").getChildFile ("Gestor");
+    }
+
+    // The file system of a path, or of the nearest folder above it that exists.
+    bool mismoDisco (juce::File a, const juce::File& b)
+    {
+        struct stat sa {}, sb {};
+
+        while (::stat (a.getFullPathName().toRawUTF8(), &sa) != 0 && a != a.getParentDirectory())
+            a = a.getParentDirectory();
+
+        return ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0 && sa.st_dev == sb.st_dev;
     }
 
     juce::File temporal()
@@ -84,6 +97,27 @@ juce::File carpetaCatalogosGuardados()
 juce::File archivoConjuntoClaves()
 {
     return carpetaGestor().getChildFile ("claves.json");
+}
+
+juce::File archivoRegistro()
+{
+    return carpetaGestor().getChildFile ("instalados.json");
+}
+
+juce::File carpetaAnteriores (const juce::File& vst3)
+{
+    const auto delPrograma = carpetaDatos (hogar()).getChildFile ("Quorvel").getChildFile ("anteriores");
+    const auto alLado = vst3.getSiblingFile (".quorvel-anteriores");
+
+    if (mismoDisco (delPrograma, vst3))
+        return delPrograma;
+
+    return mismoDisco (alLado, vst3) ? alLado : juce::File();
+}
+
+juce::File carpetaPapelera()
+{
+    return carpetaDatos (hogar()).getChildFile ("Trash");
 }
 
 juce::File carpetaDescargasGuardadas()

@@ -34,6 +34,19 @@ juce::File carpetaCatalogosGuardados();
 // The newest set of the maker's keys this user's managers have accepted, beside the kept catalogs.
 juce::File archivoConjuntoClaves();
 
+// The record of what this program placed in the VST3 folder, beside the kept catalogs.
+juce::File archivoRegistro();
+
+// Where an update keeps the bundles it replaced, one folder per plugin, for going back: outside
+// every folder a DAW scans (hosts walk the VST3 folder's whole tree), and on the file system of
+// vst3, the VST3 folder as followed, so that keeping a bundle is a rename and never a copy: the
+// program's data folder when it is there, else a hidden folder beside vst3 itself, when that is
+// (not when vst3 is a disk of its own, mounted there). None when neither is: nothing is kept.
+juce::File carpetaAnteriores (const juce::File& vst3);
+
+// The desktop's Trash of the user's home, as the freedesktop.org Trash specification places it.
+juce::File carpetaPapelera();
+
 // The downloads kept between tries and between installs, in the user's cache folder: the bytes of
 // an archive that came before its transfer broke, to be resumed.
 juce::File carpetaDescargasGuardadas();

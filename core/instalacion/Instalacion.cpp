@@ -1,5 +1,7 @@
 #include "Instalacion.h"
 #include <base/Resultado.h>
+#include <base/Version.h>
+#include <catalogo/Registro.h>
 #include <catalogo/Versiones.h>
 #include <disco/CarpetaTrabajo.h>
 #include <disco/Causas.h>
@@ -7,6 +9,7 @@
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <disco/Nombres.h>
+#include <instalacion/Retirada.h>
 #include <red/Descarga.h>
 #include <sistema/Carga.h>
 #include <zip/Extraccion.h>
@@ -186,16 +189,99 @@ namespace
         return Traslado::mover;
     }
 
-    // The bundles of one unpacked and checked archive put into the VST3 folder.
-    Resultado colocarBundles (const juce::File& desempacada, const juce::File& vst3, const Corte& corte)
+    // Where an update keeps what it replaces: the folder of the plugin's id in anteriores, made
+    // whole beside it first. Only a version that can be named is kept, and never the one that comes
+    // again: reinstalling keeps what was kept before.
+    struct Guardado
     {
-        const auto bundles = bundlesEn (desempacada);
+        Guardado (const Plugin& p, const juce::File& vst3)
+            : anteriores (carpetaAnteriores (vst3)),
+              suya (anteriores == juce::File() ? juce::File() : hijo (anteriores, p.id)),
+              preparada (hermanoNuevo (suya))
+        {
+            Plugin antes = p;
+            leerInstalada (antes, Registro::leer (archivoRegistro()), vst3);
+            version = antes.instalada.version();
+
+            if (anteriores == juce::File() || ! antes.instalada.legible() || ! esNombreSimple (version)
+                || compararVersiones (version, p.version) == 0)
+                version = {};
+
+            if (version.isNotEmpty())
+                borrarArbol (preparada);
+
+            if (version.isNotEmpty() && ! hijo (preparada, version).createDirectory().wasOk())
+                version = {};
+        }
+
+        // Where the old bundle of this name goes; nowhere when nothing is kept.
+        juce::File para (const juce::File& bundle) const
+        {
+            return version.isEmpty() ? juce::File() : hijo (hijo (preparada, version), bundle.getFileName());
+        }
+
+        // Once every bundle is placed, what was kept takes the place of the generation kept before,
+        // which goes; with nothing kept, the one kept before stays.
+        void acabar() const
+        {
+            const Carpeta dentro (anteriores, Carpeta::SiEsEnlace::rechazar);
+            const auto algo = version.isNotEmpty() && ! Carpeta (hijo (preparada, version), Carpeta::SiEsEnlace::rechazar).nombres().empty();
+
+            if (algo && ponerEnSuSitio (dentro, suya, hermanoViejo (suya).getFileName()) == Puesta::hecha)
+                borrarArbolEn (dentro, hermanoViejo (suya));
+            else
+                descartar();
+        }
+
+        // What was made for keeping goes, and the folder of kept versions too when it holds nothing.
+        void descartar() const
+        {
+            if (version.isNotEmpty())
+            {
+                borrarArbol (preparada);
+                Carpeta (anteriores.getParentDirectory(), Carpeta::SiEsEnlace::seguir).borrarCarpetaVacia (anteriores.getFileName().toRawUTF8());
+            }
+        }
+
+        const juce::File anteriores, suya, preparada;
+        juce::String version;
+    };
+
+    // The installation of a plugin written into the record once its bundles are in place.
+    Resultado registrar (const Plugin& p, const juce::Array<juce::File>& bundles, const juce::File& vst3)
+    {
+        Colocado c;
+        c.id = p.id;
+        c.version = p.version;
+        c.sha256 = p.sha256;
+        c.hora = juce::Time::getCurrentTime().toISO8601 (true);
 
         for (const auto& b : bundles)
-            if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), corte); r.failed())
-                return r;
+            c.bundles.push_back ({ b.getFileName(), identidadDe (hijo (vst3, b.getFileName())) });
 
-        return Resultado::ok();
+        auto registro = Registro::leer (archivoRegistro());
+        registro.poner (c);
+        return registro.guardar (archivoRegistro());
+    }
+
+    // The bundles of one unpacked and checked archive put into the VST3 folder, those they replace
+    // kept for going back, and the installation recorded.
+    Resultado colocarBundles (const Plugin& p, const juce::File& desempacada, const juce::File& vst3, const Corte& corte)
+    {
+        const auto bundles = bundlesEn (desempacada);
+        const Guardado guardado (p, vst3);
+
+        // Should a bundle fail, those placed before it stay, as the old ones they replaced go: a
+        // kept version must be whole.
+        for (const auto& b : bundles)
+            if (auto r = colocarBundle (b, vst3, trasladoDe (b, bundles), corte, guardado.para (b)); r.failed())
+            {
+                guardado.descartar();
+                return r;
+            }
+
+        guardado.acabar();
+        return registrar (p, bundles, vst3);
     }
 
     // One plugin after the other, each downloaded, unpacked, checked and placed before the next is
@@ -222,7 +308,7 @@ namespace
             }
 
             const auto desempacada = hijo (trabajo, p.id);
-            const auto colocado = colocarBundles (desempacada, vst3, corte);
+            const auto colocado = colocarBundles (p, desempacada, vst3, corte);
             borrarArbol (desempacada);
 
             if (colocado.failed())
@@ -269,8 +355,14 @@ Resultado instalarPlugins (const juce::Array<Plugin>& lista, const Instalacion& 
 
     const auto vst3 = carpetaVst3().getLinkedTarget();
 
+    // What a killed uninstall or go-back left is finished first: its kept bundle may lie at a hidden
+    // name that the tidying of placements would remove.
     if (resultado.wasOk())
+    {
+        acabarRetiradas ({});
         limpiarRestos (vst3);
+        limpiarRestos (carpetaAnteriores (vst3));
+    }
 
     // The work folder goes while the lock is still held. Beside the VST3 folder, on its disk, a
     // bundle is checked where it will live and placed with a rename; where no folder can be made

@@ -8,12 +8,16 @@
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
 #include <instalacion/Instalacion.h>
+#include <instalacion/Retirada.h>
 #include <red/Descarga.h>
 #include <zip/Extraccion.h>
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -139,10 +143,53 @@ namespace
         for (int i = 0;; ++i)
             gestor::colocarBundle (bundles[i % 2], juce::File (juce::String (argv[4])), gestor::Traslado::copiar, corte);
     }
+
+    // "--desinstalar ID BUNDLE" and "--volver ID BUNDLE": uninstalls the plugin, or puts back the
+    // version an update kept, as the window's job does; prints "empezado" first and the result.
+    int retirar (char** argv)
+    {
+        gestor::Plugin p;
+        p.id = argv[2];
+        p.nombre = p.id;
+        p.bundle = argv[3];
+        gestor::Catalogo catalogo;
+        gestor::Corte corte;
+        std::fputs ("empezado\n", stdout);
+        std::fflush (stdout);
+
+        const auto r = std::strcmp (argv[1], "--desinstalar") == 0 ? gestor::desinstalarPlugin (p, {}, catalogo, corte)
+                                                                   : gestor::volverAAnterior (p, {}, catalogo, corte);
+        std::fputs ((r.wasOk() ? juce::String ("ok") : r.getErrorMessage()).toRawUTF8(), stdout);
+        return 0;
+    }
+
+    // "--mapear FILE": maps the file as a DAW maps a plugin's library, says "listo" and waits to be
+    // killed.
+    int mapear (char** argv)
+    {
+        const auto fd = ::open (argv[2], O_RDONLY | O_CLOEXEC);
+        const auto* mapa = fd < 0 ? MAP_FAILED : ::mmap (nullptr, 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+
+        if (mapa == MAP_FAILED)
+            return 1;
+
+        ::close (fd);
+        std::fputs ("listo\n", stdout);
+        std::fflush (stdout);
+
+        for (;;)
+            ::pause();
+    }
 }
 
 int main (int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp (argv[1], "--mapear") == 0)
+        return mapear (argv);
+
+    if (argc == 4 && (std::strcmp (argv[1], "--desinstalar") == 0 || std::strcmp (argv[1], "--volver") == 0))
+        return retirar (argv);
+
     if (argc >= 4 && std::strcmp (argv[1], "--con-limite") == 0)
         return conLimite (argc, argv);
 
@@ -158,6 +205,6 @@ int main (int argc, char** argv)
     if (argc == 7 && std::strcmp (argv[1], "--actualizar") == 0)
         return actualizar (argv);
 
-    std::fputs ("prueba_ayudante: --con-limite, --instalar, --colocar-sin-fin, --actualizar-sin-fin or --actualizar\n", stderr);
+    std::fputs ("prueba_ayudante: --con-limite, --instalar, --colocar-sin-fin, --actualizar-sin-fin, --actualizar, --desinstalar, --volver or --mapear\n", stderr);
     return 2;
 }

@@ -52,7 +52,7 @@ juce::String huellaFueraDelTrabajo (const juce::StringArray& ademas)
     const juce::File hogar ("~");
     juce::StringArray fuera { "tmp", gestor::carpetaImagenes().getRelativePathFrom (hogar), gestor::carpetaCatalogosGuardados().getRelativePathFrom (hogar),
                               gestor::carpetaVst3().getRelativePathFrom (hogar), gestor::archivoCerrojo().getRelativePathFrom (hogar),
-                              ".cache" };
+                              gestor::archivoRegistro().getRelativePathFrom (hogar), ".local", ".cache" };
     fuera.addArray (ademas);
     return huella (hogar, fuera);
 }

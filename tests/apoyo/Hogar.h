@@ -14,7 +14,8 @@ void vaciarHogar();
 
 // A fingerprint of the home folder without what an installation may change: the temporary folder
 // (and the work folders in it), the picture cache, the kept catalogs, the VST3 folder, the account's
-// job lock, the cache folder (the kept downloads), and the folders named in `ademas`, relative to
+// job lock, the record of installations, the data folder (where an update keeps the bundles it
+// replaced), the cache folder (the kept downloads), and the folders named in `ademas`, relative to
 // the home folder. The cache folder holds dconf's cache too: JUCE asks gsettings for the desktop's
 // scale when a window opens, and on a busy machine stops waiting for it while it goes on to write
 // there.

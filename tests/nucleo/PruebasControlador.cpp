@@ -7,6 +7,7 @@
 #include <Hogar.h>
 #include <PaquetesReales.h>
 #include <Plazos.h>
+#include <Proceso.h>
 #include <ServidorPrueba.h>
 #include <base/Fecha.h>
 #include <base/Idioma.h>
@@ -422,6 +423,186 @@ TEST_F (Controlador, ElPrimerTrabajoDeUnArranquePoneEnOrdenLoQueDejaronLosMuerto
 
     EXPECT_FALSE (apartado.exists());
     EXPECT_EQ (c->catalogo().plugins[0].instalada.texto(), "1.0");
+}
+
+namespace
+{
+    // A bundle of the plugin in this version, put in the VST3 folder by hand, with a library.
+    void ponerAMano (const juce::String& bundle, const juce::String& version)
+    {
+        const auto b = gestor::carpetaVst3().getChildFile (bundle + ".vst3/Contents");
+        ASSERT_TRUE (b.getChildFile ("Resources").createDirectory().wasOk() && b.getChildFile ("x86_64-linux").createDirectory().wasOk());
+        ASSERT_TRUE (b.getChildFile ("Resources/moduleinfo.json").replaceWithText ("{ \"Version\": \"" + version + "\" }"));
+        ASSERT_TRUE (b.getChildFile ("x86_64-linux/" + bundle + ".so").replaceWithText (juce::String::repeatedString ("x", 8192)));
+    }
+
+    // A program of this user that has the library of the bundle in the VST3 folder mapped, as a DAW
+    // that loaded the plugin; its name is the helper's, "prueba_ayudante".
+    std::unique_ptr<Proceso> dawConCargado (const juce::String& bundle)
+    {
+        const auto so = gestor::carpetaVst3().getChildFile (bundle + ".vst3/Contents/x86_64-linux/" + bundle + ".so");
+        auto daw = std::make_unique<Proceso> (juce::StringArray { QUORVEL_AYUDANTE, "--mapear", so.getFullPathName() });
+        EXPECT_TRUE (esperarSinMensajes ([&] { return daw->salida().contains ("listo"); }, msHastaQueLlegue)) << daw->salida();
+        return daw;
+    }
+}
+
+// Uninstall and go back, in each language: what the card needs to offer them, and what each says.
+TEST_F (Controlador, DesinstalarYVolverDicenLoQueHicieronEnCadaIdioma)
+{
+    escribirCatalogo (catalogo, { { "Raz", "2.0" } });
+    escribirArchivos (catalogo.getParentDirectory(), { { "Raz", "2.0" } });
+    auto c = nuevo (catalogo.getFullPathName());
+    c->comprobar();
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+    const auto& raz = [&]() -> const gestor::Plugin& { return c->catalogo().plugins.getReference (0); };
+
+    struct Caso { bool enIngles; const char* volver; const char* vuelto; const char* desinstalado; const char* espera; };
+    const std::vector<Caso> casos {
+        { true, "Go back to 1.0", "Raz is back at 1.0.", "Raz uninstalled: it is in the Trash.", "Wait for what is running to finish" },
+        { false, "Volver a 1.0", "Raz ha vuelto a 1.0.", "Raz desinstalado: está en la Papelera.", "Espera a que acabe lo que está en marcha" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.volver);
+        ingles = caso.enIngles;
+        ponerAMano ("Raz", "1.0");
+        c->instalar ({ raz() });
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_TRUE (raz().instaladoPorElGestor);
+        EXPECT_EQ (raz().versionAnterior, "1.0");
+        EXPECT_EQ (gestor::Controlador::textoVolver (raz()), juce::String::fromUTF8 (caso.volver));
+
+        // While a job runs, a press is told why it does nothing.
+        c->comprobar();
+        c->desinstalar ("raz");
+        EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 (caso.espera));
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_TRUE (raz().instaladoPorElGestor);
+
+        c->volver ("raz");
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 (caso.vuelto));
+        EXPECT_FALSE (c->aviso().error);
+        EXPECT_EQ (raz().instalada.texto(), "1.0");
+        EXPECT_EQ (gestor::Controlador::textoVolver (raz()), "");
+        EXPECT_EQ (c->pendientes(), 1);
+
+        c->desinstalar ("raz");
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 (caso.desinstalado));
+        EXPECT_EQ (raz().instalada.texto(), "");
+        EXPECT_FALSE (raz().instaladoPorElGestor);
+        EXPECT_FALSE (gestor::carpetaVst3().getChildFile ("Raz.vst3").exists());
+    }
+}
+
+// Where the Trash is on another disk, the user is asked once, and the answer stands for every
+// later uninstall.
+TEST_F (Controlador, UnaPapeleraEnOtroDiscoSePreguntaUnaSolaVez)
+{
+    const auto lejos = juce::File ("/dev/shm").getNonexistentChildFile ("quorvel-datos", "");
+    struct stat enMemoria {}, enCasa {};
+
+    if (::stat ("/dev/shm", &enMemoria) != 0 || ::stat (juce::File ("~").getFullPathName().toRawUTF8(), &enCasa) != 0 || enMemoria.st_dev == enCasa.st_dev)
+        GTEST_SKIP() << "skipped: /dev/shm is no other disk than the home folder here";
+
+    ASSERT_TRUE (lejos.createDirectory().wasOk());
+    const VariableEntorno datos ("XDG_DATA_HOME", lejos.getFullPathName().toRawUTF8());
+    escribirCatalogo (catalogo, { { "Raz", "2.0" } });
+    escribirArchivos (catalogo.getParentDirectory(), { { "Raz", "2.0" } });
+
+    struct Caso { bool borrar; const char* despues; const char* segunda; bool segundaError; };
+    const std::vector<Caso> casos {
+        { true, "Raz uninstalled: deleted for good.", "Raz uninstalled: deleted for good.", false },
+        { false, "Nothing was uninstalled.", "The Trash is on another disk than the VST3 folder: Raz is still installed", true },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.despues);
+        gestor::carpetaVst3().deleteRecursively();
+        ajustes.clear();
+        auto c = nuevo (catalogo.getFullPathName());
+        c->comprobar();
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        const auto instalarRaz = [&]
+        {
+            c->instalar ({ c->catalogo().plugins[0] });
+            ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        };
+
+        instalarRaz();
+        c->desinstalar ("raz");
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_EQ (c->papeleraPorConfirmar(), "raz");
+        EXPECT_EQ (c->preguntaPapelera(), "The Trash is on another disk than the VST3 folder: delete Raz for good?");
+        EXPECT_EQ (c->aviso().texto, c->preguntaPapelera());
+        EXPECT_EQ (c->catalogo().plugins[0].instalada.texto(), "2.0");
+
+        c->responderPapelera (caso.borrar);
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_EQ (c->aviso().texto, caso.despues);
+        EXPECT_EQ (c->papeleraPorConfirmar(), "");
+        EXPECT_EQ (c->catalogo().plugins[0].instalada.hay(), ! caso.borrar);
+
+        if (caso.borrar)
+            instalarRaz();
+
+        c->desinstalar ("raz");
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_EQ (c->aviso().texto, caso.segunda);
+        EXPECT_EQ (c->aviso().error, caso.segundaError);
+        EXPECT_EQ (c->papeleraPorConfirmar(), "") << "asked no second time";
+    }
+
+    lejos.deleteRecursively();
+}
+
+// After a job, a running program of this user that still has a library the job replaced or removed
+// is named in place of the general word; one that holds nothing of it is not.
+TEST_F (Controlador, UnDawQueTieneCargadoElPluginQueSeCambiaSeNombra)
+{
+    escribirCatalogo (catalogo, { { "Raz", "2.0" }, { "Eco", "1.0" } });
+    escribirArchivos (catalogo.getParentDirectory(), { { "Raz", "2.0" }, { "Eco", "1.0" } });
+    ponerAMano ("Raz", "1.0");
+    ponerAMano ("Eco", "0.5");
+    auto c = nuevo (catalogo.getFullPathName());
+    c->comprobar();
+    ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+
+    struct Caso { bool enIngles; const char* instalado; const char* desinstalado; };
+    const std::vector<Caso> casos {
+        { true, "Installed. prueba_ayudante has Raz loaded: restart it to use 2.0",
+          "Raz uninstalled: it is in the Trash. prueba_ayudante has Raz loaded: restart it to stop using it" },
+        { false, "Instalado. prueba_ayudante tiene cargado Raz: reinícialo para usar 2.0",
+          "Raz desinstalado: está en la Papelera. prueba_ayudante tiene cargado Raz: reinícialo para que deje de usarlo" },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.instalado);
+        ingles = caso.enIngles;
+        {
+            const auto daw = dawConCargado ("Raz");
+            c->instalar ({ c->catalogo().plugins[0] });
+            ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+            EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 (caso.instalado));
+
+            // Eco's library is held by nobody.
+            c->instalar ({ c->catalogo().plugins[1] });
+            ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+            EXPECT_EQ (c->aviso().texto, caso.enIngles ? "Installed. If your DAW was open, rescan your plugins."
+                                                       : "Instalado. Si tu DAW estaba abierto, vuelve a escanear los plugins.");
+        }
+
+        const auto daw = dawConCargado ("Raz");
+        c->desinstalar ("raz");
+        ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
+        EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 (caso.desinstalado));
+        ponerAMano ("Raz", "1.0");
+    }
 }
 
 TEST (AvisoDescarga, ElAvanceDiceCuantoFaltaEnCadaIdioma)

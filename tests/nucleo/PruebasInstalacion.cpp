@@ -12,12 +12,17 @@
 #include <SinCortar.h>
 #include <ZipsHostiles.h>
 #include <ZipsReales.h>
+#include <catalogo/Registro.h>
 #include <catalogo/Versiones.h>
 #include <confianza/Suma.h>
+#include <control/Limpieza.h>
 #include <disco/Cerrojo.h>
+#include <disco/Colocacion.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
+#include <disco/Papelera.h>
 #include <instalacion/Instalacion.h>
+#include <instalacion/Retirada.h>
 #include <sistema/Carga.h>
 #include <sistema/Paquetes.h>
 #include <zip/Extraccion.h>
@@ -59,6 +64,11 @@ namespace
         const auto modelo = gestor::carpetaTrabajoInstalacion();
         return modelo.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, modelo.getFileName() + "*");
     }
+}
+
+inline bool sinRestosEn (const juce::File& carpeta)
+{
+    return carpeta.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty();
 }
 
 class Instalacion : public ::testing::Test
@@ -453,12 +463,13 @@ TEST_F (Instalacion, UnaCarpetaDeTrabajoAjenaNoSeUsaNiSeBorraNiEstorba)
     for (const auto& f : { deOtro, deOtro.getChildFile ("raz") })
         ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, 65534), 0) << "changing an owner needs root";
 
-    const auto antes = huella (hogar, { ".vst3", "Quorvel", ".cache" });
+    // Besides the plugin, only the record of what was installed is written.
+    const auto antes = huella (hogar, { ".vst3", "Quorvel", ".cache", ".config" });
 
     const auto r = instalar ({ plugin ("raz", "Raz") });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (gestor::versionInstalada ("Raz").texto(), "2.0");
-    EXPECT_EQ (huella (hogar, { ".vst3", "Quorvel", ".cache" }), antes);
+    EXPECT_EQ (huella (hogar, { ".vst3", "Quorvel", ".cache", ".config" }), antes);
 }
 
 TEST_F (Instalacion, UnaCarpetaVst3QueEsUnEnlaceSeSigue)
@@ -813,10 +824,25 @@ TEST_F (Instalacion, LosPluginsQueCarganAquiSeInstalan)
     ASSERT_TRUE (archivo.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (reales::ejecutar ({ "zip", "-q", "-r", archivo.getFullPathName(), "ZamComp.vst3", "ZamDelay.vst3" }, zam));
 
+    catalogo.plugins.add (plugin ("zamcomp", "ZamComp"));
     ASSERT_TRUE (instalar ({ plugin ("zamcomp", "ZamComp") }).wasOk());
 
     for (const auto* b : { "ZamComp.vst3", "ZamDelay.vst3" })
         EXPECT_EQ (huella (vst3.getChildFile (b)), huella (zam.getChildFile (b))) << b;
+
+    // Its bundles carry no version of their own: the record of the installation gives it, so the
+    // card does not offer the same version again for ever.
+    const auto& zamcomp = catalogo.plugins.getReference (0);
+    EXPECT_EQ (zamcomp.instalada.texto(), "2.0");
+    EXPECT_TRUE (zamcomp.instaladoPorElGestor);
+    EXPECT_EQ (gestor::estadoDe (zamcomp), gestor::EstadoPlugin::alDia);
+
+    // Copied over by hand, the bundle is the user's: the record says nothing of it any more.
+    ASSERT_TRUE (gestor::borrarArbol (vst3.getChildFile ("ZamComp.vst3")).wasOk());
+    ASSERT_TRUE (zam.getChildFile ("ZamComp.vst3").copyDirectoryTo (vst3.getChildFile ("ZamComp.vst3")));
+    gestor::leerInstaladas (catalogo);
+    EXPECT_EQ (zamcomp.instalada.texto(), "?");
+    EXPECT_FALSE (zamcomp.instaladoPorElGestor);
 }
 
 TEST_F (Instalacion, UnBundleSinLaVersionParaLinuxX86_64NoSeInstalaNiSobreElQueHay)
@@ -1473,8 +1499,9 @@ TEST_F (Instalacion, ActualizarTodoCabeUnPluginALaVez)
     const std::vector<Caso> casos {
         // Room for one plugin unpacked and the margin, not for two.
         { "a temporary folder on a small memory disk", false, gestor::margenDisco + (juce::int64) (tamano + tamano / 2) },
-        // The two old bundles, one new one and room to unpack the other, not both new ones besides.
-        { "a VST3 folder linked onto a small disk", true, gestor::margenDisco + (juce::int64) (3 * tamano + tamano / 2) },
+        // The two old bundles, kept for going back by a rename that costs no room, both new ones, and
+        // room for no more.
+        { "a VST3 folder linked onto a small disk", true, gestor::margenDisco + (juce::int64) (4 * tamano + tamano / 2) },
     };
 
     for (const auto& caso : casos)
@@ -1609,5 +1636,418 @@ TEST_F (Instalacion, LoQueOtraCuentaDejoOcultoNoEstorbaYUnBundleDevueltoSeActual
         ASSERT_EQ (instalarComoNadie (base, { "raz:Raz" }), vst3.getChildFile ("Raz.vst3").getFullPathName()
                                                                 + juce::String::fromUTF8 (" es de root: bórralo con sudo o cambia su dueño"));
         ASSERT_TRUE (deCuenta (vst3.getChildFile ("Raz.vst3"), nadie));
+    }
+}
+
+namespace
+{
+    // The plugin raz of the catalog in this version.
+    gestor::Plugin deVersion (const juce::String& version)
+    {
+        auto p = plugin ("raz", "Raz");
+        p.version = version;
+        return p;
+    }
+
+    std::vector<zips::Entrada> bundlesDeVersion (const juce::String& version, const juce::StringArray& bundles)
+    {
+        std::vector<zips::Entrada> entradas;
+
+        for (const auto& b : bundles)
+            for (const auto& e : zips::bundle (b, version))
+                entradas.push_back (e);
+
+        return entradas;
+    }
+}
+
+class Retiradas : public Instalacion
+{
+protected:
+    void SetUp() override
+    {
+        Instalacion::SetUp();
+        catalogo.plugins.add (deVersion ("1.0"));
+    }
+
+    // Installs raz in this version, with these bundles, as the program does.
+    void instalarVersion (const juce::String& version, const juce::StringArray& bundles = { "Raz" })
+    {
+        const auto zip = zips::crear (bundlesDeVersion (version, bundles));
+        publicar ("raz-linux.zip", zip);
+        auto p = deVersion (version);
+        p.sha256 = sumaDe (zip);
+        const auto r = instalar ({ p });
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
+    const gestor::Plugin& raz() const { return catalogo.plugins.getReference (0); }
+
+    gestor::Resultado desinstalar (bool* borrados = nullptr)
+    {
+        return gestor::desinstalarPlugin (raz(), retirada, catalogo, corte, borrados);
+    }
+
+    gestor::Resultado volver()
+    {
+        return gestor::volverAAnterior (raz(), retirada, catalogo, corte);
+    }
+
+    // What the program's work leaves of the plugin: the VST3 folder, the kept versions and the record
+    // (without the times and the inodes, which differ from one run to the next).
+    juce::String estado() const
+    {
+        juce::String registro;
+        const auto leido = gestor::Registro::leer (gestor::archivoRegistro());
+
+        for (const auto& c : leido.todos())
+        {
+            registro << c.id << " " << c.version << " " << c.sha256 << " " << (int) c.retirada;
+
+            for (const auto& b : c.bundles)
+                registro << " " << b.nombre;
+
+            registro << "\n";
+        }
+
+        return huella (vst3) + "--\n" + huella (anteriores()) + "--\n" + registro;
+    }
+
+    juce::File anteriores() const { return gestor::carpetaAnteriores (vst3); }
+    juce::File papelera = gestor::carpetaPapelera();
+    gestor::Retirada retirada;
+};
+
+TEST_F (Retiradas, UnaActualizacionGuardaLoQueReemplazaSinCopiarloYSePuedeVolver)
+{
+    instalarVersion ("1.0");
+    EXPECT_TRUE (raz().instaladoPorElGestor);
+    EXPECT_EQ (raz().versionAnterior, "");
+
+    const auto registro = gestor::Registro::leer (gestor::archivoRegistro());
+    ASSERT_NE (registro.de ("raz"), nullptr);
+    EXPECT_EQ (registro.de ("raz")->version, "1.0");
+    EXPECT_EQ (registro.de ("raz")->sha256, sumaDe (zips::crear (bundlesDeVersion ("1.0", { "Raz" }))));
+    EXPECT_EQ (registro.de ("raz")->bundles.size(), 1u);
+    EXPECT_EQ (registro.de ("raz")->bundles[0].nombre, "Raz.vst3");
+    EXPECT_TRUE (juce::Time::fromISO8601 (registro.de ("raz")->hora).toMilliseconds() > 0) << registro.de ("raz")->hora;
+
+    const auto de1 = huella (vst3.getChildFile ("Raz.vst3"));
+    const auto identidad1 = gestor::identidadDe (vst3.getChildFile ("Raz.vst3"));
+
+    // The update brings a second bundle; the old one is kept by a rename, not a copy.
+    instalarVersion ("2.0", { "Raz", "Eco" });
+    const auto guardado = anteriores().getChildFile ("raz/1.0/Raz.vst3");
+    EXPECT_EQ (huella (guardado), de1);
+    EXPECT_EQ (gestor::identidadDe (guardado), identidad1) << "the same folder, renamed";
+    EXPECT_EQ (raz().versionAnterior, "1.0");
+    EXPECT_FALSE (anteriores().isAChildOf (vst3)) << "no DAW may see two copies";
+
+    // A newer update keeps only the one it replaces; one of the same version keeps what was kept.
+    instalarVersion ("3.0", { "Raz", "Eco" });
+    EXPECT_EQ (anteriores().getChildFile ("raz").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (raz().versionAnterior, "2.0");
+    const auto de3 = huella (vst3);
+    instalarVersion ("3.0", { "Raz", "Eco" });
+    EXPECT_EQ (raz().versionAnterior, "2.0");
+    EXPECT_EQ (huella (vst3), de3);
+    EXPECT_TRUE (sinRestosEn (anteriores()));
+
+    ASSERT_TRUE (volver().wasOk());
+    EXPECT_EQ (raz().instalada.texto(), "2.0");
+    EXPECT_EQ (raz().versionAnterior, "");
+    EXPECT_TRUE (raz().instaladoPorElGestor);
+    EXPECT_TRUE (vst3.getChildFile ("Eco.vst3").isDirectory());
+    EXPECT_FALSE (anteriores().getChildFile ("raz").exists());
+    EXPECT_EQ (gestor::Registro::leer (gestor::archivoRegistro()).de ("raz")->version, "2.0");
+    EXPECT_TRUE (sinRestosEn (vst3));
+
+    const auto antes = estado();
+    EXPECT_EQ (volver().getErrorMessage(), juce::String::fromUTF8 ("RAZ: no hay una versión anterior guardada"));
+    EXPECT_EQ (estado(), antes);
+}
+
+TEST_F (Retiradas, VolverQuitaLosBundlesQueLaVersionGuardadaNoTraia)
+{
+    instalarVersion ("1.0");
+    const auto de1 = huella (vst3);
+    instalarVersion ("2.0", { "Raz", "Eco" });
+
+    ASSERT_TRUE (volver().wasOk());
+    EXPECT_EQ (huella (vst3), de1);
+    EXPECT_EQ (raz().instalada.texto(), "1.0");
+}
+
+TEST_F (Retiradas, DesinstalarLlevaALaPapeleraSoloLoQueElGestorPuso)
+{
+    instalarVersion ("1.0");
+    instalarVersion ("2.0", { "Raz", "Eco" });
+    const auto raz2 = huella (vst3.getChildFile ("Raz.vst3"));
+    const auto deLaMano = vst3.getChildFile ("Suyo.vst3");
+    ASSERT_TRUE (deLaMano.getChildFile ("Contents/x").create().wasOk());
+
+    ASSERT_TRUE (desinstalar().wasOk());
+    EXPECT_EQ (huella (papelera.getChildFile ("files/Raz.vst3")), raz2);
+    EXPECT_TRUE (papelera.getChildFile ("files/Eco.vst3").isDirectory());
+    const auto info = papelera.getChildFile ("info/Raz.vst3.trashinfo").loadFileAsString();
+    EXPECT_TRUE (info.startsWith ("[Trash Info]\nPath=" + vst3.getChildFile ("Raz.vst3").getFullPathName() + "\nDeletionDate=")) << info;
+    EXPECT_TRUE (juce::Time::fromISO8601 (info.fromFirstOccurrenceOf ("DeletionDate=", false, false).trim()).toMilliseconds() > 0) << info;
+    EXPECT_EQ (raz().instalada.texto(), "");
+    EXPECT_FALSE (raz().instaladoPorElGestor);
+    EXPECT_FALSE (anteriores().getChildFile ("raz").exists()) << "the kept version goes with the plugin";
+    EXPECT_EQ (gestor::Registro::leer (gestor::archivoRegistro()).de ("raz"), nullptr);
+    EXPECT_TRUE (deLaMano.getChildFile ("Contents/x").exists());
+    EXPECT_TRUE (sinRestosEn (vst3));
+
+    // Uninstalled a second time, it takes a name of its own in the Trash.
+    instalarVersion ("2.0");
+    ASSERT_TRUE (desinstalar().wasOk());
+    EXPECT_TRUE (papelera.getChildFile ("files/Raz.2.vst3").isDirectory());
+    EXPECT_TRUE (papelera.getChildFile ("info/Raz.2.vst3.trashinfo").existsAsFile());
+    EXPECT_EQ (huella (papelera.getChildFile ("files/Raz.vst3")), raz2);
+}
+
+TEST_F (Retiradas, UnBundleQueElUsuarioPusoONoSeTocaNiSeDesinstala)
+{
+    struct Caso { const char* nombre; bool instaladoAntes; };
+    const std::vector<Caso> casos { { "copied by hand", false }, { "installed, then replaced by hand", true } };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        vaciarHogar();
+
+        if (caso.instaladoAntes)
+            instalarVersion ("1.0");
+
+        ASSERT_TRUE (gestor::borrarArbol (vst3.getChildFile ("Raz.vst3")).wasOk());
+        reales::escribir (vst3, zips::bundle ("Raz", "0.9"));
+        gestor::leerInstaladas (catalogo);
+        EXPECT_EQ (raz().instalada.texto(), "0.9");
+        EXPECT_FALSE (raz().instaladoPorElGestor);
+        const auto antes = huella (hogar, { "Quorvel" });
+
+        EXPECT_EQ (desinstalar().getErrorMessage(), juce::String::fromUTF8 ("RAZ no lo instaló este gestor: no se toca"));
+        EXPECT_EQ (volver().getErrorMessage(), juce::String::fromUTF8 ("RAZ: no hay una versión anterior guardada"));
+        EXPECT_EQ (huella (hogar, { "Quorvel" }), antes);
+    }
+}
+
+// Killed at any moment by a real signal, an uninstall or a going back leaves, once the next start
+// has tidied, the tree it found or the one it makes, whole.
+TEST_F (Retiradas, UnaRetiradaMuertaEnCualquierMomentoAcabaEnteraOComoEstaba)
+{
+    const auto preparar = [&]
+    {
+        vaciarHogar();
+        instalarVersion ("1.0");
+        instalarVersion ("2.0", { "Raz", "Eco" });
+    };
+
+    for (const auto* orden : { "--desinstalar", "--volver" })
+    {
+        SCOPED_TRACE (orden);
+        preparar();
+        const auto antes = estado();
+        Proceso entero ({ QUORVEL_AYUDANTE, orden, "raz", "Raz" });
+        ASSERT_TRUE (entero.esperarFin (msHastaQueLlegue));
+        ASSERT_TRUE (entero.salida().endsWith ("ok")) << entero.salida();
+        const auto despues = estado();
+        juce::Random azar (7);
+        auto enMedio = 0;
+
+        for (int vez = 0; vez < 30; ++vez)
+        {
+            SCOPED_TRACE (vez);
+            preparar();
+            Proceso hijo ({ QUORVEL_AYUDANTE, orden, "raz", "Raz" });
+            ASSERT_TRUE (hijo.empezado());
+            dejarPasarSinMensajes (azar.nextInt (40));
+            hijo.enviarSenal (SIGKILL);
+            ASSERT_TRUE (hijo.esperarFin (5000));
+            enMedio += hijo.salida().contains ("empezado") && ! hijo.salida().endsWith ("ok") ? 1 : 0;
+
+            gestor::limpiarRestosDeTrabajos (hogar.getChildFile ("bin/Quorvel"));
+            const auto ahora = estado();
+            EXPECT_TRUE (ahora == antes || ahora == despues) << ahora << "\n==== whole:\n" << despues;
+        }
+
+        RecordProperty (orden, enMedio);
+    }
+}
+
+// The record is a file in the user's folders like any other: names in it that are not plain names
+// lead nowhere, and an entry that is not the program's is not believed.
+TEST_F (Retiradas, UnRegistroHostilNoLlevaFueraDeLaCarpetaVst3)
+{
+    instalarVersion ("1.0");
+    const auto registro = gestor::archivoRegistro();
+    const auto identidad = gestor::identidadDe (fuera);
+    ASSERT_TRUE (registro.replaceWithText (R"({ "formato": 1, "instalados": [ { "id": "raz", "version": "9.0", "bundles": [ { "nombre": "Raz.vst3" },
+        { "nombre": "../documentos", "dispositivo": )" + juce::String (identidad.dispositivo) + R"(, "nodo": )" + juce::String (identidad.nodo)
+        + R"(, "nacimiento": ")" + juce::String (identidad.nacimiento) + R"(" } ], "retirada": "borrar" } ] })"));
+    const auto antes = huella (hogar, { "Quorvel" });
+
+    gestor::leerInstaladas (catalogo);
+    EXPECT_FALSE (raz().instaladoPorElGestor);
+    EXPECT_EQ (raz().instalada.texto(), "1.0");
+    EXPECT_EQ (desinstalar().getErrorMessage(), juce::String::fromUTF8 ("RAZ no lo instaló este gestor: no se toca"));
+    gestor::acabarRetiradas (retirada);
+    EXPECT_EQ (huella (hogar, { "Quorvel" }), antes);
+    EXPECT_EQ (fuera.getChildFile ("secreto.txt").loadFileAsString(), "no tocar");
+}
+
+TEST (Papelera, LaRutaDeLaInfoVaCodificadaYLosNombresRepetidosSeNumeran)
+{
+    const auto info = gestor::Papelera::textoInfo (juce::File (juce::String::fromUTF8 ("/home/ana b/.vst3/Ñu 100%.vst3")),
+                                                   juce::Time (2027, 0, 2, 3, 4, 5));
+    EXPECT_EQ (info, "[Trash Info]\nPath=/home/ana%20b/.vst3/%C3%91u%20100%25.vst3\nDeletionDate=2027-01-02T03:04:05\n");
+
+    EXPECT_EQ (gestor::Papelera::nombreEnPapelera ("Raz.vst3", 1), "Raz.vst3");
+    EXPECT_EQ (gestor::Papelera::nombreEnPapelera ("Raz.vst3", 3), "Raz.3.vst3");
+    EXPECT_EQ (gestor::Papelera::nombreEnPapelera ("Raz", 2), "Raz.2");
+}
+
+// Where the Trash (in the data folder) lies on another disk than the VST3 folder, moving a bundle
+// there would copy it: the uninstall says so and changes nothing, unless the user chose to delete
+// for good. The kept versions then stay beside the VST3 folder, on its disk.
+TEST_F (Retiradas, UnaPapeleraEnOtroDiscoNoCopiaNada)
+{
+    const auto lejos = juce::File ("/dev/shm").getNonexistentChildFile ("quorvel-datos", "");
+    struct stat enMemoria {}, enCasa {};
+
+    if (::stat ("/dev/shm", &enMemoria) != 0 || ::stat (hogar.getFullPathName().toRawUTF8(), &enCasa) != 0 || enMemoria.st_dev == enCasa.st_dev)
+        GTEST_SKIP() << "skipped: /dev/shm is no other disk than the home folder here";
+
+    ASSERT_TRUE (lejos.createDirectory().wasOk());
+    const VariableEntorno datos ("XDG_DATA_HOME", lejos.getFullPathName().toRawUTF8());
+    papelera = gestor::carpetaPapelera();
+    retirada.papelera = papelera;
+
+    instalarVersion ("1.0");
+    instalarVersion ("2.0");
+    EXPECT_EQ (anteriores(), vst3.getSiblingFile (".quorvel-anteriores"));
+    EXPECT_TRUE (anteriores().getChildFile ("raz/1.0/Raz.vst3").isDirectory());
+    EXPECT_EQ (raz().versionAnterior, "1.0");
+
+    const auto antes = estado();
+    const auto r = desinstalar();
+    EXPECT_TRUE (r.es (gestor::Resultado::Tipo::papeleraEnOtroDisco));
+    EXPECT_EQ (r.getErrorMessage(), juce::String::fromUTF8 ("La Papelera está en otro disco que ") + vst3.getFullPathName());
+    EXPECT_EQ (estado(), antes);
+
+    retirada.borrarSiPapeleraEnOtroDisco = true;
+    auto borrados = false;
+    ASSERT_TRUE (desinstalar (&borrados).wasOk());
+    EXPECT_TRUE (borrados);
+    EXPECT_FALSE (vst3.getChildFile ("Raz.vst3").exists());
+    EXPECT_FALSE (anteriores().getChildFile ("raz").exists());
+    EXPECT_EQ (papelera.getChildFile ("files").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    lejos.deleteRecursively();
+}
+
+// A job that dies at any step between the first change and the last leaves its record saying what
+// it was doing, and the next start finishes it: the tree ends as the whole job leaves it. One killed
+// before its record said anything leaves the tree as it was.
+TEST_F (Retiradas, UnaRetiradaMuertaEnCadaPasoSeAcabaAlArrancar)
+{
+    using Paso = std::function<void()>;
+    const auto marcar = [] (gestor::Colocado::Retirada r)
+    {
+        auto registro = gestor::Registro::leer (gestor::archivoRegistro());
+        auto c = *registro.de ("raz");
+        c.retirada = r;
+
+        if (r == gestor::Colocado::Retirada::volver)
+        {
+            c.versionVuelta = "1.0";
+            c.bundlesVuelta = { "Raz.vst3" };
+        }
+
+        registro.poner (c);
+        ASSERT_TRUE (registro.guardar (gestor::archivoRegistro()).wasOk());
+    };
+    const auto aLaPapelera = [this] (const char* nombre)
+    {
+        ASSERT_TRUE (gestor::Papelera (papelera).echar (gestor::Carpeta (vst3, gestor::Carpeta::SiEsEnlace::rechazar), vst3.getChildFile (nombre)).wasOk());
+    };
+    const auto ponerGuardado = [this]
+    {
+        ASSERT_TRUE (gestor::colocarBundle (anteriores().getChildFile ("raz/1.0/Raz.vst3"), vst3, gestor::Traslado::mover, sinCortar()).wasOk());
+    };
+
+    // Where a swap stands when cut: the kept bundle moved to its hidden name in the VST3 folder, and
+    // the newer one perhaps already at its set-aside name.
+    const auto aOculto = [this] (bool apartado)
+    {
+        const auto raz = vst3.getChildFile ("Raz.vst3");
+        ASSERT_TRUE (anteriores().getChildFile ("raz/1.0/Raz.vst3").moveFileTo (gestor::hermanoNuevo (raz)));
+        ASSERT_TRUE (! apartado || raz.moveFileTo (gestor::hermanoViejo (raz)));
+    };
+
+    struct Caso { const char* nombre; bool desinstalando; std::vector<Paso> pasos; bool acabada; };
+    const std::vector<Caso> casos {
+        { "uninstall, before its record said anything", true, {}, false },
+        { "uninstall, once its record said so", true, { [&] { marcar (gestor::Colocado::Retirada::papelera); } }, true },
+        { "uninstall, with one bundle in the Trash", true, { [&] { marcar (gestor::Colocado::Retirada::papelera); }, [&] { aLaPapelera ("Eco.vst3"); } }, true },
+        { "uninstall, with every bundle in the Trash", true,
+          { [&] { marcar (gestor::Colocado::Retirada::papelera); }, [&] { aLaPapelera ("Eco.vst3"); }, [&] { aLaPapelera ("Raz.vst3"); } }, true },
+        { "uninstall, with the kept version gone too", true,
+          { [&] { marcar (gestor::Colocado::Retirada::papelera); }, [&] { aLaPapelera ("Eco.vst3"); }, [&] { aLaPapelera ("Raz.vst3"); },
+            [&] { gestor::borrarArbol (anteriores().getChildFile ("raz")); } }, true },
+        { "going back, before its record said anything", false, {}, false },
+        { "going back, once its record said so", false, { [&] { marcar (gestor::Colocado::Retirada::volver); } }, true },
+        { "going back, with the kept bundle at its hidden name", false,
+          { [&] { marcar (gestor::Colocado::Retirada::volver); }, [&] { aOculto (false); } }, true },
+        { "going back, with the kept bundle hidden and the newer one set aside", false,
+          { [&] { marcar (gestor::Colocado::Retirada::volver); }, [&] { aOculto (true); } }, true },
+        { "going back, with the kept bundle in place", false, { [&] { marcar (gestor::Colocado::Retirada::volver); }, ponerGuardado }, true },
+        { "going back, with the newer bundles gone", false,
+          { [&] { marcar (gestor::Colocado::Retirada::volver); }, ponerGuardado, [&] { gestor::borrarArbol (vst3.getChildFile ("Eco.vst3")); } }, true },
+        { "going back, with the kept folder gone", false,
+          { [&] { marcar (gestor::Colocado::Retirada::volver); }, ponerGuardado, [&] { gestor::borrarArbol (vst3.getChildFile ("Eco.vst3")); },
+            [&] { gestor::borrarArbol (anteriores().getChildFile ("raz")); } }, true },
+    };
+
+    // The trees the whole job leaves, and the one before it, each made once by the job itself.
+    const auto preparar = [&]
+    {
+        vaciarHogar();
+        instalarVersion ("1.0");
+        instalarVersion ("2.0", { "Raz", "Eco" });
+    };
+
+    preparar();
+    const auto antes = estado();
+    ASSERT_TRUE (desinstalar().wasOk());
+    const auto desinstalado = estado();
+    const auto enLaPapelera = huella (papelera.getChildFile ("files"));
+    preparar();
+    ASSERT_TRUE (volver().wasOk());
+    const auto vuelto = estado();
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        preparar();
+        papelera.deleteRecursively();
+
+        for (const auto& paso : caso.pasos)
+            paso();
+
+        // As the next start does it.
+        gestor::limpiarRestosDeTrabajos (hogar.getChildFile ("bin/Quorvel"));
+
+        if (! caso.acabada)
+            EXPECT_EQ (estado(), antes);
+        else if (caso.desinstalando)
+            EXPECT_EQ (estado(), desinstalado);
+        else
+            EXPECT_EQ (estado(), vuelto);
+
+        if (caso.acabada && caso.desinstalando)
+        {
+            EXPECT_EQ (huella (papelera.getChildFile ("files")), enLaPapelera);
+        }
     }
 }
