@@ -22,9 +22,19 @@ namespace
 
 std::vector<Opcion> opcionesDe (const gestor::Plugin& plugin, bool ocupado)
 {
-    return {
-        { Eleccion::instalar, textoInstalar (plugin), ! ocupado },
+    std::vector<Opcion> opciones { { Eleccion::instalar, textoInstalar (plugin), ! ocupado } };
+
+    if (plugin.versionAnterior.isNotEmpty())
+        opciones.push_back ({ Eleccion::volver, texto ("Go back to ", "Volver a ") + plugin.versionAnterior, ! ocupado });
+
+    if (plugin.instaladoPorElGestor)
+        opciones.push_back ({ Eleccion::desinstalar, texto ("Uninstall", "Desinstalar"), ! ocupado });
+
+    const std::vector<Opcion> siempre {
         { Eleccion::mostrarCarpeta, texto ("Show in file manager", "Mostrar en el gestor de archivos"), gestor::carpetaDeSuBundle (plugin) != juce::File() },
         { Eleccion::verNotas, texto ("Release notes of ", "Notas de la versión ") + plugin.version, true },
     };
+
+    opciones.insert (opciones.end(), siempre.begin(), siempre.end());
+    return opciones;
 }

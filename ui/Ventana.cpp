@@ -110,6 +110,14 @@ void Ventana::elegir (const gestor::Plugin& plugin, Eleccion eleccion)
             instalar ({ plugin });
             break;
 
+        case Eleccion::volver:
+            controlador.volver (plugin.id);
+            break;
+
+        case Eleccion::desinstalar:
+            controlador.desinstalar (plugin.id);
+            break;
+
         case Eleccion::mostrarCarpeta:
             if (auto r = gestor::abrirConElEscritorio (gestor::carpetaDeSuBundle (plugin)); r.failed())
                 aviso (r.getErrorMessage(), true);
@@ -130,6 +138,31 @@ void Ventana::mostrarNotas (const gestor::Plugin& plugin)
                                       .withButton (texto ("Close", "Cerrar"))
                                       .withAssociatedComponent (this),
                                   [] (int) {});   // without a callback the window would be shown modally, stopping the window behind it
+}
+
+// An uninstall whose bundles cannot go to the Trash, which is on another disk, waits for the user to
+// say whether to delete them for good.
+void Ventana::preguntarPorLaPapelera()
+{
+    if (preguntando || controlador.papeleraPorConfirmar().isEmpty())
+        return;
+
+    preguntando = true;
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle (texto ("Uninstall", "Desinstalar"))
+                                      .withMessage (controlador.preguntaPapelera())
+                                      .withButton (texto ("Delete for good", "Borrar para siempre"))
+                                      .withButton (texto ("Cancel", "Cancelar"))
+                                      .withAssociatedComponent (this),
+                                  [ventana = juce::Component::SafePointer<Ventana> (this)] (int boton)
+                                  {
+                                      if (ventana == nullptr)
+                                          return;
+
+                                      ventana->preguntando = false;
+                                      ventana->controlador.responderPapelera (boton == 1);
+                                  });
 }
 
 void Ventana::refrescar()
@@ -154,6 +187,7 @@ void Ventana::refrescar()
     resized();
     mostrarTarjetas (true);
     repaint();
+    preguntarPorLaPapelera();
 }
 
 void Ventana::resized()

@@ -48,6 +48,7 @@ private:
     void cambiarIdioma();
     void elegir (const gestor::Plugin& plugin, Eleccion eleccion);
     void mostrarNotas (const gestor::Plugin& plugin);
+    void preguntarPorLaPapelera();
     void mostrarTarjetas (bool rellenar);
 
     // Tells when what it shows of the card list moves or changes size.
@@ -72,6 +73,7 @@ private:
     gestor::Ajustes ajustes;
     gestor::Controlador controlador;
     ListaTarjetas lista;   // the cards of the controller's catalog, which it reads where it is
+    bool preguntando = false;   // the question about a Trash on another disk is on screen
     Captura captura;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)

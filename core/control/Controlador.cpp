@@ -279,10 +279,6 @@ void Controlador::responderPapelera (bool borrarDelTodo)
         poner ({ texto ("Nothing was uninstalled.", "No se ha desinstalado nada."), false });
 }
 
-juce::String Controlador::textoVolver (const Plugin& plugin)
-{
-    return plugin.versionAnterior.isEmpty() ? juce::String() : texto ("Go back to ", "Volver a ") + plugin.versionAnterior;
-}
 
 void Controlador::cancelar()
 {

@@ -90,9 +90,6 @@ public:
     juce::String preguntaPapelera() const;
     void responderPapelera (bool borrarDelTodo);
 
-    // The text of the go-back entry of a plugin, "Go back to 2.0.0"; empty when nothing is kept.
-    static juce::String textoVolver (const Plugin& plugin);
-
     // Stops the install that runs, at once: its work folder goes, the plugins are left as they were,
     // what its download brought is kept for the next install to resume, and the notice says that it
     // was cancelled. Nothing happens when no install runs.

@@ -146,16 +146,34 @@ TEST (Tarjeta, UnClicAlPieDeLaTarjetaDaEnSuBotonOEnElDeSuMenu)
     }
 }
 
+// Each entry as "text", or "(text)" when it cannot be chosen now, joined by " | ".
+static juce::String menuDe (const gestor::Plugin& p, bool ocupado)
+{
+    juce::StringArray entradas;
+
+    for (const auto& o : opcionesDe (p, ocupado))
+        entradas.add (o.activa ? o.texto : "(" + o.texto + ")");
+
+    return entradas.joinIntoString (" | ");
+}
+
 TEST (MenuTarjeta, OfreceLoQueSePuedeHacerConElPluginSegunSuEstado)
 {
-    struct Caso { const char* instalada; const char* instalarEn; const char* instalarEs; bool carpeta; };
+    struct Caso { const char* instalada; const char* anterior; bool delGestor; const char* en; const char* es; };
     const std::vector<Caso> casos {
-        { "", "Install 2.0", "Instalar 2.0", false },
-        { "1.9", "Update to 2.0", "Actualizar a 2.0", true },
-        { "?", "Update to 2.0", "Actualizar a 2.0", true },
-        { "2.0", "Reinstall 2.0", "Reinstalar 2.0", true },
-        { "sistema 1.0", "Install for me 2.0", "Instalar para mí 2.0", true },
-        { "sistema 1.0 (ya no)", "Install for me 2.0", "Instalar para mí 2.0", false },   // gone from the system folder since it was read
+        { "", "", false, "Install 2.0 | (Show in file manager) | Release notes of 2.0",
+          "Instalar 2.0 | (Mostrar en el gestor de archivos) | Notas de la versión 2.0" },
+        { "1.9", "", false, "Update to 2.0 | Show in file manager | Release notes of 2.0",
+          "Actualizar a 2.0 | Mostrar en el gestor de archivos | Notas de la versión 2.0" },
+        { "?", "", true, "Update to 2.0 | Uninstall | Show in file manager | Release notes of 2.0",
+          "Actualizar a 2.0 | Desinstalar | Mostrar en el gestor de archivos | Notas de la versión 2.0" },
+        { "2.0", "1.9", true, "Reinstall 2.0 | Go back to 1.9 | Uninstall | Show in file manager | Release notes of 2.0",
+          "Reinstalar 2.0 | Volver a 1.9 | Desinstalar | Mostrar en el gestor de archivos | Notas de la versión 2.0" },
+        { "sistema 1.0", "", false, "Install for me 2.0 | Show in file manager | Release notes of 2.0",
+          "Instalar para mí 2.0 | Mostrar en el gestor de archivos | Notas de la versión 2.0" },
+        // Gone from the system folder since it was read.
+        { "sistema 1.0 (ya no)", "", false, "Install for me 2.0 | (Show in file manager) | Release notes of 2.0",
+          "Instalar para mí 2.0 | (Mostrar en el gestor de archivos) | Notas de la versión 2.0" },
     };
 
     vaciarHogar();
@@ -165,25 +183,25 @@ TEST (MenuTarjeta, OfreceLoQueSePuedeHacerConElPluginSegunSuEstado)
     {
         for (const auto en : { true, false })
         {
-            for (const auto ocupado : { false, true })
-            {
-                SCOPED_TRACE (juce::String (caso.instalada) + (en ? " en" : " es") + (ocupado ? " ocupado" : ""));
-                IdiomaFijo idioma (en);
-                auto p = plugin (juce::String (caso.instalada).upToFirstOccurrenceOf (" (", false, false));
-                p.bundle = juce::String (caso.instalada) == "sistema 1.0" ? "Raz" : "Otro";
-                const auto opciones = opcionesDe (p, ocupado);
+            SCOPED_TRACE (juce::String (caso.instalada) + (en ? " en" : " es"));
+            IdiomaFijo idioma (en);
+            auto p = plugin (juce::String (caso.instalada).upToFirstOccurrenceOf (" (", false, false));
+            p.bundle = juce::String (caso.instalada) == "sistema 1.0" ? "Raz" : "Otro";
+            p.versionAnterior = caso.anterior;
+            p.instaladoPorElGestor = caso.delGestor;
+            const auto libre = juce::String::fromUTF8 (en ? caso.en : caso.es);
 
-                ASSERT_EQ (opciones.size(), 3u);
-                EXPECT_EQ (opciones[0].eleccion, Eleccion::instalar);
-                EXPECT_EQ (opciones[0].texto, juce::String::fromUTF8 (en ? caso.instalarEn : caso.instalarEs));
-                EXPECT_EQ (opciones[0].activa, ! ocupado);
-                EXPECT_EQ (opciones[1].eleccion, Eleccion::mostrarCarpeta);
-                EXPECT_EQ (opciones[1].texto, juce::String::fromUTF8 (en ? "Show in file manager" : "Mostrar en el gestor de archivos"));
-                EXPECT_EQ (opciones[1].activa, caso.carpeta);
-                EXPECT_EQ (opciones[2].eleccion, Eleccion::verNotas);
-                EXPECT_EQ (opciones[2].texto, juce::String::fromUTF8 (en ? "Release notes of 2.0" : "Notas de la versión 2.0"));
-                EXPECT_TRUE (opciones[2].activa);
-            }
+            EXPECT_EQ (menuDe (p, false), libre);
+
+            // While a job runs, nothing that writes can be chosen.
+            auto ocupado = libre;
+
+            for (const auto* escribe : { "Install", "Update", "Reinstall", "Go back", "Uninstall", "Instalar", "Actualizar", "Reinstalar", "Volver", "Desinstalar" })
+                for (const auto& entrada : juce::StringArray::fromTokens (libre, "|", ""))
+                    if (entrada.trim().startsWith (escribe) && ! entrada.contains ("("))
+                        ocupado = ocupado.replace (entrada.trim(), "(" + entrada.trim() + ")");
+
+            EXPECT_EQ (menuDe (p, true), ocupado);
         }
     }
 }

@@ -431,6 +431,72 @@ TEST_F (VentanaPrueba, ElMenuDeUnaTarjetaReinstalaMuestraLaCarpetaYLasNotas)
     dejarPasarConMensajes (50);
 }
 
+// After an update the card's menu goes back to the version it replaced, and uninstalls what the
+// program installed; where the Trash is on another disk the window asks first.
+TEST_F (VentanaPrueba, ElMenuDeUnaTarjetaVuelveAtrasDesinstalaYPreguntaPorLaPapelera)
+{
+    const auto lista = plugins (3);
+    escribirArchivos (catalogo.getParentDirectory(), lista);
+    auto v = abrirCon (lista);
+    const auto menu = [&] (int i)
+    {
+        juce::StringArray textos;
+
+        for (const auto& o : opcionesDe (v.tarjetas()[i]->mostrado(), false))
+            textos.add (o.texto);
+
+        return textos.joinIntoString (" | ");
+    };
+
+    EXPECT_EQ (menu (1), "Update to 2.0 | Show in file manager | Release notes of 2.0") << "a bundle put there by hand is not the program's";
+    v.elegir (1, Eleccion::instalar);
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_EQ (menu (1), "Reinstall 2.0 | Go back to 1.0 | Uninstall | Show in file manager | Release notes of 2.0");
+
+    v.elegir (1, Eleccion::volver);
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_EQ (v.aviso(), "P1 is back at 1.0.");
+    EXPECT_EQ (gestor::versionInstalada ("P1").texto(), "1.0");
+    EXPECT_EQ (v.boton (1).getButtonText(), "UPDATE TO 2.0");
+
+    v.elegir (1, Eleccion::desinstalar);
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_EQ (v.aviso(), "P1 uninstalled: it is in the Trash.");
+    EXPECT_FALSE (gestor::versionInstalada ("P1").hay());
+    EXPECT_TRUE (gestor::carpetaPapelera().getChildFile ("files/P1.vst3").isDirectory());
+    EXPECT_EQ (v.boton (1).getButtonText(), "INSTALL 2.0");
+
+    struct stat enMemoria {}, enCasa {};
+
+    if (::stat ("/dev/shm", &enMemoria) != 0 || ::stat (gestor::carpetaVst3().getFullPathName().toRawUTF8(), &enCasa) != 0
+        || enMemoria.st_dev == enCasa.st_dev)
+        GTEST_SKIP() << "skipped the Trash on another disk: /dev/shm is no other disk than the home folder here";
+
+    const auto lejos = juce::File ("/dev/shm").getNonexistentChildFile ("quorvel-datos", "");
+    ASSERT_TRUE (lejos.createDirectory().wasOk());
+    const VariableEntorno datos ("XDG_DATA_HOME", lejos.getFullPathName().toRawUTF8());
+
+    v.elegir (0, Eleccion::instalar);
+    ASSERT_TRUE (v.esperarReposo());
+    v.elegir (0, Eleccion::desinstalar);
+    ASSERT_TRUE (v.esperarReposo());
+
+    juce::AlertWindow* pregunta = nullptr;
+    ASSERT_TRUE (esperarConMensajes ([&]
+    {
+        pregunta = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        return pregunta != nullptr;
+    }));
+    EXPECT_EQ (v.aviso(), "The Trash is on another disk than the VST3 folder: delete P0 for good?");
+    EXPECT_EQ (gestor::versionInstalada ("P0").texto(), "2.0") << "nothing is deleted before the answer";
+
+    pregunta->exitModalState (1);   // "Delete for good"
+    ASSERT_TRUE (esperarConMensajes ([&] { return v.aviso() == "P0 uninstalled: deleted for good."; })) << v.aviso();
+    ASSERT_TRUE (v.esperarReposo());
+    EXPECT_FALSE (gestor::versionInstalada ("P0").hay());
+    lejos.deleteRecursively();
+}
+
 TEST_F (VentanaPrueba, ActualizarTodoInstalaCadaDesactualizadoEnUnTrabajo)
 {
     fijarIdioma ("es");

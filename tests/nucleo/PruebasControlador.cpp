@@ -472,7 +472,6 @@ TEST_F (Controlador, DesinstalarYVolverDicenLoQueHicieronEnCadaIdioma)
         ASSERT_TRUE (dueno.atenderHastaElReposo (*c));
         EXPECT_TRUE (raz().instaladoPorElGestor);
         EXPECT_EQ (raz().versionAnterior, "1.0");
-        EXPECT_EQ (gestor::Controlador::textoVolver (raz()), juce::String::fromUTF8 (caso.volver));
 
         // While a job runs, a press is told why it does nothing.
         c->comprobar();
@@ -486,7 +485,7 @@ TEST_F (Controlador, DesinstalarYVolverDicenLoQueHicieronEnCadaIdioma)
         EXPECT_EQ (c->aviso().texto, juce::String::fromUTF8 (caso.vuelto));
         EXPECT_FALSE (c->aviso().error);
         EXPECT_EQ (raz().instalada.texto(), "1.0");
-        EXPECT_EQ (gestor::Controlador::textoVolver (raz()), "");
+        EXPECT_EQ (raz().versionAnterior, "");
         EXPECT_EQ (c->pendientes(), 1);
 
         c->desinstalar ("raz");
