@@ -17,6 +17,20 @@
 using gestor::Controlador;
 using gestor::Plugin;
 
+namespace
+{
+    // A job of the controller's for each plugin, by its id, one after the other.
+    juce::Array<TrabajoTerminal> unoPorPlugin (const juce::Array<Plugin>& plugins, void (Controlador::*trabajo) (const juce::String&))
+    {
+        juce::Array<TrabajoTerminal> trabajos;
+
+        for (const auto& p : plugins)
+            trabajos.add ([id = p.id, trabajo] (Controlador& c) { (c.*trabajo) (id); });
+
+        return trabajos;
+    }
+}
+
 const std::vector<OrdenTerminal>& ordenesTerminal()
 {
     static const std::vector<OrdenTerminal> ordenes {
@@ -31,6 +45,14 @@ const std::vector<OrdenTerminal>& ordenesTerminal()
           {
               return juce::Array<TrabajoTerminal> { [plugins] (Controlador& c) { c.instalarCadaUno (plugins); } };
           } },
+        { "--desinstalar", true, false, "--desinstalar ID…",
+          "uninstall these plugins, into the Trash",
+          "desinstala esos plugins, a la Papelera",
+          [] (const juce::Array<Plugin>& plugins) { return unoPorPlugin (plugins, &Controlador::desinstalar); } },
+        { "--volver", true, false, "--volver ID…",
+          "go back to the version their last update replaced",
+          "vuelve a la versión que sustituyó su última actualización",
+          [] (const juce::Array<Plugin>& plugins) { return unoPorPlugin (plugins, &Controlador::volver); } },
         { "--actualizar-todo", false, false, "--actualizar-todo",
           "update every outdated plugin, as UPDATE ALL",
           "actualiza cada plugin desactualizado, como ACTUALIZAR TODO",
@@ -323,6 +345,13 @@ namespace
         {
             const auto& aviso = controlador.aviso();
             fallo = fallo || aviso.error || detenida;
+
+            // An uninstall that waits for the window's question (the Trash is on another disk) did nothing.
+            if (controlador.papeleraPorConfirmar().isNotEmpty())
+            {
+                fallo = true;
+                avisos.fallo (controlador.preguntaPapelera() + texto (" Answer it in the window.", " Respóndelo en la ventana."));
+            }
 
             if (detenida && ! aviso.error)
                 avisos.siempre (aviso.texto);

@@ -273,6 +273,36 @@ namespace
     }
 }
 
+// After an update from the terminal, going back and uninstalling are commands too; a plugin the
+// program did not install, or has nothing kept, fails alone and the others are done.
+TEST_F (TerminalPrueba, VolverYDesinstalarDespuesDeActualizar)
+{
+    struct Paso { juce::StringArray argumentos; int codigo; juce::String error; const char* p1; const char* p2; };
+    const std::vector<Paso> pasos {
+        { { "--instalar", "p1" }, 0, "", "2.0", "2.0" },
+        { { "--volver", "p2", "p1" }, 1, juce::String::fromUTF8 ("P2: no hay una versión anterior guardada\n"), "1.0", "2.0" },
+        { { "--desinstalar", "p1", "p2" }, 1, juce::String::fromUTF8 ("P2 no lo instaló este gestor: no se toca\n"), "", "2.0" },
+        { { "--volver", "p1" }, 1, juce::String::fromUTF8 ("P1: no hay una versión anterior guardada\n"), "", "2.0" },
+    };
+
+    for (const auto& paso : pasos)
+    {
+        SCOPED_TRACE (paso.argumentos.joinIntoString (" "));
+        auto argumentos = paso.argumentos;
+        argumentos.addArray ({ "--catalogo", direccion });
+        Orden quorvel (argumentos);
+        ASSERT_TRUE (quorvel.acabar());
+        EXPECT_EQ (quorvel.codigo(), paso.codigo);
+        EXPECT_EQ (quorvel.salida(), "");
+        EXPECT_EQ (quorvel.error(), paso.error);
+        EXPECT_EQ (instalada ("P1"), paso.p1);
+        EXPECT_EQ (instalada ("P2"), paso.p2);
+    }
+
+    EXPECT_TRUE (gestor::carpetaPapelera().getChildFile ("files/P1.vst3").isDirectory());
+    EXPECT_TRUE (gestor::carpetaPapelera().getChildFile ("info/P1.vst3.trashinfo").existsAsFile());
+}
+
 TEST_F (TerminalPrueba, ListaEnJsonConLaFormaDocumentada)
 {
     // The system has its own copy of the plugin the user has not installed.
