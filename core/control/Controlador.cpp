@@ -271,7 +271,7 @@ void Controlador::aplicar (Catalogo nuevo, juce::StringArray porTraer)
         ajustes.setValue (claveDelPublicado(), actual.publicado);
 
     ultimoAviso = { texto ("Checked at ", "Comprobado a las ") + juce::Time::getCurrentTime().formatted ("%H:%M")
-                        + juce::String::fromUTF8 ("  ·  ") + hostSitio(),
+                        + juce::String::fromUTF8 ("  ·  ") + origenCatalogo.nombre(),
                     false };
     oyente.cambiado();
 

@@ -43,7 +43,7 @@ TEST_F (VentanaPrueba, SeAbreConSuTamanoYElCatalogoDado)
     EXPECT_EQ (v.base(), catalogo.getParentDirectory().getFullPathName());
     EXPECT_EQ (v.tarjetas().size(), 3);
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
-    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio()));
+    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  catalogo.json"))) << v.aviso();
     EXPECT_FALSE (v.avisoError());
 }
 
@@ -83,6 +83,7 @@ TEST_F (VentanaPrueba, UnaImagenCalladaNoRetrasaNiLasTarjetasNiLasDemasImagenesN
     auto v = abrir (servidor.direccion ("cat/catalogo.json"));
     ASSERT_EQ (v.tarjetas().size(), 3);
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
+    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  127.0.0.1"))) << v.aviso();
 
     const auto tieneFoto = [&v] (int i) { return parecido (pintar (*v.tarjetas()[i]).getPixelAt (30, 60), juce::Colours::teal, 8); };
     ASSERT_TRUE (esperarConMensajes ([&] { return tieneFoto (0) && tieneFoto (2); }, (int) msEnSeguida));

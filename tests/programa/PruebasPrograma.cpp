@@ -567,6 +567,166 @@ TEST_F (ProgramaPrueba, SeAbreALaEscalaQueDiceElEscritorio)
     }
 }
 
+namespace
+{
+    // A 1920 x 1080 screen of the test program's own, for the window managers' tests.
+    juce::String pantallaComun()
+    {
+        static const auto pantalla = empezarPantallaPropia (20, "1920x1080x24");
+        return pantalla;
+    }
+
+    // Where a window of this size, its frame around it, sits centred in the work area.
+    juce::Rectangle<int> centradaEn (juce::Rectangle<int> area, juce::Point<int> tamano, juce::BorderSize<int> bordes)
+    {
+        return bordes.subtractedFrom (area.withSizeKeepingCentre (tamano.x + bordes.getLeftAndRight(), tamano.y + bordes.getTopAndBottom()));
+    }
+
+    // Within a pixel: a centre of an odd size falls between two pixels.
+    bool casiIgual (juce::Rectangle<int> a, juce::Rectangle<int> b)
+    {
+        return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight()
+            && std::abs (a.getX() - b.getX()) <= 1 && std::abs (a.getY() - b.getY()) <= 1;
+    }
+
+    const char* const gestoresDeVentanas[] { "openbox" };
+}
+
+TEST_F (ProgramaPrueba, BajoUnGestorDeVentanasSeAbreConSuTamanoYCentradaCadaVez)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+
+    for (const auto* programa : gestoresDeVentanas)
+    {
+        SCOPED_TRACE (programa);
+        const escritorio::GestorDeVentanas gestor (programa);
+        ASSERT_TRUE (gestor.listo());
+
+        // The window manager places each new window as it maps: a size the window corrects after
+        // that races it, and loses now and then, so every start of several must be right.
+        for (int vez = 0; vez < 5; ++vez)
+        {
+            SCOPED_TRACE (vez);
+            Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+            const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+            ASSERT_NE (ventana, 0u) << quorvel.salida();
+
+            const auto esperada = [&] { return centradaEn (escritorio::areaDeTrabajo(), { 1100, 760 }, escritorio::marco (ventana)); };
+            quorvel.esperarVentana (ventana, [&] { return casiIgual (escritorio::geometria (ventana), esperada()); }, 5000);
+            quorvel.esperarVentana (ventana, [] { return false; }, 1000);
+            EXPECT_TRUE (casiIgual (escritorio::geometria (ventana), esperada()))
+                << escritorio::geometria (ventana).toString() << " instead of " << esperada().toString();
+            ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+        }
+    }
+}
+
+TEST_F (ProgramaPrueba, ElGestorDeVentanasLaRedimensionaYMaximizaDentroDeSusLimites)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+
+    for (const auto* programa : gestoresDeVentanas)
+    {
+        SCOPED_TRACE (programa);
+        const escritorio::GestorDeVentanas gestor (programa);
+        ASSERT_TRUE (gestor.listo());
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u) << quorvel.salida();
+        const auto tamano = [&] { const auto g = escritorio::geometria (ventana); return juce::Point<int> (g.getWidth(), g.getHeight()); };
+        ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (1100, 760); }, 5000)) << tamano().toString();
+
+        // What the window manager is told: the limits, and that the window may be resized and maximised.
+        const auto limites = escritorio::tamanosPermitidos (ventana);
+        EXPECT_EQ (limites.minimo, juce::Point<int> (380, 480));
+        EXPECT_EQ (limites.maximo, juce::Point<int> (4000, 3000));
+        const auto funciones = escritorio::funcionesMotif (ventana);
+        EXPECT_TRUE (funciones >= 0 && (funciones & 2) != 0 && (funciones & 0x10) != 0) << std::hex << funciones;
+
+        // The resize corner at the bottom right, beside the system's title bar.
+        escritorio::arrastrar (ventana, { 1100 - 5, 760 - 5 }, { -300, -200 });
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (800, 560); }, 5000)) << tamano().toString();
+
+        // The standard request to maximise, as the title bar's button sends it: the window and its
+        // frame fill the work area.
+        escritorio::maximizar (ventana);
+        const auto llena = [&] { return escritorio::marco (ventana).addedTo (escritorio::geometria (ventana)) == escritorio::areaDeTrabajo(); };
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, llena, 5000))
+            << escritorio::geometria (ventana).toString() << " in " << escritorio::areaDeTrabajo().toString();
+
+        ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+    }
+}
+
+TEST_F (ProgramaPrueba, AUnaEscalaQueNoCabeSeAbreAlTamanoDelAreaDeTrabajo)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+    const VariableEntorno sinGdk ("GDK_SCALE", nullptr);
+    const VariableEntorno aLaEscala ("QT_SCALE_FACTOR", "1.5");
+
+    for (const auto* programa : gestoresDeVentanas)
+    {
+        SCOPED_TRACE (programa);
+        const escritorio::GestorDeVentanas gestor (programa);
+        ASSERT_TRUE (gestor.listo());
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u) << quorvel.salida();
+
+        // 1650 x 1140 does not fit: the width stays, the height is what the work area leaves beside
+        // the frame (to a pixel, at a scale of one and a half).
+        const auto area = escritorio::areaDeTrabajo();
+        const auto ajustada = [&]
+        {
+            const auto bordes = escritorio::marco (ventana);
+            const auto g = escritorio::geometria (ventana);
+            const auto centro = bordes.addedTo (g).getCentre() - area.getCentre();
+            return g.getWidth() == 1650 && g.getHeight() <= area.getHeight() - bordes.getTopAndBottom()
+                && g.getHeight() >= area.getHeight() - bordes.getTopAndBottom() - 2 && std::abs (centro.x) <= 1 && std::abs (centro.y) <= 1;
+        };
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, ajustada, 5000)) << escritorio::geometria (ventana).toString() << " in " << area.toString();
+        EXPECT_TRUE (area.contains (escritorio::marco (ventana).addedTo (escritorio::geometria (ventana))));
+        ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+    }
+}
+
+TEST_F (ProgramaPrueba, LaEscalaDeGnomeSeLeeAntesDeAbrirConGestorDeVentanasOSinEl)
+{
+    const auto pantalla = pantallaGrande();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaGrande ("DISPLAY", pantalla.toRawUTF8());
+    const VariableEntorno sinGdk ("GDK_SCALE", nullptr);
+    const VariableEntorno sinQt ("QT_SCALE_FACTOR", nullptr);
+    ASSERT_TRUE (ponerRecursos (pantalla, ""));
+
+    // As GNOME's settings daemon publishes them: a whole factor of 2 and a text resolution of 144 dpi.
+    const escritorio::AjustesX ajustes ({ { "Gdk/WindowScalingFactor", 2 }, { "Xft/DPI", 147456 } });
+
+    for (const auto* programa : { "", "openbox" })
+    {
+        SCOPED_TRACE (*programa != 0 ? programa : "no window manager");
+        std::unique_ptr<escritorio::GestorDeVentanas> gestor;
+
+        if (*programa != 0)
+        {
+            gestor = std::make_unique<escritorio::GestorDeVentanas> (programa);
+            ASSERT_TRUE (gestor->listo());
+        }
+
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u) << quorvel.salida();
+        const auto tamano = [&] { const auto g = escritorio::geometria (ventana); return juce::Point<int> (g.getWidth(), g.getHeight()); };
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (2200, 1520); }, 5000)) << tamano().toString();
+    }
+}
+
 TEST_F (ProgramaPrueba, UnCatalogoQueAnidaSinFinDaElAvisoYSigueAbierto)
 {
     const auto bomba = sitio.carpeta.getChildFile ("bomba.json");
