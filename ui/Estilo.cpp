@@ -13,6 +13,13 @@ juce::Font fuente (float alto, bool negrita)
     return juce::Font (juce::FontOptions (alto, negrita ? juce::Font::bold : juce::Font::plain));
 }
 
+float anchoDe (const juce::Font& letra, const juce::String& texto)
+{
+    juce::GlyphArrangement glifos;
+    glifos.addLineOfText (letra, texto, 0.0f, 0.0f);
+    return glifos.getBoundingBox (0, -1, true).getWidth();
+}
+
 void estiloBoton (juce::TextButton& boton, bool esPrimario, juce::Colour colorAcento)
 {
     boton.getProperties().set (primario, esPrimario);

@@ -22,13 +22,6 @@ namespace
             .replace (juce::String::charToString (0x2029), " ");
     }
 
-    float anchoDe (const juce::Font& f, const juce::String& t)
-    {
-        juce::GlyphArrangement glifos;
-        glifos.addLineOfText (f, t, 0.0f, 0.0f);
-        return glifos.getBoundingBox (0, -1, true).getWidth();
-    }
-
     // Draws a text into its box on one line, cut with an ellipsis where it does not fit; gives
     // the width it took.
     int escribir (juce::Graphics& g, const juce::String& t, const juce::Font& f, juce::Colour c, juce::Rectangle<int> caja,

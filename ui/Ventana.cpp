@@ -7,6 +7,8 @@
 #include <disco/CarpetasUsuario.h>
 #include <disco/Lugares.h>
 
+#include <cmath>
+
 namespace
 {
     gestor::Origen origenDe (const juce::String& rutaCatalogo)
@@ -136,9 +138,12 @@ void Ventana::resized()
     if (botonGestor.isVisible())
         botonGestor.setBounds (cabecera.removeFromRight (180).reduced (4, 12));
 
+    finCabecera = (botonGestor.isVisible() ? botonGestor : botonIdioma).getX();
+
     resto.removeFromBottom (medida::altoPie);
     auto fila = resto.removeFromTop (medida::altoFilaBotones).reduced (medida::margenVentana, 12);
     botonComprobar.setBounds (fila.removeFromLeft (120));
+    fila.removeFromLeft (medida::separacion);
     botonTodo.setBounds (fila.removeFromRight (220));
     visor.setBounds (resto.reduced (medida::margenVentana, 0));
 
@@ -158,7 +163,7 @@ void Ventana::paint (juce::Graphics& g)
     const auto alto = getHeight();
     const auto cabecera = juce::jmin (medida::altoCabecera, alto);
     const auto margen = medida::margenVentana;
-    const auto titulo = juce::jmin (190, juce::jmax (0, ancho - 2 * margen));
+    const auto titulo = juce::jmin (190, juce::jmax (0, juce::jmin (ancho - 2 * margen, finCabecera - medida::separacion - margen)));
     const auto pie = juce::Rectangle<int> (margen, alto - juce::jmin (medida::altoPie, alto), juce::jmax (0, ancho - 2 * margen), juce::jmin (medida::altoPie, alto));
 
     g.fillAll (col::fondo);
@@ -167,13 +172,20 @@ void Ventana::paint (juce::Graphics& g)
     g.setFont (fuente (21.0f, true).withExtraKerningFactor (0.12f));
     g.drawText ("QUORVEL", margen, 0, titulo, cabecera, juce::Justification::centredLeft, true);
 
-    g.setColour (col::linea);
-    g.drawVerticalLine (margen + titulo, 12.0f, 44.0f);
+    // The divider and the subtitle only where the subtitle fits whole before the header's buttons.
+    const auto subtitulo = texto ("PLUGIN MANAGER", "GESTOR DE PLUGINS");
+    const auto letraSubtitulo = fuente (12.0f, true).withExtraKerningFactor (0.18f);
+    const auto inicioSubtitulo = margen + titulo + 20;
 
-    g.setColour (col::tenue);
-    g.setFont (fuente (12.0f, true).withExtraKerningFactor (0.18f));
-    g.drawText (texto ("PLUGIN MANAGER", "GESTOR DE PLUGINS"), margen + titulo + 20, 0, juce::jmax (0, ancho - 2 * margen - titulo - 20), cabecera,
-                juce::Justification::centredLeft, true);
+    if (inicioSubtitulo + (int) std::ceil (anchoDe (letraSubtitulo, subtitulo)) <= finCabecera - medida::separacion)
+    {
+        g.setColour (col::linea);
+        g.drawVerticalLine (margen + titulo, 12.0f, 44.0f);
+
+        g.setColour (col::tenue);
+        g.setFont (letraSubtitulo);
+        g.drawText (subtitulo, inicioSubtitulo, 0, finCabecera - medida::separacion - inicioSubtitulo, cabecera, juce::Justification::centredLeft, false);
+    }
 
     g.setColour (col::linea);
     g.drawHorizontalLine (medida::altoCabecera, 0.0f, (float) ancho);

@@ -65,6 +65,7 @@ private:
     juce::TextButton botonIdioma;
     juce::TextButton botonGestor;
     Visor visor;
+    int finCabecera = 0;   // where the header's buttons begin: the title and subtitle keep left of it
     // Without a home folder the settings are read as usual and never written: their path would lead
     // into a folder that is not the user's.
     gestor::Ajustes ajustes;
