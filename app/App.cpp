@@ -134,7 +134,11 @@ void App::initialise (const juce::String& lineaDeComandos)
 
     struct Marco : public juce::DocumentWindow
     {
-        Marco() : juce::DocumentWindow ("Quorvel", col::fondo, juce::DocumentWindow::allButtons, true) {}
+        // The window itself is no stop of the keyboard's: given the focus, it hands it to the first button.
+        Marco() : juce::DocumentWindow ("Quorvel", col::fondo, juce::DocumentWindow::allButtons, true)
+        {
+            setWantsKeyboardFocus (false);
+        }
         ~Marco() override = default;
 
         void closeButtonPressed() override

@@ -52,7 +52,18 @@ void Aspecto::drawButtonBackground (juce::Graphics& g, juce::Button& boton, cons
                                     bool resaltado, bool pulsado)
 {
     const auto r = boton.getLocalBounds().toFloat().reduced (0.5f);
+    pintarFondoDeBoton (g, boton, r, resaltado, pulsado);
 
+    // The keyboard's focus: a steel ring inside the button's edge, over its fill and outline.
+    if (boton.hasKeyboardFocus (false))
+    {
+        g.setColour (col::acero);
+        g.drawRect (boton.getLocalBounds().toFloat(), 2.0f);
+    }
+}
+
+void Aspecto::pintarFondoDeBoton (juce::Graphics& g, const juce::Button& boton, juce::Rectangle<float> r, bool resaltado, bool pulsado)
+{
     if (! boton.isEnabled())
     {
         g.setColour (col::linea);

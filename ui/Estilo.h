@@ -32,5 +32,7 @@ public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
 private:
+    static void pintarFondoDeBoton (juce::Graphics&, const juce::Button&, juce::Rectangle<float> r, bool resaltado, bool pulsado);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Aspecto)
 };

@@ -74,8 +74,13 @@ void Tarjeta::poner (const gestor::Plugin& nuevo, bool ocupado, bool cancelable)
         boton.setButtonText (texto ("CANCEL", "CANCELAR"));
 
     estiloBoton (boton, estado != Estado::alDia && ! cancelable, {});
-    boton.setEnabled (cancelable || (estado != Estado::alDia && ! ocupado));
+    boton.setEnabled (accionActiva (plugin, ocupado, cancelable));
     repaint();
+}
+
+bool Tarjeta::accionActiva (const gestor::Plugin& plugin, bool ocupado, bool cancelable)
+{
+    return cancelable || (estadoDe (plugin) != Estado::alDia && ! ocupado);
 }
 
 // Takes what the picture thread has prepared of the picture; when nothing yet, asks for it and shows

@@ -19,11 +19,18 @@ public:
     // thread has prepared it, and the placeholder until then.
     void poner (const gestor::Plugin& nuevo, bool ocupado, bool cancelable = false);
 
+    // Whether a card's button does something: it installs or updates the plugin while no job runs,
+    // or stops the install that runs.
+    static bool accionActiva (const gestor::Plugin& plugin, bool ocupado, bool cancelable);
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
     // The plugin the card shows.
     const gestor::Plugin& mostrado() const noexcept { return plugin; }
+
+    // The button that installs, updates or cancels: the card's stop for the keyboard.
+    juce::Button& botonDeAccion() noexcept { return boton; }
 
     std::function<void (const gestor::Plugin&)> alPulsar;
 

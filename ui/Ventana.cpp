@@ -2,12 +2,15 @@
 #include "Estilo.h"
 #include "Medidas.h"
 #include "Paleta.h"
+#include "Tarjeta.h"
 #include <base/Idioma.h>
 #include <base/Programa.h>
 #include <disco/CarpetasUsuario.h>
 #include <disco/Lugares.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -53,6 +56,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     };
     visor.alMoverse = [this] { mostrarTarjetas (false); };
     visor.setViewedComponent (&lista, false);
+    visor.setWantsKeyboardFocus (false);   // its keys scroll; the keyboard's stops are the buttons
     visor.setScrollBarsShown (true, false, false, false);
     addAndMakeVisible (visor);
 
@@ -150,6 +154,107 @@ void Ventana::resized()
     // The scroll bar's width is kept free whether it shows or not, so cards never move when it appears.
     lista.colocar (juce::jmax (0, visor.getWidth() - visor.getScrollBarThickness()));
     mostrarTarjetas (false);
+}
+
+// The keyboard's way through the window. The card list holds only the cards in view, so the way to a
+// card out of view goes through the catalog and scrolls the card into view.
+struct Ventana::Recorrido : juce::ComponentTraverser
+{
+    explicit Recorrido (Ventana& v) : ventana (v) {}
+
+    juce::Component* getDefaultComponent (juce::Component*) override { return ventana.paradaTras (nullptr, true); }
+    juce::Component* getNextComponent (juce::Component* actual) override { return ventana.paradaTras (actual, true); }
+    juce::Component* getPreviousComponent (juce::Component* actual) override { return ventana.paradaTras (actual, false); }
+
+    // Those that exist: the cards in view.
+    std::vector<juce::Component*> getAllComponents (juce::Component*) override
+    {
+        std::vector<juce::Component*> todas;
+
+        for (auto* boton : { &ventana.botonGestor, &ventana.botonIdioma, &ventana.botonComprobar, &ventana.botonTodo })
+            if (boton->isShowing() && boton->isEnabled())
+                todas.push_back (boton);
+
+        for (int i = 0; i < ventana.controlador.catalogo().plugins.size(); ++i)
+            if (auto* boton = ventana.lista.botonDe (i); boton != nullptr && boton->isEnabled())
+                todas.push_back (boton);
+
+        return todas;
+    }
+
+    Ventana& ventana;
+};
+
+std::unique_ptr<juce::ComponentTraverser> Ventana::createKeyboardFocusTraverser()
+{
+    return std::make_unique<Recorrido> (*this);
+}
+
+juce::Component* Ventana::paradaTras (const juce::Component* actual, bool adelante)
+{
+    const juce::Button* fijas[] { &botonGestor, &botonIdioma, &botonComprobar, &botonTodo };
+    const auto numeroFijas = (int) std::size (fijas);
+    const auto& plugins = controlador.catalogo().plugins;
+    const auto total = numeroFijas + plugins.size();
+
+    auto desde = adelante ? -1 : total;
+
+    if (const auto f = (int) (std::find (std::begin (fijas), std::end (fijas), actual) - std::begin (fijas)); f < numeroFijas)
+        desde = f;
+    else if (const auto i = lista.indiceDe (actual); i >= 0)
+        desde = numeroFijas + i;
+
+    for (int paso = 1; paso <= total; ++paso)
+    {
+        const auto p = ((desde + (adelante ? paso : -paso)) % total + total) % total;
+
+        if (p < numeroFijas)
+        {
+            if (fijas[p]->isShowing() && fijas[p]->isEnabled())
+                return const_cast<juce::Button*> (fijas[p]);
+
+            continue;
+        }
+
+        const auto i = p - numeroFijas;
+        const auto& plugin = plugins.getReference (i);
+        const auto& enCurso = controlador.instalandoSolo();
+
+        if (Tarjeta::accionActiva (plugin, controlador.botonesInactivos(), enCurso.isNotEmpty() && plugin.id == enCurso))
+            return mostrarPlugin (i);
+    }
+
+    return nullptr;
+}
+
+juce::Button* Ventana::mostrarPlugin (int i)
+{
+    const auto celda = lista.celda (i);
+    const auto vista = visor.getViewArea();
+    auto y = vista.getY();
+
+    if (celda.getHeight() > vista.getHeight())
+        y = celda.getBottom() - vista.getHeight();
+    else if (celda.getY() < vista.getY())
+        y = celda.getY();
+    else if (celda.getBottom() > vista.getBottom())
+        y = celda.getBottom() - vista.getHeight();
+
+    visor.setViewPosition (vista.getX(), y);
+    return lista.botonDe (i);
+}
+
+bool Ventana::keyPressed (const juce::KeyPress& tecla)
+{
+    // JUCE's buttons answer Return; Space presses them too, as on every desktop.
+    auto* boton = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+
+    if (tecla.getKeyCode() != juce::KeyPress::spaceKey || tecla.getModifiers().isAnyModifierKeyDown() || boton == nullptr
+        || ! isParentOf (boton) || ! boton->isEnabled())
+        return false;
+
+    boton->triggerClick();
+    return true;
 }
 
 void Ventana::mostrarTarjetas (bool rellenar)

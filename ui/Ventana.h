@@ -21,6 +21,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // Job starts, as the controller takes them.
     void cargar();
@@ -44,6 +46,17 @@ private:
     void imagenLlegada() override { mostrarTarjetas (true); }
     void imagenesTraidas() override { captura.empezar(); }
     void gestorNuevoIniciado() override;
+
+    struct Recorrido;
+
+    // The stop the keyboard's focus goes to from actual (none: from the start), forwards or back:
+    // the buttons of the header and of the button row that act, then every card's button that acts,
+    // in catalog order, and round again.
+    juce::Component* paradaTras (const juce::Component* actual, bool adelante);
+
+    // Scrolls the card list as little as keeps plugin i's card (at least its button) in view; gives
+    // the card's button.
+    juce::Button* mostrarPlugin (int i);
 
     void cambiarIdioma();
     void mostrarTarjetas (bool rellenar);

@@ -295,6 +295,15 @@ void arrastrar (unsigned long ventana, juce::Point<int> desde, juce::Point<int> 
     xdotool.waitForProcessToFinish (10000);
 }
 
+void teclas (const juce::String& nombres)
+{
+    juce::StringArray linea { "xdotool", "key", "--delay", "100" };
+    linea.addTokens (nombres, " ", "");
+    juce::ChildProcess xdotool;
+    xdotool.start (linea);
+    xdotool.waitForProcessToFinish (10000);
+}
+
 GestorDeVentanas::GestorDeVentanas (const char* programa, int ms)
 {
     if (! proceso.start (juce::StringArray { programa }, 0))

@@ -56,6 +56,10 @@ void maximizar (unsigned long ventana);
 // A press of the left button at a point of the window, a drag by desplazamiento and the release.
 void arrastrar (unsigned long ventana, juce::Point<int> desde, juce::Point<int> desplazamiento);
 
+// Keys pressed and released on the keyboard, as xdotool names them ("Tab", "space", "Return"): they
+// go to the window that has the focus.
+void teclas (const juce::String& nombres);
+
 // A window manager of the display, running until the object goes; not listo() when it did not take
 // the display within the time.
 class GestorDeVentanas

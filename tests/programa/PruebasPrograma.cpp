@@ -727,6 +727,85 @@ TEST_F (ProgramaPrueba, LaEscalaDeGnomeSeLeeAntesDeAbrirConGestorDeVentanasOSinE
     }
 }
 
+namespace
+{
+    // Where the keyboard's focus ring shows in the area: the left of a column of at least 24 pixels
+    // of the ring's colour, as tall as no glyph and no badge is.
+    std::optional<juce::Point<int>> anilloEn (const juce::Image& imagen, juce::Rectangle<int> area)
+    {
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int y = area.getY(), seguidos = 0; y < area.getBottom(); ++y)
+                if (! parecido (imagen.getPixelAt (x, y), col::acero, 12))
+                    seguidos = 0;
+                else if (++seguidos == 24)
+                    return juce::Point<int> (x, y);
+
+        return {};
+    }
+}
+
+TEST_F (ProgramaPrueba, ElTecladoLlegaACadaBotonDesdeElArranqueYLoPulsa)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+    const escritorio::GestorDeVentanas gestor ("openbox");
+    ASSERT_TRUE (gestor.listo());
+
+    // Nine plugins to install or update, three rows of cards, the last below the view; and one up to
+    // date, whose button does nothing and is no stop.
+    std::vector<PluginPrueba> diez;
+
+    for (int i = 0; i < 10; ++i)
+        diez.push_back ({ "Q" + juce::String (i), "2.0", i == 4 ? "2.0" : i % 3 == 1 ? "1.0" : "" });
+
+    escribirCatalogo (catalogo, diez, "1.0");
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u) << quorvel.salida();
+
+    // The buttons act once the check is done: UPDATE ALL is filled.
+    const juce::Rectangle<int> idioma (1054, 12, 36, 32), comprobar (20, 68, 120, 36), todo (860, 68, 220, 36), tarjetas (20, 116, 1060, 610);
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return parecido (escritorio::captura (ventana).getPixelAt (todo.getX() + 6, todo.getY() + 6), col::tinta); },
+                                         msHastaQueLlegue));
+
+    // From the start, the first button has the focus; each Tab goes on to the next button that acts,
+    // each card's in its turn, scrolled into view, and round to the first again.
+    const std::vector<juce::Rectangle<int>> paradas { idioma, comprobar, todo, tarjetas, tarjetas, tarjetas, tarjetas, tarjetas,
+                                                      tarjetas, tarjetas, tarjetas, tarjetas, idioma };
+    std::optional<juce::Point<int>> anterior;
+
+    for (size_t k = 0; k < paradas.size(); ++k)
+    {
+        SCOPED_TRACE ("stop " + juce::String ((int) k));
+
+        if (k > 0)
+            escritorio::teclas ("Tab");
+
+        std::optional<juce::Point<int>> anillo;
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { anillo = anilloEn (escritorio::captura (ventana), paradas[k]); return anillo && anillo != anterior; }, 5000));
+
+        const auto imagen = escritorio::captura (ventana);
+
+        for (const auto& otra : { idioma, comprobar, todo, tarjetas })
+            EXPECT_TRUE (otra == paradas[k] || ! anilloEn (imagen, otra)) << "one ring only";
+
+        anterior = anillo;
+    }
+
+    // Space and Return press the button that has the focus: the language button, twice.
+    const auto ajustes = juce::File ("~/Quorvel/Gestor.settings");
+    const auto idiomaGuardado = [&] { return ajustes.loadFileAsString().fromFirstOccurrenceOf ("name=\"idioma\" val=\"", false, false).substring (0, 2); };
+    const auto antes = idiomaGuardado();
+    escritorio::teclas ("space");
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return idiomaGuardado().isNotEmpty() && idiomaGuardado() != antes; }, 5000));
+    const auto cambiado = idiomaGuardado();
+    escritorio::teclas ("Return");
+    EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return idiomaGuardado() != cambiado; }, 5000)) << idiomaGuardado();
+
+    ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+}
+
 TEST_F (ProgramaPrueba, UnCatalogoQueAnidaSinFinDaElAvisoYSigueAbierto)
 {
     const auto bomba = sitio.carpeta.getChildFile ("bomba.json");
