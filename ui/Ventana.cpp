@@ -69,7 +69,13 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
         cargar();
 }
 
-Ventana::~Ventana() = default;
+Ventana::~Ventana()
+{
+    // A button that goes with the focus hands it on through the window's stops, which read members
+    // already gone by then.
+    if (hasKeyboardFocus (true))
+        giveAwayKeyboardFocus();
+}
 
 void Ventana::capturarEn (const juce::File& archivo)
 {
