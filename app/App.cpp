@@ -4,6 +4,7 @@
 #include "GestorVentanas.h"
 #include "Opciones.h"
 #include "ResolucionX.h"
+#include <Icono.h>
 #include <Paleta.h>
 #include <Ventana.h>
 #include <base/Programa.h>
@@ -181,6 +182,7 @@ void App::initialise (const juce::String& lineaDeComandos)
 
     marco = std::make_unique<Marco>();
     marco->setUsingNativeTitleBar (true);
+    marco->setIcon (iconoDelPrograma());
 
     auto ventana = std::make_unique<Ventana> (opciones.rutaCatalogo);
 
@@ -209,5 +211,5 @@ bool App::autoinstalar()
         return false;
 
     return colocarEnCarpetaDeUsuario (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
-                                      gestor::carpetaDatos (hogar), gestor::carpetaEscritorio (hogar));
+                                      gestor::carpetaDatos (hogar), gestor::carpetaEscritorio (hogar), iconoEnPng());
 }

@@ -1205,6 +1205,13 @@ TEST_F (ProgramaPrueba, DesdeUnaCarpetaDeDescargasAcabaEnLaCarpetaDelUsuario)
     EXPECT_EQ (modoDe (copia), 0755);
     EXPECT_TRUE (menu.loadFileAsString().contains ("Exec=\"" + copia.getFullPathName() + "\"\n"));
     EXPECT_FALSE (menu.loadFileAsString().containsChar ('\r'));
+
+    // The menu's icon is the window's, in the user's icon theme, at the size of its folder.
+    EXPECT_TRUE (menu.loadFileAsString().contains ("\nIcon=quorvel\n"));
+    const auto icono = juce::ImageFileFormat::loadFrom (hogar.getChildFile (".local/share/icons/hicolor/256x256/apps/quorvel.png"));
+    EXPECT_EQ (icono.getWidth(), 256);
+    EXPECT_EQ (icono.getHeight(), 256);
+    EXPECT_TRUE (icono.isValid() && parecido (icono.getPixelAt (128, 210), col::oro)) << "the gold rule under the initial";
     EXPECT_EQ (enEscritorio.loadFileAsString(), menu.loadFileAsString());
     EXPECT_EQ (modoDe (enEscritorio), 0755);
     terminar (pid);
