@@ -147,6 +147,15 @@ void App::initialise (const juce::String& lineaDeComandos)
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
 
+        // Another manager of the account may have installed while this window was behind.
+        void activeWindowStatusChanged() override
+        {
+            juce::DocumentWindow::activeWindowStatusChanged();
+
+            if (auto* ventana = dynamic_cast<Ventana*> (getContentComponent()); ventana != nullptr && isActiveWindow())
+                ventana->activada();
+        }
+
         // JUCE leaves a window with the system's title bar to the window manager without saying it
         // may be resized: no size limits, no resize function. Said, the window manager resizes and
         // maximises it within the limits.

@@ -102,6 +102,11 @@ void Ventana::aviso (const juce::String& mensaje, bool error)
     controlador.avisar (mensaje, error);
 }
 
+void Ventana::activada()
+{
+    controlador.releerInstaladas();
+}
+
 void Ventana::gestorNuevoIniciado()
 {
     if (auto* aplicacion = juce::JUCEApplicationBase::getInstance())

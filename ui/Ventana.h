@@ -32,6 +32,9 @@ public:
     // Posts a notice for the foot of the window; callable from any thread.
     void aviso (const juce::String& mensaje, bool error);
 
+    // The window came to the front: what another manager installed meanwhile shows.
+    void activada();
+
     // Refills the cards in view and the buttons from the catalog, the language and the busy state.
     void refrescar();
 

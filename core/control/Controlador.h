@@ -83,6 +83,11 @@ public:
     // How an install's download that broke is tried again; an install copies it as it starts.
     Reintentos reintentos;
 
+    // Reads again what the VST3 folder holds of the catalog shown, as another manager may have
+    // installed meanwhile, and tells the oyente when that changed. Nothing while a job runs: each
+    // reads it as it ends.
+    void releerInstaladas();
+
     // Posts a notice; callable from any thread.
     void avisar (const juce::String& texto, bool error);
 

@@ -776,6 +776,21 @@ TEST_F (VentanaPrueba, ColocaCadaCosaSegunElTamano)
     }
 }
 
+TEST_F (VentanaPrueba, AlVolverAlFrenteLeeDeNuevoLoInstalado)
+{
+    auto v = abrirCon ({ { "P0", "2.0" }, { "P1", "2.0", "1.0" } });
+    ASSERT_EQ (v.boton (0).getButtonText(), "INSTALL 2.0");
+
+    // Another manager installs both meanwhile; this window shows it once it comes to the front.
+    escribirCatalogo (catalogo, { { "P0", "2.0", "2.0" }, { "P1", "2.0", "2.0" } });
+    EXPECT_EQ (v.boton (0).getButtonText(), "INSTALL 2.0");
+    ventana->activada();
+    EXPECT_EQ (v.catalogo().plugins[0].instalada.texto(), "2.0");
+    EXPECT_EQ (v.boton (0).getButtonText(), "INSTALLED");
+    EXPECT_EQ (v.boton (1).getButtonText(), "INSTALLED");
+    EXPECT_FALSE (v.todo().isEnabled()) << "nothing left to update";
+}
+
 TEST_F (VentanaPrueba, EnUnaVentanaEstrechaNadaSeDibujaDebajoDeOtraCosa)
 {
     // What the window draws itself, without its buttons over it.

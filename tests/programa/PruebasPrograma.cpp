@@ -806,6 +806,35 @@ TEST_F (ProgramaPrueba, ElTecladoLlegaACadaBotonDesdeElArranqueYLoPulsa)
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
 }
 
+TEST_F (ProgramaPrueba, UnaVentanaQueVuelveAlFrenteMuestraLoQueOtraInstalo)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+    const escritorio::GestorDeVentanas gestor ("openbox");
+    ASSERT_TRUE (gestor.listo());
+
+    escribirCatalogo (catalogo, { { "R0", "2.0" } });
+    Programa primera ({ "--catalogo", catalogo.getFullPathName() });
+    const auto ventana = escritorio::buscarVentana ("Quorvel", primera.id());
+    ASSERT_NE (ventana, 0u) << primera.salida();
+
+    // Its card's INSTALL button is filled once the check is done.
+    const auto relleno = [&] { return parecido (escritorio::captura (ventana).getPixelAt (rejilla::rellenoDeBoton (0).x, rejilla::rellenoDeBoton (0).y), col::tinta); };
+    ASSERT_TRUE (primera.esperarVentana (ventana, relleno, msHastaQueLlegue));
+
+    // Another window of the program comes to the front, and the plugin is installed meanwhile.
+    Programa segunda ({ "--catalogo", catalogo.getFullPathName() });
+    const auto otra = escritorio::buscarVentana ("Quorvel", segunda.id());
+    ASSERT_NE (otra, 0u) << segunda.salida();
+    escribirCatalogo (catalogo, { { "R0", "2.0", "2.0" } });
+
+    // Back at the front, the first window reads the VST3 folder again: INSTALLED is not filled.
+    Proceso activar ({ "xdotool", "windowactivate", "--sync", juce::String ((juce::int64) ventana) });
+    ASSERT_TRUE (activar.esperarFin (10000));
+    EXPECT_TRUE (primera.esperarVentana (ventana, [&] { return ! relleno(); }, 5000));
+}
+
 TEST_F (ProgramaPrueba, UnCatalogoQueAnidaSinFinDaElAvisoYSigueAbierto)
 {
     const auto bomba = sitio.carpeta.getChildFile ("bomba.json");
