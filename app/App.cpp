@@ -47,8 +47,9 @@ namespace
     }
 
     // The window at its size, capped to the part of the main screen the panels leave, its frame
-    // included, and centred there; its limits are kept for its content, without the frame. The window manager is asked for the frame before the window is
-    // shown: a size corrected after the window is up races the window manager's own placing.
+    // included, and centred there; its limits are kept for its content, without the frame. The
+    // window manager is asked for the frame before the window is shown: a size corrected after the
+    // window is up races the window manager's own placing.
     void colocarCentrada (juce::DocumentWindow& marco)
     {
         const auto* principal = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -191,7 +192,6 @@ void App::initialise (const juce::String& lineaDeComandos)
 
     marco = std::make_unique<Marco>();
     marco->setUsingNativeTitleBar (true);
-    marco->setIcon (iconoDelPrograma());
 
     auto ventana = std::make_unique<Ventana> (opciones.rutaCatalogo);
 
@@ -202,6 +202,10 @@ void App::initialise (const juce::String& lineaDeComandos)
     marco->setResizable (true, true);
     marco->setResizeLimits (380, 480, 4000, 3000);
     colocarCentrada (*marco);
+
+    // Given before the window is placed, the icon made openbox take the place asked for as the
+    // window's own instead of its frame's, a frame's width and title off centre.
+    marco->setIcon (iconoDelPrograma());
     marco->setVisible (true);
 }
 

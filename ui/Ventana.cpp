@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace
 {
@@ -182,7 +181,7 @@ struct Ventana::Recorrido : juce::ComponentTraverser
     {
         std::vector<juce::Component*> todas;
 
-        for (auto* boton : { &ventana.botonGestor, &ventana.botonIdioma, &ventana.botonComprobar, &ventana.botonTodo })
+        for (auto* boton : ventana.botonesFijos())
             if (boton->isShowing() && boton->isEnabled())
                 todas.push_back (boton);
 
@@ -203,14 +202,14 @@ std::unique_ptr<juce::ComponentTraverser> Ventana::createKeyboardFocusTraverser(
 
 juce::Component* Ventana::paradaTras (const juce::Component* actual, bool adelante)
 {
-    const juce::Button* fijas[] { &botonGestor, &botonIdioma, &botonComprobar, &botonTodo };
-    const auto numeroFijas = (int) std::size (fijas);
+    const auto fijas = botonesFijos();
+    const auto numeroFijas = (int) fijas.size();
     const auto& plugins = controlador.catalogo().plugins;
     const auto total = numeroFijas + plugins.size();
 
     auto desde = adelante ? -1 : total;
 
-    if (const auto f = (int) (std::find (std::begin (fijas), std::end (fijas), actual) - std::begin (fijas)); f < numeroFijas)
+    if (const auto f = (int) (std::find (fijas.begin(), fijas.end(), actual) - fijas.begin()); f < numeroFijas)
         desde = f;
     else if (const auto i = lista.indiceDe (actual); i >= 0)
         desde = numeroFijas + i;
@@ -221,8 +220,8 @@ juce::Component* Ventana::paradaTras (const juce::Component* actual, bool adelan
 
         if (p < numeroFijas)
         {
-            if (fijas[p]->isShowing() && fijas[p]->isEnabled())
-                return const_cast<juce::Button*> (fijas[p]);
+            if (fijas[(size_t) p]->isShowing() && fijas[(size_t) p]->isEnabled())
+                return fijas[(size_t) p];
 
             continue;
         }

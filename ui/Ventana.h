@@ -6,6 +6,7 @@
 #include <control/Controlador.h>
 #include <disco/Ajustes.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
 #include <functional>
 
 // The content of the main window: the catalog shown as cards, the four buttons, the language setting
@@ -51,6 +52,9 @@ private:
     void gestorNuevoIniciado() override;
 
     struct Recorrido;
+
+    // The buttons of the header and of the button row, in the keyboard's order.
+    std::array<juce::Button*, 4> botonesFijos() noexcept { return { &botonGestor, &botonIdioma, &botonComprobar, &botonTodo }; }
 
     // The stop the keyboard's focus goes to from actual (none: from the start), forwards or back:
     // the buttons of the header and of the button row that act, then every card's button that acts,
