@@ -22,7 +22,13 @@ juce::File ejecutableDeUsuario (const juce::File& datos)
     return datos.getChildFile ("Quorvel/Quorvel");
 }
 
-bool colocarEnCarpetaDeUsuario (const juce::File& ejecutable, const juce::File& datos, const juce::File& escritorio)
+juce::File iconoDeUsuario (const juce::File& datos)
+{
+    return datos.getChildFile ("icons/hicolor/256x256/apps").getChildFile (nombreIcono + juce::String (".png"));
+}
+
+bool colocarEnCarpetaDeUsuario (const juce::File& ejecutable, const juce::File& datos, const juce::File& escritorio,
+                                const juce::MemoryBlock& icono)
 {
     const auto destino = ejecutableDeUsuario (datos);
 
@@ -34,11 +40,17 @@ bool colocarEnCarpetaDeUsuario (const juce::File& ejecutable, const juce::File& 
     if (gestor::reemplazarConCopia (destino, ejecutable, 0755).failed())
         return false;
 
-    // The entries are a convenience: a failure to write one is left unsaid, and never leaves a
+    // The entries and the icon are a convenience: a failure to write one is left unsaid, and never leaves a
     // half-written entry in place of a good one. Their lines end in a line feed alone: a menu that
     // checks its entries may drop one whose lines end in a carriage return.
     const auto entrada = textoEntradaEscritorio (destino);
     const juce::MemoryBlock texto (entrada.toRawUTF8(), entrada.getNumBytesAsUTF8());
+    if (! icono.isEmpty())
+    {
+        iconoDeUsuario (datos).getParentDirectory().createDirectory();
+        gestor::reemplazarArchivo (iconoDeUsuario (datos), icono, 0644);
+    }
+
     const auto menu = datos.getChildFile ("applications");
     menu.createDirectory();
     gestor::reemplazarArchivo (menu.getChildFile ("quorvel.desktop"), texto, 0644);

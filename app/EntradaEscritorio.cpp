@@ -123,7 +123,8 @@ juce::String textoEntradaEscritorio (const juce::File& ejecutable)
            "Name=Quorvel\n"
            "Comment=Instala y actualiza los plugins de Quorvel\n"
            "Comment[en]=Installs and updates Quorvel plugins\n"
-           + lineasDeArranque (ejecutable) +
+           + lineasDeArranque (ejecutable)
+           + "Icon=" + nombreIcono + "\n"
            "Terminal=false\n"
            "Categories=AudioVideo;Audio;\n";
 }

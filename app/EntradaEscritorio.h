@@ -4,7 +4,11 @@
 
 // The desktop entry that puts the program in the desktop's application menu.
 
-// The entry's text, a line feed after every line, starting the program at `ejecutable`.
+// The name of the program's icon in the desktop's icon theme, as the entry gives it.
+constexpr const char* nombreIcono = "quorvel";
+
+// The entry's text, a line feed after every line, starting the program at `ejecutable`, with the
+// program's icon.
 juce::String textoEntradaEscritorio (const juce::File& ejecutable);
 
 // The value of the "Exec=" line for a path: the path in double quotes, its characters escaped as

@@ -55,7 +55,7 @@ double dpiDeRecursos (const juce::String& recursos)
     return 0.0;
 }
 
-double dpiDeXSettings (const juce::MemoryBlock& ajustes)
+std::optional<juce::int32> enteroDeXSettings (const juce::MemoryBlock& ajustes, const juce::String& buscado)
 {
     // A byte order, three unused bytes, a serial and the number of settings; then each setting: its
     // type, an unused byte, the length of its name, the name padded to four bytes, the serial of its
@@ -87,12 +87,12 @@ double dpiDeXSettings (const juce::MemoryBlock& ajustes)
     juce::uint32 serie = 0, cuantos = 0;
 
     if (! saltar (4) || ! leer32 (serie) || ! leer32 (cuantos))
-        return 0.0;
+        return {};
 
     for (juce::uint32 i = 0; i < cuantos; ++i)
     {
         if (tamano - pos < 4)
-            return 0.0;
+            return {};
 
         const auto tipo = bytes[pos];
         const auto largoNombre = (size_t) (alta ? juce::ByteOrder::bigEndianShort (bytes + pos + 2)
@@ -100,32 +100,37 @@ double dpiDeXSettings (const juce::MemoryBlock& ajustes)
         pos += 4;
 
         if (tamano - pos < largoNombre)
-            return 0.0;
+            return {};
 
         const auto nombre = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + pos), (int) largoNombre);
         juce::uint32 valor = 0;
 
         if (! saltar ((largoNombre + 3) / 4 * 4) || ! leer32 (serie))
-            return 0.0;
+            return {};
 
         if (tipo == 0)
         {
             if (! leer32 (valor))
-                return 0.0;
+                return {};
 
-            if (nombre == "Xft/DPI")
-                return (double) (juce::int32) valor / 1024.0;
+            if (nombre == buscado)
+                return (juce::int32) valor;
         }
         else if (tipo == 1)
         {
             if (! leer32 (valor) || ! saltar (((size_t) valor + 3) / 4 * 4))
-                return 0.0;
+                return {};
         }
         else if (tipo != 2 || ! saltar (8))
         {
-            return 0.0;
+            return {};
         }
     }
 
-    return 0.0;
+    return {};
+}
+
+double dpiDeXSettings (const juce::MemoryBlock& ajustes)
+{
+    return (double) enteroDeXSettings (ajustes, "Xft/DPI").value_or (0) / 1024.0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <optional>
 
 // The scale that a desktop asks of its programs where it does not tell the window system itself
 // (KDE, Xfce and most window managers): GDK_SCALE, a whole factor, then QT_SCALE_FACTOR, then the
@@ -11,6 +12,9 @@ double escalaPedida (const juce::String& gdkScale, const juce::String& qtScaleFa
 // Xft.dpi in the text of an X resource database (as xrdb keeps it); 0 when it holds none.
 double dpiDeRecursos (const juce::String& recursos);
 
-// Xft/DPI in the settings that an XSETTINGS manager publishes (the bytes of its _XSETTINGS_SETTINGS
-// property), which it counts in 1024ths of a dot per inch; 0 when they hold none or are malformed.
+// The integer setting called nombre in the settings that an XSETTINGS manager publishes (the bytes of
+// its _XSETTINGS_SETTINGS property); nothing when they hold none or are malformed.
+std::optional<juce::int32> enteroDeXSettings (const juce::MemoryBlock& ajustes, const juce::String& nombre);
+
+// Xft/DPI in those settings, which they count in 1024ths of a dot per inch; 0 when they hold none.
 double dpiDeXSettings (const juce::MemoryBlock& ajustes);

@@ -43,6 +43,21 @@ namespace
     }
 }
 
+int factorDeGnome()
+{
+    const LibX11 x11;
+    const auto abrir = x11.buscar (&::XOpenDisplay, "XOpenDisplay");
+    const auto cerrar = x11.buscar (&::XCloseDisplay, "XCloseDisplay");
+    auto* pantalla = abrir != nullptr && cerrar != nullptr ? abrir (nullptr) : nullptr;
+
+    if (pantalla == nullptr)
+        return 0;
+
+    const auto factor = enteroDeXSettings (ajustesXSettings (x11, pantalla), "Gdk/WindowScalingFactor").value_or (0);
+    cerrar (pantalla);
+    return juce::jmax (0, (int) factor);
+}
+
 double resolucionDelEscritorio()
 {
     const LibX11 x11;

@@ -15,7 +15,7 @@ paquetes=(
     libacl1-dev liblzma-dev libzstd-dev libbz2-dev liblz4-dev libxml2-dev nettle-dev binutils debootstrap
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils fonts-dejavu-core
     clang-14 libclang-rt-14-dev
-    libglib2.0-bin desktop-file-utils
+    libglib2.0-bin desktop-file-utils openbox
     hyperfine time libarchive-tools libgl1 bindfs strace
     python3 curl unzip zip 7zip locales openssl
     libjpeg-turbo-progs libimage-exiftool-perl

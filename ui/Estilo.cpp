@@ -13,6 +13,13 @@ juce::Font fuente (float alto, bool negrita)
     return juce::Font (juce::FontOptions (alto, negrita ? juce::Font::bold : juce::Font::plain));
 }
 
+float anchoDe (const juce::Font& letra, const juce::String& texto)
+{
+    juce::GlyphArrangement glifos;
+    glifos.addLineOfText (letra, texto, 0.0f, 0.0f);
+    return glifos.getBoundingBox (0, -1, true).getWidth();
+}
+
 void estiloBoton (juce::TextButton& boton, bool esPrimario, juce::Colour colorAcento)
 {
     boton.getProperties().set (primario, esPrimario);
@@ -45,7 +52,18 @@ void Aspecto::drawButtonBackground (juce::Graphics& g, juce::Button& boton, cons
                                     bool resaltado, bool pulsado)
 {
     const auto r = boton.getLocalBounds().toFloat().reduced (0.5f);
+    pintarFondoDeBoton (g, boton, r, resaltado, pulsado);
 
+    // The keyboard's focus: a steel ring inside the button's edge, over its fill and outline.
+    if (boton.hasKeyboardFocus (false))
+    {
+        g.setColour (col::acero);
+        g.drawRect (boton.getLocalBounds().toFloat(), 2.0f);
+    }
+}
+
+void Aspecto::pintarFondoDeBoton (juce::Graphics& g, const juce::Button& boton, juce::Rectangle<float> r, bool resaltado, bool pulsado)
+{
     if (! boton.isEnabled())
     {
         g.setColour (col::linea);

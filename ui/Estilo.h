@@ -6,6 +6,9 @@
 // Every text the program draws itself uses a font from here, in the default sans-serif typeface.
 juce::Font fuente (float alto, bool negrita);
 
+// The width a text takes on one line in this font, from its first glyph's left to its last's right.
+float anchoDe (const juce::Font& letra, const juce::String& texto);
+
 // Marks a button with its style, read by the look and feel when it paints: primary buttons are
 // filled; a plain button with an accent (not transparent) takes the accent for outline and text.
 void estiloBoton (juce::TextButton& boton, bool primario, juce::Colour acento);
@@ -29,5 +32,7 @@ public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
 private:
+    static void pintarFondoDeBoton (juce::Graphics&, const juce::Button&, juce::Rectangle<float> r, bool resaltado, bool pulsado);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Aspecto)
 };

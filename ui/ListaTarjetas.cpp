@@ -51,7 +51,7 @@ void ListaTarjetas::mostrar (juce::Rectangle<int> vista, bool inactivos, const j
             libres.pop_back();
         }
 
-        t->setBounds ((i % columnas) * anchoColumna, (i / columnas) * medida::altoTarjeta, anchoColumna, medida::altoTarjeta);
+        t->setBounds (celda (i));
 
         if (llega || rellenar)
         {
@@ -61,6 +61,31 @@ void ListaTarjetas::mostrar (juce::Rectangle<int> vista, bool inactivos, const j
     }
 
     tarjetas = std::move (quedan);
+}
+
+juce::Rectangle<int> ListaTarjetas::celda (int i) const
+{
+    return { (i % columnas) * anchoColumna, (i / columnas) * medida::altoTarjeta, anchoColumna, medida::altoTarjeta };
+}
+
+juce::Button* ListaTarjetas::botonDe (int i, bool delMenu) const
+{
+    const auto k = i - primera;
+
+    if (k < 0 || k >= (int) tarjetas.size())
+        return nullptr;
+
+    auto& tarjeta = *tarjetas[(size_t) k];
+    return delMenu ? &tarjeta.botonDelMenu() : &tarjeta.botonDeAccion();
+}
+
+int ListaTarjetas::indiceDe (const juce::Component* c) const
+{
+    for (size_t k = 0; k < tarjetas.size(); ++k)
+        if (c != nullptr && (c == tarjetas[k].get() || tarjetas[k]->isParentOf (c)))
+            return primera + (int) k;
+
+    return -1;
 }
 
 std::unique_ptr<Tarjeta> ListaTarjetas::nuevaTarjeta()

@@ -28,6 +28,15 @@ public:
     // plugin whose id is enCurso, whose install runs: it stops it.
     void mostrar (juce::Rectangle<int> vista, bool inactivos, const juce::String& enCurso, bool rellenar);
 
+    // Where the card of plugin i lies in the list, in view or not.
+    juce::Rectangle<int> celda (int i) const;
+
+    // The button of plugin i's card, or its menu's, when the card is in view; none otherwise.
+    juce::Button* botonDe (int i, bool delMenu = false) const;
+
+    // The plugin whose card holds this component, when the card is in view; -1 otherwise.
+    int indiceDe (const juce::Component* c) const;
+
     std::function<void (const gestor::Plugin&)> alPulsar;
     std::function<void (const gestor::Plugin&, Eleccion)> alElegir;
 

@@ -14,6 +14,10 @@ constexpr int altoFilaBotones = 60;
 constexpr int altoPie = 34;
 constexpr int margenVentana = 20;
 
+// The least room between two things side by side in the header and the button row: text that does
+// not fit beside a button is left out rather than drawn under it.
+constexpr int separacion = 8;
+
 // The grid of cards: as many columns as fit at the narrowest width, and rows of one card's height.
 // A column is at its widest one pixel short of the width at which two fit.
 constexpr int anchoMinimoColumna = 330;

@@ -23,13 +23,6 @@ namespace
             .replace (juce::String::charToString (0x2029), " ");
     }
 
-    float anchoDe (const juce::Font& f, const juce::String& t)
-    {
-        juce::GlyphArrangement glifos;
-        glifos.addLineOfText (f, t, 0.0f, 0.0f);
-        return glifos.getBoundingBox (0, -1, true).getWidth();
-    }
-
     // Draws a text into its box on one line, cut with an ellipsis where it does not fit; gives
     // the width it took.
     int escribir (juce::Graphics& g, const juce::String& t, const juce::Font& f, juce::Colour c, juce::Rectangle<int> caja,
@@ -89,9 +82,14 @@ void Tarjeta::poner (const gestor::Plugin& nuevo, bool inactivo, bool cancelable
         boton.setButtonText (texto ("CANCEL", "CANCELAR"));
 
     estiloBoton (boton, estado != Estado::alDia && ! cancelable, {});
-    boton.setEnabled (cancelable || (estado != Estado::alDia && ! ocupado));
+    boton.setEnabled (accionActiva (plugin, ocupado, cancelable));
     botonMenu.setTooltip (texto ("More", "Más"));
     repaint();
+}
+
+bool Tarjeta::accionActiva (const gestor::Plugin& plugin, bool ocupado, bool cancelable)
+{
+    return cancelable || (estadoDe (plugin) != Estado::alDia && ! ocupado);
 }
 
 void Tarjeta::Boton::mouseDown (const juce::MouseEvent& e)
@@ -132,6 +130,7 @@ void Tarjeta::abrirMenu (bool enElPuntero)
         if (carta != nullptr && n > 0 && carta->alElegir)
             carta->alElegir (elegido, opciones[(size_t) n - 1].eleccion);
     });
+
 }
 
 // Takes what the picture thread has prepared of the picture; when nothing yet, asks for it and shows

@@ -23,11 +23,20 @@ public:
     // thread has prepared it, and the placeholder until then.
     void poner (const gestor::Plugin& nuevo, bool inactivo, bool cancelable = false);
 
+    // Whether a card's button does something: it installs or updates the plugin while no job runs,
+    // or stops the install that runs.
+    static bool accionActiva (const gestor::Plugin& plugin, bool ocupado, bool cancelable);
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
     // The plugin the card shows.
     const gestor::Plugin& mostrado() const noexcept { return plugin; }
+
+    // The button that installs, updates or cancels, and the "⋯" button of its menu: the card's
+    // stops for the keyboard.
+    juce::Button& botonDeAccion() noexcept { return boton; }
+    juce::Button& botonDelMenu() noexcept { return botonMenu; }
 
     std::function<void (const gestor::Plugin&)> alPulsar;
 

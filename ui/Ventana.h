@@ -6,6 +6,7 @@
 #include <control/Controlador.h>
 #include <disco/Ajustes.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
 #include <functional>
 
 // The content of the main window: the catalog shown as cards, the four buttons, the language setting
@@ -21,6 +22,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // Job starts, as the controller takes them.
     void cargar();
@@ -29,6 +32,9 @@ public:
 
     // Posts a notice for the foot of the window; callable from any thread.
     void aviso (const juce::String& mensaje, bool error);
+
+    // The window came to the front: what another manager installed meanwhile shows.
+    void activada();
 
     // Refills the cards in view and the buttons from the catalog, the language and the busy state.
     void refrescar();
@@ -44,6 +50,20 @@ private:
     void imagenLlegada() override { mostrarTarjetas (true); }
     void imagenesTraidas() override { captura.empezar(); }
     void gestorNuevoIniciado() override;
+
+    struct Recorrido;
+
+    // The buttons of the header and of the button row, in the keyboard's order.
+    std::array<juce::Button*, 4> botonesFijos() noexcept { return { &botonGestor, &botonIdioma, &botonComprobar, &botonTodo }; }
+
+    // The stop the keyboard's focus goes to from actual (none: from the start), forwards or back:
+    // the buttons of the header and of the button row that act, then every card's button that acts
+    // and its menu's button, in catalog order, and round again.
+    juce::Component* paradaTras (const juce::Component* actual, bool adelante);
+
+    // Scrolls the card list as little as keeps plugin i's card (at least its buttons) in view; gives
+    // the card's button, or its menu's.
+    juce::Button* mostrarPlugin (int i, bool delMenu);
 
     void cambiarIdioma();
     void elegir (const gestor::Plugin& plugin, Eleccion eleccion);
@@ -68,6 +88,7 @@ private:
     juce::TextButton botonIdioma;
     juce::TextButton botonGestor;
     Visor visor;
+    int finCabecera = 0;   // where the header's buttons begin: the title and subtitle keep left of it
     // Without a home folder the settings are read as usual and never written: their path would lead
     // into a folder that is not the user's.
     gestor::Ajustes ajustes;

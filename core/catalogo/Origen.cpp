@@ -28,6 +28,11 @@ juce::String Origen::clave() const
     return web ? dado : local.getFullPathName();
 }
 
+juce::String Origen::nombre() const
+{
+    return web ? juce::URL (dado).getDomain() : local.getFileName();
+}
+
 juce::String Origen::carpeta() const
 {
     return web ? dado.upToLastOccurrenceOf ("/", true, false) : local.getParentDirectory().getFullPathName();

@@ -28,6 +28,9 @@ public:
     // The file a local catalog is read from, by its whole path; none for an address.
     const juce::File& archivo() const noexcept { return local; }
 
+    // What the status line names as the place checked: the host of an address, the name of a file.
+    juce::String nombre() const;
+
     // What tells this origin from any other across starts: the address, or the file's whole path.
     juce::String clave() const;
 

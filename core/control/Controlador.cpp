@@ -312,6 +312,24 @@ void Controlador::avisar (const juce::String& texto, bool error)
     entregar ([nuevo = Aviso { texto, error }] (Controlador& c) { c.poner (nuevo); });
 }
 
+void Controlador::releerInstaladas()
+{
+    if (isThreadRunning() || faltaHogar)
+        return;
+
+    const auto antes = actual.plugins;
+    leerInstaladas (actual);
+
+    for (int i = 0; i < antes.size(); ++i)
+    {
+        if (antes.getReference (i).instalada != actual.plugins.getReference (i).instalada)
+        {
+            oyente.cambiado();
+            return;
+        }
+    }
+}
+
 int Controlador::pendientes() const
 {
     return desactualizados (actual).size();
@@ -434,7 +452,7 @@ void Controlador::aplicar (Catalogo nuevo, juce::StringArray porTraer)
         ajustes.setValue (claveDelPublicado(), actual.publicado);
 
     ultimoAviso = { texto ("Checked at ", "Comprobado a las ") + juce::Time::getCurrentTime().formatted ("%H:%M")
-                        + juce::String::fromUTF8 ("  ·  ") + hostSitio(),
+                        + juce::String::fromUTF8 ("  ·  ") + origenCatalogo.nombre(),
                     false };
     oyente.cambiado();
 

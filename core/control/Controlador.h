@@ -107,6 +107,11 @@ public:
     // Whether an accepted catalog's pictures are fetched for its cards; a run without cards wants none.
     bool traerImagenes = true;
 
+    // Reads again what the VST3 folder holds of the catalog shown, as another manager may have
+    // installed meanwhile, and tells the oyente when that changed. Nothing while a job runs: each
+    // reads it as it ends.
+    void releerInstaladas();
+
     // Posts a notice; callable from any thread.
     void avisar (const juce::String& texto, bool error);
 

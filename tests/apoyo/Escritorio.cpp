@@ -199,4 +199,180 @@ void pedirCierre (unsigned long ventana)
     XSync (p.d, False);
 }
 
+namespace
+{
+    std::vector<long> numeros (Display* d, Window ventana, const char* nombre, Atom tipoPedido, long n)
+    {
+        Atom tipo = 0;
+        int formato = 0;
+        unsigned long cuantos = 0, resto = 0;
+        unsigned char* datos = nullptr;
+        std::vector<long> leidos;
+
+        if (XGetWindowProperty (d, ventana, XInternAtom (d, nombre, False), 0, n, False, tipoPedido, &tipo, &formato, &cuantos, &resto, &datos) == Success
+            && datos != nullptr && formato == 32)
+            leidos.assign (reinterpret_cast<long*> (datos), reinterpret_cast<long*> (datos) + cuantos);
+
+        if (datos != nullptr)
+            XFree (datos);
+
+        return leidos;
+    }
+
+    bool hayGestor()
+    {
+        Pantalla p;
+        return p.d != nullptr && XGetSelectionOwner (p.d, XInternAtom (p.d, "WM_S0", False)) != None;
+    }
+}
+
+Tamanos tamanosPermitidos (unsigned long ventana)
+{
+    Pantalla p;
+    XSizeHints pistas {};
+    long dados = 0;
+    Tamanos tamanos;
+
+    if (p.d != nullptr && XGetWMNormalHints (p.d, ventana, &pistas, &dados) != 0)
+    {
+        if ((pistas.flags & PMinSize) != 0)
+            tamanos.minimo = { pistas.min_width, pistas.min_height };
+
+        if ((pistas.flags & PMaxSize) != 0)
+            tamanos.maximo = { pistas.max_width, pistas.max_height };
+    }
+
+    return tamanos;
+}
+
+long funcionesMotif (unsigned long ventana)
+{
+    Pantalla p;
+    const auto motif = p.d != nullptr ? numeros (p.d, ventana, "_MOTIF_WM_HINTS", AnyPropertyType, 5) : std::vector<long>();
+    return motif.size() >= 2 && (motif[0] & 1) != 0 ? motif[1] : -1;
+}
+
+juce::BorderSize<int> marco (unsigned long ventana)
+{
+    Pantalla p;
+    const auto b = p.d != nullptr ? numeros (p.d, ventana, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4) : std::vector<long>();
+    return b.size() == 4 ? juce::BorderSize<int> ((int) b[2], (int) b[0], (int) b[3], (int) b[1]) : juce::BorderSize<int>();
+}
+
+juce::Rectangle<int> areaDeTrabajo()
+{
+    Pantalla p;
+    const auto a = p.d != nullptr ? numeros (p.d, DefaultRootWindow (p.d), "_NET_WORKAREA", XA_CARDINAL, 4) : std::vector<long>();
+    return a.size() == 4 ? juce::Rectangle<int> ((int) a[0], (int) a[1], (int) a[2], (int) a[3]) : juce::Rectangle<int>();
+}
+
+void maximizar (unsigned long ventana)
+{
+    Pantalla p;
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = ventana;
+    e.xclient.message_type = XInternAtom (p.d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;   // add
+    e.xclient.data.l[1] = (long) XInternAtom (p.d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    e.xclient.data.l[2] = (long) XInternAtom (p.d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    e.xclient.data.l[3] = 1;   // from an application
+    XSendEvent (p.d, DefaultRootWindow (p.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync (p.d, False);
+}
+
+void arrastrar (unsigned long ventana, juce::Point<int> desde, juce::Point<int> desplazamiento)
+{
+    const auto hasta = desde + desplazamiento;
+    juce::ChildProcess xdotool;
+    xdotool.start (juce::StringArray { "xdotool", "mousemove", "--sync", "--window", juce::String ((juce::int64) ventana),
+                                       juce::String (desde.x), juce::String (desde.y), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
+                                       "mousemove", "--window", juce::String ((juce::int64) ventana),
+                                       juce::String ((desde.x + hasta.x) / 2), juce::String ((desde.y + hasta.y) / 2), "sleep", "0.2",
+                                       "mousemove", "--window", juce::String ((juce::int64) ventana),
+                                       juce::String (hasta.x), juce::String (hasta.y), "sleep", "0.3", "mouseup", "1" });
+    xdotool.waitForProcessToFinish (10000);
+}
+
+void teclas (const juce::String& nombres)
+{
+    juce::StringArray linea { "xdotool", "key", "--delay", "100" };
+    linea.addTokens (nombres, " ", "");
+    juce::ChildProcess xdotool;
+    xdotool.start (linea);
+    xdotool.waitForProcessToFinish (10000);
+}
+
+GestorDeVentanas::GestorDeVentanas (const char* programa, int ms)
+{
+    if (! proceso.start (juce::StringArray { programa }, 0))
+        return;
+
+    const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+    while (! (preparado = hayGestor()) && juce::Time::getMillisecondCounter() < fin)
+        juce::Thread::sleep (20);
+
+    // The work area follows the selection by a moment.
+    while (preparado && areaDeTrabajo().isEmpty() && juce::Time::getMillisecondCounter() < fin)
+        juce::Thread::sleep (20);
+}
+
+GestorDeVentanas::~GestorDeVentanas()
+{
+    proceso.kill();
+
+    // The next window manager can take the display only once this one has let it go.
+    const auto fin = juce::Time::getMillisecondCounter() + 5000;
+
+    while (hayGestor() && juce::Time::getMillisecondCounter() < fin)
+        juce::Thread::sleep (20);
+}
+
+AjustesX::AjustesX (const std::vector<std::pair<juce::String, int>>& enteros) : pantalla (XOpenDisplay (nullptr))
+{
+    auto* d = static_cast<Display*> (pantalla);
+
+    if (d == nullptr)
+        return;
+
+    // The settings' format: byte order, a serial and the count; then each integer's type, name and
+    // serial of its last change, and its value.
+    juce::MemoryOutputStream s;
+    s.writeByte (0);
+    s.writeRepeatedByte (0, 3);
+    s.writeInt (1);
+    s.writeInt ((int) enteros.size());
+
+    for (const auto& [nombre, valor] : enteros)
+    {
+        const auto largo = (size_t) nombre.getNumBytesAsUTF8();
+        s.writeByte (0);
+        s.writeByte (0);
+        s.writeShort ((short) largo);
+        s.write (nombre.toRawUTF8(), largo);
+        s.writeRepeatedByte (0, (4 - largo % 4) % 4);
+        s.writeInt (1);
+        s.writeInt (valor);
+    }
+
+    ventana = XCreateSimpleWindow (d, DefaultRootWindow (d), -10, -10, 1, 1, 0, 0, 0);
+    const auto ajustes = XInternAtom (d, "_XSETTINGS_SETTINGS", False);
+    XChangeProperty (d, ventana, ajustes, ajustes, 8, PropModeReplace, static_cast<const unsigned char*> (s.getData()), (int) s.getDataSize());
+    XSetSelectionOwner (d, XInternAtom (d, "_XSETTINGS_S0", False), ventana, CurrentTime);
+    XSync (d, False);
+}
+
+AjustesX::~AjustesX()
+{
+    if (auto* d = static_cast<Display*> (pantalla))
+    {
+        if (ventana != 0)
+            XDestroyWindow (d, ventana);
+
+        XCloseDisplay (d);
+    }
+}
+
 } // namespace escritorio

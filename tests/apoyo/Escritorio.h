@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <vector>
 
 // What a user does to a real window on the X display of the tests.
 namespace escritorio
@@ -37,4 +38,52 @@ void avivar (unsigned long ventana);
 
 // Asks the window to close, as its close button does.
 void pedirCierre (unsigned long ventana);
+
+// What a window manager is told of the window and tells of it: the smallest and largest sizes in its
+// WM_NORMAL_HINTS (0 where it gives none), the functions of its _MOTIF_WM_HINTS (-1 without them),
+// and the frame around it (_NET_FRAME_EXTENTS).
+struct Tamanos { juce::Point<int> minimo, maximo; };
+Tamanos tamanosPermitidos (unsigned long ventana);
+long funcionesMotif (unsigned long ventana);
+juce::BorderSize<int> marco (unsigned long ventana);
+
+// The screen without the panels, as the window manager publishes it (_NET_WORKAREA); empty without.
+juce::Rectangle<int> areaDeTrabajo();
+
+// Asks the window manager to maximise the window, as its title bar's button does (_NET_WM_STATE).
+void maximizar (unsigned long ventana);
+
+// A press of the left button at a point of the window, a drag by desplazamiento and the release.
+void arrastrar (unsigned long ventana, juce::Point<int> desde, juce::Point<int> desplazamiento);
+
+// Keys pressed and released on the keyboard, as xdotool names them ("Tab", "space", "Return"): they
+// go to the window that has the focus.
+void teclas (const juce::String& nombres);
+
+// A window manager of the display, running until the object goes; not listo() when it did not take
+// the display within the time.
+class GestorDeVentanas
+{
+public:
+    explicit GestorDeVentanas (const char* programa, int ms = 10000);
+    ~GestorDeVentanas();
+    bool listo() const { return preparado; }
+
+private:
+    juce::ChildProcess proceso;
+    bool preparado = false;
+};
+
+// An XSETTINGS manager of the display, as a desktop's settings daemon is, publishing these integer
+// settings until the object goes.
+class AjustesX
+{
+public:
+    explicit AjustesX (const std::vector<std::pair<juce::String, int>>& enteros);
+    ~AjustesX();
+
+private:
+    void* pantalla;
+    unsigned long ventana = 0;
+};
 } // namespace escritorio

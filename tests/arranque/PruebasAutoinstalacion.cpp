@@ -33,7 +33,8 @@ protected:
 
 TEST_F (Autoinstalacion, DesdeOtraCarpetaSeCopiaEscribeLasEntradasYArranca)
 {
-    ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, datos, escritorio));
+    const juce::MemoryBlock icono ("\x89PNG\r\n\x1a\n icono", 14);
+    ASSERT_TRUE (colocarEnCarpetaDeUsuario (programa, datos, escritorio, icono));
 
     EXPECT_EQ (bytesDe (copia), bytesDe (programa));
     EXPECT_EQ (modoDe (copia), 0755);
@@ -45,6 +46,13 @@ TEST_F (Autoinstalacion, DesdeOtraCarpetaSeCopiaEscribeLasEntradasYArranca)
     EXPECT_EQ (menu.loadFileAsString(), texto);
     EXPECT_EQ (enEscritorio.loadFileAsString(), texto);
     EXPECT_FALSE (menu.loadFileAsString().containsChar ('\r'));
+
+    // The icon the entries name, in the user's icon theme, as given.
+    const auto archivoIcono = datos.getChildFile ("icons/hicolor/256x256/apps/quorvel.png");
+    EXPECT_EQ (iconoDeUsuario (datos), archivoIcono);
+    EXPECT_EQ (bytesDe (archivoIcono), icono);
+    EXPECT_EQ (modoDe (archivoIcono), 0644);
+    EXPECT_TRUE (texto.contains ("\nIcon=quorvel\n"));
 
     for (const auto& entrada : { menu, enEscritorio })
     {

@@ -32,9 +32,9 @@ TEST (EntradaEscritorio, TextoLineaALinea)
     EXPECT_EQ (textoEntradaEscritorio (juce::File ("/home/ana/.local/share/Quorvel/Quorvel")),
                "[Desktop Entry]\nType=Application\nName=Quorvel\n"
                "Comment=Instala y actualiza los plugins de Quorvel\nComment[en]=Installs and updates Quorvel plugins\n"
-               "Exec=\"/home/ana/.local/share/Quorvel/Quorvel\"\nTerminal=false\nCategories=AudioVideo;Audio;\n");
+               "Exec=\"/home/ana/.local/share/Quorvel/Quorvel\"\nIcon=quorvel\nTerminal=false\nCategories=AudioVideo;Audio;\n");
 
     // A "%" in the path: the program is started by its name from its folder.
     EXPECT_TRUE (textoEntradaEscritorio (juce::File ("/home/100%\\x/.local/share/Quorvel/Quorvel"))
-                     .contains ("\nPath=/home/100%\\\\x/.local/share/Quorvel\nExec=env \"./Quorvel\"\nTerminal=false\n"));
+                     .contains ("\nPath=/home/100%\\\\x/.local/share/Quorvel\nExec=env \"./Quorvel\"\nIcon=quorvel\nTerminal=false\n"));
 }

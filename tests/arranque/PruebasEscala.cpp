@@ -109,4 +109,11 @@ TEST (Escala, XftDpiDeLosAjustesXSettings)
         EXPECT_DOUBLE_EQ (dpiDeXSettings (ajustesXSettings (false, 192 * 1024, recorte)), 0.0) << recorte;
 
     EXPECT_DOUBLE_EQ (dpiDeXSettings ({}), 0.0);
+
+    // Any integer setting by its name, in either byte order; a setting of another name, or of a
+    // name that only begins the same, is none.
+    EXPECT_EQ (enteroDeXSettings (ajustesXSettings (true, 147456), "Xft/DPI"), 147456);
+    EXPECT_EQ (enteroDeXSettings (ajustesXSettings (false, 2), "Xft/DPI"), 2);
+    EXPECT_EQ (enteroDeXSettings (ajustesXSettings (false, 2), "Gdk/WindowScalingFactor"), std::nullopt);
+    EXPECT_EQ (enteroDeXSettings (ajustesXSettings (false, 2), "Xft/DP"), std::nullopt);
 }

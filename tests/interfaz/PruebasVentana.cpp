@@ -43,7 +43,7 @@ TEST_F (VentanaPrueba, SeAbreConSuTamanoYElCatalogoDado)
     EXPECT_EQ (v.base(), catalogo.getParentDirectory().getFullPathName());
     EXPECT_EQ (v.tarjetas().size(), 3);
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
-    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio()));
+    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  catalogo.json"))) << v.aviso();
     EXPECT_FALSE (v.avisoError());
 }
 
@@ -83,6 +83,7 @@ TEST_F (VentanaPrueba, UnaImagenCalladaNoRetrasaNiLasTarjetasNiLasDemasImagenesN
     auto v = abrir (servidor.direccion ("cat/catalogo.json"));
     ASSERT_EQ (v.tarjetas().size(), 3);
     EXPECT_TRUE (v.aviso().startsWith ("Checked at "));
+    EXPECT_TRUE (v.aviso().endsWith (juce::String::fromUTF8 ("  ·  127.0.0.1"))) << v.aviso();
 
     const auto tieneFoto = [&v] (int i) { return parecido (pintar (*v.tarjetas()[i]).getPixelAt (30, 60), juce::Colours::teal, 8); };
     ASSERT_TRUE (esperarConMensajes ([&] { return tieneFoto (0) && tieneFoto (2); }, (int) msEnSeguida));
@@ -892,7 +893,9 @@ TEST_F (VentanaPrueba, ColocaCadaCosaSegunElTamano)
         EXPECT_EQ (v.idioma().getBounds(), juce::Rectangle<int> (W - 46, 12, 36, 32));
         EXPECT_EQ (v.gestor().getBounds(), juce::Rectangle<int> (W - 232, 12, 172, 32));
         EXPECT_EQ (v.comprobar().getBounds(), juce::Rectangle<int> (20, 68, 120, 36));
-        EXPECT_EQ (v.todo().getBounds(), juce::Rectangle<int> (W - 240, 68, 220, 36));
+        // UPDATE ALL keeps its distance from CHECK, narrower at the narrowest window.
+        const auto anchoTodo = juce::jmin (220, W - 40 - 120 - 8);
+        EXPECT_EQ (v.todo().getBounds(), juce::Rectangle<int> (W - 20 - anchoTodo, 68, anchoTodo, 36));
         EXPECT_EQ (v.visor().getBounds(), juce::Rectangle<int> (20, 116, W - 40, H - 150));
 
         const auto filas = (7 + c.columnas - 1) / c.columnas;
@@ -909,6 +912,71 @@ TEST_F (VentanaPrueba, ColocaCadaCosaSegunElTamano)
             EXPECT_EQ (v.tarjetas()[i]->getBounds(),
                        juce::Rectangle<int> ((i % c.columnas) * c.anchoColumna, (i / c.columnas) * 364, c.anchoColumna, 364)) << i;
         }
+    }
+}
+
+TEST_F (VentanaPrueba, AlVolverAlFrenteLeeDeNuevoLoInstalado)
+{
+    auto v = abrirCon ({ { "P0", "2.0" }, { "P1", "2.0", "1.0" } });
+    ASSERT_EQ (v.boton (0).getButtonText(), "INSTALL 2.0");
+
+    // Another manager installs both meanwhile; this window shows it once it comes to the front.
+    escribirCatalogo (catalogo, { { "P0", "2.0", "2.0" }, { "P1", "2.0", "2.0" } });
+    EXPECT_EQ (v.boton (0).getButtonText(), "INSTALL 2.0");
+    ventana->activada();
+    EXPECT_EQ (v.catalogo().plugins[0].instalada.texto(), "2.0");
+    EXPECT_EQ (v.boton (0).getButtonText(), "INSTALLED");
+    EXPECT_EQ (v.boton (1).getButtonText(), "INSTALLED");
+    EXPECT_FALSE (v.todo().isEnabled()) << "nothing left to update";
+}
+
+TEST_F (VentanaPrueba, EnUnaVentanaEstrechaNadaSeDibujaDebajoDeOtraCosa)
+{
+    // What the window draws itself, without its buttons over it.
+    const auto propio = [this]
+    {
+        juce::Image imagen (juce::Image::RGB, ventana->getWidth(), ventana->getHeight(), true);
+        juce::Graphics g (imagen);
+        ventana->paint (g);
+        return imagen;
+    };
+    const auto soloFondo = [] (const juce::Image& imagen, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (imagen.getPixelAt (x, y) != col::fondo)
+                    return false;
+
+        return true;
+    };
+
+    for (const auto conGestor : { true, false })
+    {
+        auto v = abrirCon (plugins (3), conGestor ? "1.2" : "1.0", "Gestor.zip");
+        ASSERT_EQ (v.gestor().isVisible(), conGestor);
+
+        for (const auto* idioma : { "en", "es" })
+        {
+            if (juce::String (idioma) != (ingles ? "en" : "es"))
+                v.idioma().onClick();
+
+            for (const auto ancho : { 380, 560, 1100 })
+            {
+                SCOPED_TRACE (juce::String (ancho) + " " + idioma + (conGestor ? " with NEW MANAGER" : ""));
+                ventana->setSize (ancho, 760);
+                const auto imagen = propio();
+
+                for (auto* boton : { &v.idioma(), &v.gestor(), &v.comprobar(), &v.todo() })
+                    EXPECT_TRUE (! boton->isVisible() || soloFondo (imagen, boton->getBounds())) << boton->getButtonText();
+
+                // Where there is room the subtitle shows whole, between the divider and the buttons.
+                EXPECT_TRUE (ancho < 1100 || contieneColor (imagen, { 230, 0, 300, 56 }, col::tenue));
+
+                EXPECT_GE (v.todo().getX() - v.comprobar().getRight(), 8);
+            }
+        }
+
+        ventana.reset();
     }
 }
 

@@ -136,7 +136,7 @@ TEST_F (Controlador, UnCatalogoAceptadoAbreSusBotonesEInstalaYCadaTrabajoAcabaEn
     ASSERT_EQ (c->catalogo().plugins.size(), 2);
     EXPECT_EQ (c->catalogo().plugins[0].instalada.texto(), "1.0");
     EXPECT_TRUE (c->aviso().texto.startsWith ("Checked at ")) << c->aviso().texto;
-    EXPECT_TRUE (c->aviso().texto.endsWith (juce::String::fromUTF8 ("  ·  ") + gestor::hostSitio()));
+    EXPECT_TRUE (c->aviso().texto.endsWith (juce::String::fromUTF8 ("  ·  catalogo.json"))) << "a local catalog is named by its file";
     EXPECT_FALSE (c->aviso().error);
     EXPECT_FALSE (c->botonesInactivos());
     EXPECT_EQ (c->pendientes(), 1);

@@ -6,15 +6,15 @@
 TEST (Origen, UnaDireccionEsDeLaWebYLoDemasUnArchivoDeLaCarpetaDeTrabajo)
 {
     const auto trabajo = juce::File::getCurrentWorkingDirectory();
-    struct Caso { juce::String texto; bool web; juce::String carpeta; juce::String archivo; };
+    struct Caso { juce::String texto; bool web; juce::String carpeta; juce::String archivo; juce::String nombre; };
     const std::vector<Caso> casos {
-        { "https://a.example/descargas/catalogo.json", true, "https://a.example/descargas/", {} },
-        { "http://127.0.0.1:8080/c/cat.json", true, "http://127.0.0.1:8080/c/", {} },
-        { "/srv/cat/catalogo.json", false, "/srv/cat", "/srv/cat/catalogo.json" },
-        { "cat/catalogo.json", false, trabajo.getChildFile ("cat").getFullPathName(), trabajo.getChildFile ("cat/catalogo.json").getFullPathName() },
-        { "httpx.json", false, trabajo.getFullPathName(), trabajo.getChildFile ("httpx.json").getFullPathName() },
+        { "https://a.example/descargas/catalogo.json", true, "https://a.example/descargas/", {}, "a.example" },
+        { "http://127.0.0.1:8080/c/cat.json", true, "http://127.0.0.1:8080/c/", {}, "127.0.0.1" },
+        { "/srv/cat/catalogo.json", false, "/srv/cat", "/srv/cat/catalogo.json", "catalogo.json" },
+        { "cat/catalogo.json", false, trabajo.getChildFile ("cat").getFullPathName(), trabajo.getChildFile ("cat/catalogo.json").getFullPathName(), "catalogo.json" },
+        { "httpx.json", false, trabajo.getFullPathName(), trabajo.getChildFile ("httpx.json").getFullPathName(), "httpx.json" },
         { "HTTP://a.example/catalogo.json", false, trabajo.getChildFile ("HTTP:/a.example").getFullPathName(),
-          trabajo.getChildFile ("HTTP://a.example/catalogo.json").getFullPathName() },
+          trabajo.getChildFile ("HTTP://a.example/catalogo.json").getFullPathName(), "catalogo.json" },
     };
 
     for (const auto& c : casos)
@@ -26,6 +26,7 @@ TEST (Origen, UnaDireccionEsDeLaWebYLoDemasUnArchivoDeLaCarpetaDeTrabajo)
         EXPECT_EQ (origen.carpeta(), c.carpeta);
         EXPECT_EQ (origen.archivo().getFullPathName(), c.archivo);
         EXPECT_EQ (origen.clave(), c.web ? c.texto : c.archivo);
+        EXPECT_EQ (origen.nombre(), c.nombre);
         EXPECT_EQ (origen.direccionDe ("raz-linux.zip").toString (false),
                    c.web ? c.carpeta + "raz-linux.zip" : juce::URL (juce::File (c.carpeta).getChildFile ("raz-linux.zip")).toString (false));
     }

@@ -568,6 +568,275 @@ TEST_F (ProgramaPrueba, SeAbreALaEscalaQueDiceElEscritorio)
     }
 }
 
+namespace
+{
+    // A 1920 x 1080 screen of the test program's own, for the window managers' tests.
+    juce::String pantallaComun()
+    {
+        static const auto pantalla = empezarPantallaPropia (20, "1920x1080x24");
+        return pantalla;
+    }
+
+    // Where a window of this size, its frame around it, sits centred in the work area.
+    juce::Rectangle<int> centradaEn (juce::Rectangle<int> area, juce::Point<int> tamano, juce::BorderSize<int> bordes)
+    {
+        return bordes.subtractedFrom (area.withSizeKeepingCentre (tamano.x + bordes.getLeftAndRight(), tamano.y + bordes.getTopAndBottom()));
+    }
+
+    // Within a pixel: a centre of an odd size falls between two pixels.
+    bool casiIgual (juce::Rectangle<int> a, juce::Rectangle<int> b)
+    {
+        return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight()
+            && std::abs (a.getX() - b.getX()) <= 1 && std::abs (a.getY() - b.getY()) <= 1;
+    }
+
+    const char* const gestoresDeVentanas[] { "openbox" };
+}
+
+TEST_F (ProgramaPrueba, BajoUnGestorDeVentanasSeAbreConSuTamanoYCentradaCadaVez)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+
+    for (const auto* programa : gestoresDeVentanas)
+    {
+        SCOPED_TRACE (programa);
+        const escritorio::GestorDeVentanas gestor (programa);
+        ASSERT_TRUE (gestor.listo());
+
+        // The window manager places each new window as it maps: a size the window corrects after
+        // that races it, and loses now and then, so every start of several must be right.
+        for (int vez = 0; vez < 5; ++vez)
+        {
+            SCOPED_TRACE (vez);
+            Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+            const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+            ASSERT_NE (ventana, 0u) << quorvel.salida();
+
+            const auto esperada = [&] { return centradaEn (escritorio::areaDeTrabajo(), { 1100, 760 }, escritorio::marco (ventana)); };
+            quorvel.esperarVentana (ventana, [&] { return casiIgual (escritorio::geometria (ventana), esperada()); }, 5000);
+            quorvel.esperarVentana (ventana, [] { return false; }, 1000);
+            EXPECT_TRUE (casiIgual (escritorio::geometria (ventana), esperada()))
+                << escritorio::geometria (ventana).toString() << " instead of " << esperada().toString();
+            ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+        }
+    }
+}
+
+TEST_F (ProgramaPrueba, ElGestorDeVentanasLaRedimensionaYMaximizaDentroDeSusLimites)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+
+    for (const auto* programa : gestoresDeVentanas)
+    {
+        SCOPED_TRACE (programa);
+        const escritorio::GestorDeVentanas gestor (programa);
+        ASSERT_TRUE (gestor.listo());
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u) << quorvel.salida();
+        const auto tamano = [&] { const auto g = escritorio::geometria (ventana); return juce::Point<int> (g.getWidth(), g.getHeight()); };
+        ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (1100, 760); }, 5000)) << tamano().toString();
+
+        // What the window manager is told: the limits, and that the window may be resized and maximised.
+        const auto limites = escritorio::tamanosPermitidos (ventana);
+        EXPECT_EQ (limites.minimo, juce::Point<int> (380, 480));
+        EXPECT_EQ (limites.maximo, juce::Point<int> (4000, 3000));
+        const auto funciones = escritorio::funcionesMotif (ventana);
+        EXPECT_TRUE (funciones >= 0 && (funciones & 2) != 0 && (funciones & 0x10) != 0) << std::hex << funciones;
+
+        // The resize corner at the bottom right, beside the system's title bar.
+        escritorio::arrastrar (ventana, { 1100 - 5, 760 - 5 }, { -300, -200 });
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (800, 560); }, 5000)) << tamano().toString();
+
+        // The standard request to maximise, as the title bar's button sends it: the window and its
+        // frame fill the work area.
+        escritorio::maximizar (ventana);
+        const auto llena = [&] { return escritorio::marco (ventana).addedTo (escritorio::geometria (ventana)) == escritorio::areaDeTrabajo(); };
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, llena, 5000))
+            << escritorio::geometria (ventana).toString() << " in " << escritorio::areaDeTrabajo().toString();
+
+        ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+    }
+}
+
+TEST_F (ProgramaPrueba, AUnaEscalaQueNoCabeSeAbreAlTamanoDelAreaDeTrabajo)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+    const VariableEntorno sinGdk ("GDK_SCALE", nullptr);
+    const VariableEntorno aLaEscala ("QT_SCALE_FACTOR", "1.5");
+
+    for (const auto* programa : gestoresDeVentanas)
+    {
+        SCOPED_TRACE (programa);
+        const escritorio::GestorDeVentanas gestor (programa);
+        ASSERT_TRUE (gestor.listo());
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u) << quorvel.salida();
+
+        // 1650 x 1140 does not fit: the width stays, the height is what the work area leaves beside
+        // the frame (to a pixel, at a scale of one and a half).
+        const auto area = escritorio::areaDeTrabajo();
+        const auto ajustada = [&]
+        {
+            const auto bordes = escritorio::marco (ventana);
+            const auto g = escritorio::geometria (ventana);
+            const auto centro = bordes.addedTo (g).getCentre() - area.getCentre();
+            return g.getWidth() == 1650 && g.getHeight() <= area.getHeight() - bordes.getTopAndBottom()
+                && g.getHeight() >= area.getHeight() - bordes.getTopAndBottom() - 2 && std::abs (centro.x) <= 1 && std::abs (centro.y) <= 1;
+        };
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, ajustada, 5000)) << escritorio::geometria (ventana).toString() << " in " << area.toString();
+        EXPECT_TRUE (area.contains (escritorio::marco (ventana).addedTo (escritorio::geometria (ventana))));
+        ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+    }
+}
+
+TEST_F (ProgramaPrueba, LaEscalaDeGnomeSeLeeAntesDeAbrirConGestorDeVentanasOSinEl)
+{
+    const auto pantalla = pantallaGrande();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaGrande ("DISPLAY", pantalla.toRawUTF8());
+    const VariableEntorno sinGdk ("GDK_SCALE", nullptr);
+    const VariableEntorno sinQt ("QT_SCALE_FACTOR", nullptr);
+    ASSERT_TRUE (ponerRecursos (pantalla, ""));
+
+    // As GNOME's settings daemon publishes them: a whole factor of 2 and a text resolution of 144 dpi.
+    const escritorio::AjustesX ajustes ({ { "Gdk/WindowScalingFactor", 2 }, { "Xft/DPI", 147456 } });
+
+    for (const auto* programa : { "", "openbox" })
+    {
+        SCOPED_TRACE (*programa != 0 ? programa : "no window manager");
+        std::unique_ptr<escritorio::GestorDeVentanas> gestor;
+
+        if (*programa != 0)
+        {
+            gestor = std::make_unique<escritorio::GestorDeVentanas> (programa);
+            ASSERT_TRUE (gestor->listo());
+        }
+
+        Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+        const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+        ASSERT_NE (ventana, 0u) << quorvel.salida();
+        const auto tamano = [&] { const auto g = escritorio::geometria (ventana); return juce::Point<int> (g.getWidth(), g.getHeight()); };
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (2200, 1520); }, 5000)) << tamano().toString();
+    }
+}
+
+namespace
+{
+    // Where the keyboard's focus ring shows in the area: the left of a column of at least 24 pixels
+    // of the ring's colour, as tall as no glyph and no badge is.
+    std::optional<juce::Point<int>> anilloEn (const juce::Image& imagen, juce::Rectangle<int> area)
+    {
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int y = area.getY(), seguidos = 0; y < area.getBottom(); ++y)
+                if (! parecido (imagen.getPixelAt (x, y), col::acero, 12))
+                    seguidos = 0;
+                else if (++seguidos == 24)
+                    return juce::Point<int> (x, y);
+
+        return {};
+    }
+}
+
+TEST_F (ProgramaPrueba, ElTecladoLlegaACadaBotonDesdeElArranqueYLoPulsa)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+    const escritorio::GestorDeVentanas gestor ("openbox");
+    ASSERT_TRUE (gestor.listo());
+
+    // Nine plugins to install or update, three rows of cards, the last below the view; and one up to
+    // date, whose button does nothing and is no stop, though the "⋯" button of its menu is.
+    std::vector<PluginPrueba> diez;
+
+    for (int i = 0; i < 10; ++i)
+        diez.push_back ({ "Q" + juce::String (i), "2.0", i == 4 ? "2.0" : i % 3 == 1 ? "1.0" : "" });
+
+    escribirCatalogo (catalogo, diez, "1.0");
+    Programa quorvel ({ "--catalogo", catalogo.getFullPathName() });
+    const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
+    ASSERT_NE (ventana, 0u) << quorvel.salida();
+
+    // The buttons act once the check is done: UPDATE ALL is filled.
+    const juce::Rectangle<int> idioma (1054, 12, 36, 32), comprobar (20, 68, 120, 36), todo (860, 68, 220, 36), tarjetas (20, 116, 1060, 610);
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return parecido (escritorio::captura (ventana).getPixelAt (todo.getX() + 6, todo.getY() + 6), col::tinta); },
+                                         msHastaQueLlegue));
+
+    // From the start, the first button has the focus; each Tab goes on to the next button that acts,
+    // each card's and its menu's in their turn, scrolled into view, and round to the first again.
+    std::vector<juce::Rectangle<int>> paradas { idioma, comprobar, todo };
+    paradas.insert (paradas.end(), 9 * 2 + 1, tarjetas);
+    paradas.push_back (idioma);
+    std::optional<juce::Point<int>> anterior;
+
+    for (size_t k = 0; k < paradas.size(); ++k)
+    {
+        SCOPED_TRACE ("stop " + juce::String ((int) k));
+
+        if (k > 0)
+            escritorio::teclas ("Tab");
+
+        std::optional<juce::Point<int>> anillo;
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { anillo = anilloEn (escritorio::captura (ventana), paradas[k]); return anillo && anillo != anterior; }, 5000));
+
+        const auto imagen = escritorio::captura (ventana);
+
+        for (const auto& otra : { idioma, comprobar, todo, tarjetas })
+            EXPECT_TRUE (otra == paradas[k] || ! anilloEn (imagen, otra)) << "one ring only";
+
+        anterior = anillo;
+    }
+
+    // Space and Return press the button that has the focus: the language button, twice.
+    const auto ajustes = juce::File ("~/Quorvel/Gestor.settings");
+    const auto idiomaGuardado = [&] { return ajustes.loadFileAsString().fromFirstOccurrenceOf ("name=\"idioma\" val=\"", false, false).substring (0, 2); };
+    const auto antes = idiomaGuardado();
+    escritorio::teclas ("space");
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return idiomaGuardado().isNotEmpty() && idiomaGuardado() != antes; }, 5000));
+    const auto cambiado = idiomaGuardado();
+    escritorio::teclas ("Return");
+    EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return idiomaGuardado() != cambiado; }, 5000)) << idiomaGuardado();
+
+    ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
+}
+
+TEST_F (ProgramaPrueba, UnaVentanaQueVuelveAlFrenteMuestraLoQueOtraInstalo)
+{
+    const auto pantalla = pantallaComun();
+    ASSERT_TRUE (pantalla.isNotEmpty());
+    const VariableEntorno enLaSuya ("DISPLAY", pantalla.toRawUTF8());
+    const escritorio::GestorDeVentanas gestor ("openbox");
+    ASSERT_TRUE (gestor.listo());
+
+    escribirCatalogo (catalogo, { { "R0", "2.0" } });
+    Programa primera ({ "--catalogo", catalogo.getFullPathName() });
+    const auto ventana = escritorio::buscarVentana ("Quorvel", primera.id());
+    ASSERT_NE (ventana, 0u) << primera.salida();
+
+    // Its card's INSTALL button is filled once the check is done.
+    const auto relleno = [&] { return parecido (escritorio::captura (ventana).getPixelAt (rejilla::rellenoDeBoton (0).x, rejilla::rellenoDeBoton (0).y), col::tinta); };
+    ASSERT_TRUE (primera.esperarVentana (ventana, relleno, msHastaQueLlegue));
+
+    // Another window of the program comes to the front, and the plugin is installed meanwhile.
+    Programa segunda ({ "--catalogo", catalogo.getFullPathName() });
+    const auto otra = escritorio::buscarVentana ("Quorvel", segunda.id());
+    ASSERT_NE (otra, 0u) << segunda.salida();
+    escribirCatalogo (catalogo, { { "R0", "2.0", "2.0" } });
+
+    // Back at the front, the first window reads the VST3 folder again: INSTALLED is not filled.
+    Proceso activar ({ "xdotool", "windowactivate", "--sync", juce::String ((juce::int64) ventana) });
+    ASSERT_TRUE (activar.esperarFin (10000));
+    EXPECT_TRUE (primera.esperarVentana (ventana, [&] { return ! relleno(); }, 5000));
+}
+
 TEST_F (ProgramaPrueba, UnCatalogoQueAnidaSinFinDaElAvisoYSigueAbierto)
 {
     const auto bomba = sitio.carpeta.getChildFile ("bomba.json");
@@ -970,6 +1239,13 @@ TEST_F (ProgramaPrueba, DesdeUnaCarpetaDeDescargasAcabaEnLaCarpetaDelUsuario)
     EXPECT_EQ (modoDe (copia), 0755);
     EXPECT_TRUE (menu.loadFileAsString().contains ("Exec=\"" + copia.getFullPathName() + "\"\n"));
     EXPECT_FALSE (menu.loadFileAsString().containsChar ('\r'));
+
+    // The menu's icon is the window's, in the user's icon theme, at the size of its folder.
+    EXPECT_TRUE (menu.loadFileAsString().contains ("\nIcon=quorvel\n"));
+    const auto icono = juce::ImageFileFormat::loadFrom (hogar.getChildFile (".local/share/icons/hicolor/256x256/apps/quorvel.png"));
+    EXPECT_EQ (icono.getWidth(), 256);
+    EXPECT_EQ (icono.getHeight(), 256);
+    EXPECT_TRUE (icono.isValid() && parecido (icono.getPixelAt (128, 210), col::oro)) << "the gold rule under the initial";
     EXPECT_EQ (enEscritorio.loadFileAsString(), menu.loadFileAsString());
     EXPECT_EQ (modoDe (enEscritorio), 0755);
     terminar (pid);
