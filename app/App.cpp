@@ -11,6 +11,7 @@
 #include <disco/CarpetasUsuario.h>
 
 #include <cmath>
+#include <optional>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,12 +51,14 @@ namespace
     // included, and centred there; its limits are kept for its content, without the frame. The
     // window manager is asked for the frame before the window is shown: a size corrected after the
     // window is up races the window manager's own placing.
-    void colocarCentrada (juce::DocumentWindow& marco)
+    // Gives where the frame's top left corner is to go, in the screen's own pixels, when a window
+    // manager runs.
+    std::optional<juce::Point<int>> colocarCentrada (juce::DocumentWindow& marco)
     {
         const auto* principal = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
 
         if (principal == nullptr)
-            return;
+            return {};
 
         // In the screen's own pixels, as the window manager counts.
         const GestorVentanas gestor;
@@ -82,7 +85,43 @@ namespace
         // now announced, and the second is the window's.
         marco.setBounds (logico (conMarco.getX()), logico (conMarco.getY()), ancho, alto);
         marco.setBounds (logico (conMarco.getX() + bordes.getLeft()), logico (conMarco.getY() + bordes.getTop()), ancho, alto);
+
+        return gestor.hay() ? std::optional<juce::Point<int>> (conMarco.getPosition()) : std::nullopt;
     }
+
+    // A window manager under load may map the window before it has taken the place asked for, and
+    // put the window itself where its frame was to go. Once the window is mapped and its frame
+    // known, the frame is asked, once, to go where it was meant to.
+    class Asentamiento : public juce::Timer
+    {
+    public:
+        Asentamiento (juce::Component& v, juce::Point<int> e) : ventana (&v), esquina (e) { startTimer (20); }
+
+    private:
+        void timerCallback() override
+        {
+            if (ventana == nullptr || juce::Time::getMillisecondCounter() > fin)
+            {
+                stopTimer();
+                return;
+            }
+
+            const auto id = (unsigned long) (juce::pointer_sized_uint) ventana->getWindowHandle();
+
+            if (const auto ahora = gestor.esquinaDelMarco (id))
+            {
+                stopTimer();
+
+                if (std::abs (ahora->x - esquina.x) > 1 || std::abs (ahora->y - esquina.y) > 1)
+                    gestor.moverMarco (id, esquina);
+            }
+        }
+
+        juce::Component::SafePointer<juce::Component> ventana;
+        const juce::Point<int> esquina;
+        const GestorVentanas gestor;
+        const juce::uint32 fin = juce::Time::getMillisecondCounter() + 5000;
+    };
 }
 
 const juce::String App::getApplicationName()
@@ -201,16 +240,20 @@ void App::initialise (const juce::String& lineaDeComandos)
     marco->setContentOwned (ventana.release(), true);
     marco->setResizable (true, true);
     marco->setResizeLimits (380, 480, 4000, 3000);
-    colocarCentrada (*marco);
+    const auto esquina = colocarCentrada (*marco);
 
     // Given before the window is placed, the icon made openbox take the place asked for as the
     // window's own instead of its frame's, a frame's width and title off centre.
     marco->setIcon (iconoDelPrograma());
     marco->setVisible (true);
+
+    if (esquina)
+        asentamiento = std::make_unique<Asentamiento> (*marco, *esquina);
 }
 
 void App::shutdown()
 {
+    asentamiento = nullptr;
     marco = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

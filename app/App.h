@@ -21,6 +21,7 @@ private:
     bool autoinstalar();
 
     std::unique_ptr<juce::DocumentWindow> marco;
+    std::unique_ptr<juce::Timer> asentamiento;   // puts the new window's frame where it was to go
     Aspecto aspecto;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (App)

@@ -15,6 +15,8 @@ struct GestorVentanas::Conexion
     decltype (&::XSendEvent) enviar = x11.buscar (&::XSendEvent, "XSendEvent");
     decltype (&::XFlush) vaciar = x11.buscar (&::XFlush, "XFlush");
     decltype (&::XFree) liberar = x11.buscar (&::XFree, "XFree");
+    decltype (&::XGetWindowAttributes) atributos = x11.buscar (&::XGetWindowAttributes, "XGetWindowAttributes");
+    decltype (&::XTranslateCoordinates) trasladar = x11.buscar (&::XTranslateCoordinates, "XTranslateCoordinates");
     Display* pantalla = nullptr;
 
     Conexion()
@@ -22,7 +24,8 @@ struct GestorVentanas::Conexion
         const auto abrir = x11.buscar (&::XOpenDisplay, "XOpenDisplay");
 
         if (abrir != nullptr && cerrar != nullptr && internar != nullptr && dueno != nullptr && propiedad != nullptr
-            && raiz != nullptr && enviar != nullptr && vaciar != nullptr && liberar != nullptr)
+            && raiz != nullptr && enviar != nullptr && vaciar != nullptr && liberar != nullptr && atributos != nullptr
+            && trasladar != nullptr)
             pantalla = abrir (nullptr);
     }
 
@@ -106,4 +109,42 @@ juce::BorderSize<int> GestorVentanas::marcoDe (unsigned long ventana, int ms) co
     while (juce::Time::getMillisecondCounter() < fin);
 
     return {};
+}
+
+std::optional<juce::Point<int>> GestorVentanas::esquinaDelMarco (unsigned long ventana) const
+{
+    const auto& c = *conexion;
+    XWindowAttributes estado {};
+
+    if (c.pantalla == nullptr || c.atributos (c.pantalla, (Window) ventana, &estado) == 0 || estado.map_state != IsViewable)
+        return {};
+
+    const auto bordes = c.numeros ((Window) ventana, "_NET_FRAME_EXTENTS", 4);
+    int x = 0, y = 0;
+    Window hija = None;
+
+    if (bordes.size() != 4 || ! c.trasladar (c.pantalla, (Window) ventana, c.raiz (c.pantalla), 0, 0, &x, &y, &hija))
+        return {};
+
+    return juce::Point<int> (x - (int) bordes[0], y - (int) bordes[2]);
+}
+
+void GestorVentanas::moverMarco (unsigned long ventana, juce::Point<int> esquina) const
+{
+    const auto& c = *conexion;
+
+    if (c.pantalla == nullptr)
+        return;
+
+    // Flags: x and y given (bits 8 and 9), the request from a program (bit 12), north-west gravity.
+    XEvent pedido {};
+    pedido.xclient.type = ClientMessage;
+    pedido.xclient.window = ventana;
+    pedido.xclient.message_type = c.internar (c.pantalla, "_NET_MOVERESIZE_WINDOW", False);
+    pedido.xclient.format = 32;
+    pedido.xclient.data.l[0] = NorthWestGravity | (1L << 8) | (1L << 9) | (1L << 12);
+    pedido.xclient.data.l[1] = esquina.x;
+    pedido.xclient.data.l[2] = esquina.y;
+    c.enviar (c.pantalla, c.raiz (c.pantalla), False, SubstructureRedirectMask | SubstructureNotifyMask, &pedido);
+    c.vaciar (c.pantalla);
 }
