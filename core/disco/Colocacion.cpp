@@ -91,6 +91,22 @@ Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Tra
     return Resultado::fallo ("No se puede reemplazar " + destino.getFullPathName() + juce::String::fromUTF8 (" (¿está abierto el DAW?)"));
 }
 
+namespace
+{
+    // A placement's hidden names are the bundle's hidden siblings, with or without its mark.
+    bool esHermano (const juce::String& nombre, const juce::File& hermano)
+    {
+        return nombre == hermano.getFileName() || nombre.startsWith (hermano.getFileName() + "-");
+    }
+
+    // The entry is this account's: what another account left is not this one's to touch.
+    bool esPropia (const Carpeta& carpeta, const std::string& nombre)
+    {
+        struct stat st {};
+        return carpeta.estado (nombre.c_str(), st) && st.st_uid == ::geteuid();
+    }
+}
+
 void limpiarRestos (const juce::File& carpeta)
 {
     const CarpetaDeBundles dentro (carpeta);
@@ -102,26 +118,33 @@ void limpiarRestos (const juce::File& carpeta)
     {
         const auto nombre = juce::String::fromUTF8 (n.c_str());
         const auto propio = nombre.substring (1).upToLastOccurrenceOf (".quorvel-", false, false);
-        struct stat st {};
 
-        // What another account left is not this one's to remove.
-        if (! nombre.startsWithChar ('.') || ! esNombreSimple (propio) || ! dentro.carpeta.estado (n.c_str(), st) || st.st_uid != ::geteuid())
+        if (! nombre.startsWithChar ('.') || ! esNombreSimple (propio) || ! esPropia (dentro.carpeta, n))
             continue;
 
         const auto f = hijo (carpeta, nombre);
         const auto bundle = hijo (carpeta, propio);
 
-        // A placement's hidden names are the bundle's hidden siblings, with or without its mark.
-        const auto de = [&] (const juce::File& hermano)
-        {
-            return nombre == hermano.getFileName() || nombre.startsWith (hermano.getFileName() + "-");
-        };
-
-        if (de (hermanoNuevo (bundle)) || (de (hermanoViejo (bundle)) && dentro.existe (bundle)))
+        if (esHermano (nombre, hermanoNuevo (bundle)) || (esHermano (nombre, hermanoViejo (bundle)) && dentro.existe (bundle)))
             dentro.borrar (f);
-        else if (de (hermanoViejo (bundle)))
+        else if (esHermano (nombre, hermanoViejo (bundle)))
             dentro.renombrar (f, bundle);
     }
+}
+
+juce::String copiaOcultaDe (const juce::File& carpeta, const juce::String& bundle)
+{
+    if (! esNombreSimple (bundle))
+        return {};
+
+    const CarpetaDeBundles dentro (carpeta);
+    const auto nuevo = hermanoNuevo (hijo (carpeta, bundle));
+
+    for (const auto& n : dentro.carpeta.nombres())
+        if (const auto nombre = juce::String::fromUTF8 (n.c_str()); esHermano (nombre, nuevo) && esPropia (dentro.carpeta, n))
+            return nombre;
+
+    return {};
 }
 
 } // namespace gestor

@@ -23,6 +23,12 @@ enum class Traslado { copiar, mover };
 Resultado colocarBundle (const juce::File& nuevo, const juce::File& carpeta, Traslado traslado, const Corte& corte,
                          const juce::File& guardarViejoEn = {});
 
+// The hidden copy of the bundle of this name that an interrupted placement of this account left in
+// carpeta before its swap, with or without its mark; empty when there is none. A bundle moved there
+// to be placed, and not copied, has no other copy: it is to be taken back before limpiarRestos
+// removes hidden copies.
+juce::String copiaOcultaDe (const juce::File& carpeta, const juce::String& bundle);
+
 // Tidies what an interrupted placement of this account left in carpeta (its hidden names, with or
 // without their mark): hidden copies are removed,
 // and a bundle that is missing while its set-aside copy is there is put back. Another account's

@@ -80,8 +80,8 @@ namespace
             const Carpeta guardados (guardada, Carpeta::SiEsEnlace::rechazar);
 
             for (const auto& n : c.bundlesVuelta)
-                if (const auto oculto = hermanoNuevo (hijo (vst3, n)); guardados.abierta() && ! guardados.existe (n.toRawUTF8()) && oculto.isDirectory())
-                    dentro.moverA (oculto.getFileName().toRawUTF8(), guardados, n.toRawUTF8());
+                if (const auto oculto = copiaOcultaDe (vst3, n); guardados.abierta() && ! guardados.existe (n.toRawUTF8()) && oculto.isNotEmpty())
+                    dentro.moverA (oculto.toRawUTF8(), guardados, n.toRawUTF8());
         }
 
         limpiarRestos (vst3);

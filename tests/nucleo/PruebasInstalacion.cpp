@@ -20,6 +20,7 @@
 #include <disco/Colocacion.h>
 #include <disco/Disco.h>
 #include <disco/Lugares.h>
+#include <disco/Nombres.h>
 #include <disco/Papelera.h>
 #include <instalacion/Instalacion.h>
 #include <instalacion/Retirada.h>
@@ -1977,12 +1978,13 @@ TEST_F (Retiradas, UnaRetiradaMuertaEnCadaPasoSeAcabaAlArrancar)
     };
 
     // Where a swap stands when cut: the kept bundle moved to its hidden name in the VST3 folder, and
-    // the newer one perhaps already at its set-aside name.
+    // the newer one perhaps already at its set-aside name, both with the placement's own mark.
     const auto aOculto = [this] (bool apartado)
     {
         const auto raz = vst3.getChildFile ("Raz.vst3");
-        ASSERT_TRUE (anteriores().getChildFile ("raz/1.0/Raz.vst3").moveFileTo (gestor::hermanoNuevo (raz)));
-        ASSERT_TRUE (! apartado || raz.moveFileTo (gestor::hermanoViejo (raz)));
+        const auto marca = "-" + gestor::marcaPropia();
+        ASSERT_TRUE (anteriores().getChildFile ("raz/1.0/Raz.vst3").moveFileTo (vst3.getChildFile (gestor::hermanoNuevo (raz).getFileName() + marca)));
+        ASSERT_TRUE (! apartado || raz.moveFileTo (vst3.getChildFile (gestor::hermanoViejo (raz).getFileName() + marca)));
     };
 
     struct Caso { const char* nombre; bool desinstalando; std::vector<Paso> pasos; bool acabada; };
