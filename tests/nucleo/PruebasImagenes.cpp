@@ -85,10 +85,13 @@ TEST_F (TraerImagen, SeVuelveAPreguntarConUnCatalogoNuevoOAlDia)
     gestor::Catalogo c;
     c.plugins.add ({});
     c.plugins.getReference (0).imagen = direccion;
-    const auto ahora = gestor::segundosAhora();
 
-    EXPECT_EQ (gestor::imagenesPorTraer (c, origen, false, ahora), juce::StringArray (direccion)) << "not in the cache";
+    EXPECT_EQ (gestor::imagenesPorTraer (c, origen, false, gestor::segundosAhora()), juce::StringArray (direccion)) << "not in the cache";
     ASSERT_TRUE (gestor::traerImagen (direccion, corte).wasOk());
+
+    // Read once the picture is noted as asked for: a time read before it may lie a second behind
+    // the note on a busy machine, and a note ahead of the clock is asked about again.
+    const auto ahora = gestor::segundosAhora();
 
     struct Caso { const char* nombre; bool catalogoNuevo; juce::int64 ahora; bool pedida; };
     const std::vector<Caso> casos {
