@@ -615,7 +615,7 @@ TEST_F (ProgramaPrueba, BajoUnGestorDeVentanasSeAbreConSuTamanoYCentradaCadaVez)
             ASSERT_NE (ventana, 0u) << quorvel.salida();
 
             const auto esperada = [&] { return centradaEn (escritorio::areaDeTrabajo(), { 1100, 760 }, escritorio::marco (ventana)); };
-            quorvel.esperarVentana (ventana, [&] { return casiIgual (escritorio::geometria (ventana), esperada()); }, 5000);
+            quorvel.esperarVentana (ventana, [&] { return casiIgual (escritorio::geometria (ventana), esperada()); }, msHastaQueLlegue);
             quorvel.esperarVentana (ventana, [] { return false; }, 1000);
             EXPECT_TRUE (casiIgual (escritorio::geometria (ventana), esperada()))
                 << escritorio::geometria (ventana).toString() << " instead of " << esperada().toString();
@@ -639,9 +639,12 @@ TEST_F (ProgramaPrueba, ElGestorDeVentanasLaRedimensionaYMaximizaDentroDeSusLimi
         const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
         ASSERT_NE (ventana, 0u) << quorvel.salida();
         const auto tamano = [&] { const auto g = escritorio::geometria (ventana); return juce::Point<int> (g.getWidth(), g.getHeight()); };
-        ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (1100, 760); }, 5000)) << tamano().toString();
+        ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (1100, 760); }, msHastaQueLlegue)) << tamano().toString();
 
         // What the window manager is told: the limits, and that the window may be resized and maximised.
+        // JUCE writes the limits over with the place it passes on, and again as it handles the window
+        // manager's answer, which a sanitized build takes a while to reach.
+        quorvel.esperarVentana (ventana, [&] { return escritorio::tamanosPermitidos (ventana).minimo == juce::Point<int> (380, 480); }, msHastaQueLlegue);
         const auto limites = escritorio::tamanosPermitidos (ventana);
         EXPECT_EQ (limites.minimo, juce::Point<int> (380, 480));
         EXPECT_EQ (limites.maximo, juce::Point<int> (4000, 3000));
@@ -650,13 +653,13 @@ TEST_F (ProgramaPrueba, ElGestorDeVentanasLaRedimensionaYMaximizaDentroDeSusLimi
 
         // The resize corner at the bottom right, beside the system's title bar.
         escritorio::arrastrar (ventana, { 1100 - 5, 760 - 5 }, { -300, -200 });
-        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (800, 560); }, 5000)) << tamano().toString();
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (800, 560); }, msHastaQueLlegue)) << tamano().toString();
 
         // The standard request to maximise, as the title bar's button sends it: the window and its
         // frame fill the work area.
         escritorio::maximizar (ventana);
         const auto llena = [&] { return escritorio::marco (ventana).addedTo (escritorio::geometria (ventana)) == escritorio::areaDeTrabajo(); };
-        EXPECT_TRUE (quorvel.esperarVentana (ventana, llena, 5000))
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, llena, msHastaQueLlegue))
             << escritorio::geometria (ventana).toString() << " in " << escritorio::areaDeTrabajo().toString();
 
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
@@ -691,7 +694,7 @@ TEST_F (ProgramaPrueba, AUnaEscalaQueNoCabeSeAbreAlTamanoDelAreaDeTrabajo)
             return g.getWidth() == 1650 && g.getHeight() <= area.getHeight() - bordes.getTopAndBottom()
                 && g.getHeight() >= area.getHeight() - bordes.getTopAndBottom() - 2 && std::abs (centro.x) <= 1 && std::abs (centro.y) <= 1;
         };
-        EXPECT_TRUE (quorvel.esperarVentana (ventana, ajustada, 5000)) << escritorio::geometria (ventana).toString() << " in " << area.toString();
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, ajustada, msHastaQueLlegue)) << escritorio::geometria (ventana).toString() << " in " << area.toString();
         EXPECT_TRUE (area.contains (escritorio::marco (ventana).addedTo (escritorio::geometria (ventana))));
         ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
     }
@@ -724,7 +727,7 @@ TEST_F (ProgramaPrueba, LaEscalaDeGnomeSeLeeAntesDeAbrirConGestorDeVentanasOSinE
         const auto ventana = escritorio::buscarVentana ("Quorvel", quorvel.id());
         ASSERT_NE (ventana, 0u) << quorvel.salida();
         const auto tamano = [&] { const auto g = escritorio::geometria (ventana); return juce::Point<int> (g.getWidth(), g.getHeight()); };
-        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (2200, 1520); }, 5000)) << tamano().toString();
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return tamano() == juce::Point<int> (2200, 1520); }, msHastaQueLlegue)) << tamano().toString();
     }
 }
 
@@ -785,7 +788,7 @@ TEST_F (ProgramaPrueba, ElTecladoLlegaACadaBotonDesdeElArranqueYLoPulsa)
             escritorio::teclas ("Tab");
 
         std::optional<juce::Point<int>> anillo;
-        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { anillo = anilloEn (escritorio::captura (ventana), paradas[k]); return anillo && anillo != anterior; }, 5000));
+        EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { anillo = anilloEn (escritorio::captura (ventana), paradas[k]); return anillo && anillo != anterior; }, msHastaQueLlegue));
 
         const auto imagen = escritorio::captura (ventana);
 
@@ -800,10 +803,10 @@ TEST_F (ProgramaPrueba, ElTecladoLlegaACadaBotonDesdeElArranqueYLoPulsa)
     const auto idiomaGuardado = [&] { return ajustes.loadFileAsString().fromFirstOccurrenceOf ("name=\"idioma\" val=\"", false, false).substring (0, 2); };
     const auto antes = idiomaGuardado();
     escritorio::teclas ("space");
-    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return idiomaGuardado().isNotEmpty() && idiomaGuardado() != antes; }, 5000));
+    ASSERT_TRUE (quorvel.esperarVentana (ventana, [&] { return idiomaGuardado().isNotEmpty() && idiomaGuardado() != antes; }, msHastaQueLlegue));
     const auto cambiado = idiomaGuardado();
     escritorio::teclas ("Return");
-    EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return idiomaGuardado() != cambiado; }, 5000)) << idiomaGuardado();
+    EXPECT_TRUE (quorvel.esperarVentana (ventana, [&] { return idiomaGuardado() != cambiado; }, msHastaQueLlegue)) << idiomaGuardado();
 
     ASSERT_TRUE (quorvel.cerrar (ventana, 15000)) << quorvel.problema();
 }
@@ -834,7 +837,7 @@ TEST_F (ProgramaPrueba, UnaVentanaQueVuelveAlFrenteMuestraLoQueOtraInstalo)
     // Back at the front, the first window reads the VST3 folder again: INSTALLED is not filled.
     Proceso activar ({ "xdotool", "windowactivate", "--sync", juce::String ((juce::int64) ventana) });
     ASSERT_TRUE (activar.esperarFin (10000));
-    EXPECT_TRUE (primera.esperarVentana (ventana, [&] { return ! relleno(); }, 5000));
+    EXPECT_TRUE (primera.esperarVentana (ventana, [&] { return ! relleno(); }, msHastaQueLlegue));
 }
 
 TEST_F (ProgramaPrueba, UnCatalogoQueAnidaSinFinDaElAvisoYSigueAbierto)
