@@ -44,7 +44,7 @@ juce::File archivoRegistro();
 // (not when vst3 is a disk of its own, mounted there). None when neither is: nothing is kept.
 juce::File carpetaAnteriores (const juce::File& vst3);
 
-// The desktop's Trash of the user's home, as the freedesktop.org Trash specification places it.
+// The desktop's Trash of the user's home: Trash in the user's data folder, where file managers keep it.
 juce::File carpetaPapelera();
 
 // The downloads kept between tries and between installs, in the user's cache folder: the bytes of

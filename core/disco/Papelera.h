@@ -7,7 +7,7 @@
 namespace gestor
 {
 
-// The desktop's Trash, as the freedesktop.org Trash specification lays it out: what goes there is
+// The desktop's Trash, laid out as the desktops' file managers keep it: what goes there is
 // moved whole into papelera/files under a name no other entry there has, beside
 // papelera/info/NAME.trashinfo telling where it came from and when, so that a file manager can put
 // it back. The info file is made first, and only where no other stands (O_EXCL), so two programs
